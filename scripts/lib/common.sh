@@ -1,0 +1,60 @@
+# Shared by the project's scripts: package installation and a private virtual X server.
+# Source it from bash; it sets nothing until a function is called.
+
+TORAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# What every build needs: compiler, CMake, OpenGL, GLU and GLUT headers, Mesa's drivers.
+TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri)
+
+# Installs the Debian packages among the arguments that are not installed yet, saying which.
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local run_as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        run_as_root=(sudo)
+    fi
+    if [ -z "${TORAVEL_APT_UPDATED:-}" ]; then
+        "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        TORAVEL_APT_UPDATED=1
+    fi
+    "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Starts a private Xvfb on a free display number and points DISPLAY at it.
+# Sets XVFB_PID; stop_private_xvfb ends the server.
+start_private_xvfb() {
+    local fifo number=""
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/toravel-xvfb.XXXXXX")
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    read -r -t 20 number <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$number" ]; then
+        echo "error: the virtual X server did not start" >&2
+        stop_private_xvfb
+        return 1
+    fi
+    export DISPLAY=":$number"
+}
+
+stop_private_xvfb() {
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=""
+    fi
+}
+
+# Whether an X display can be opened with the current DISPLAY.
+display_is_usable() {
+    [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}

@@ -1,0 +1,189 @@
+// The real viewer program, started as a user starts it and driven with real X input events;
+// everything is checked from outside, on the X server.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "support/camera_math.h"
+#include "support/gl_test_support.h"
+#include "support/viewer_process.h"
+
+using namespace testsupport;
+
+namespace {
+
+const Rgb background{153, 153, 153};
+
+// Window positions (origin top left, as X counts) of the middles of the cube's twelve edges
+// in the first frame: orthographic view, model turned 20 degrees about X and -35 about Y.
+std::vector<std::pair<double, double>> firstFrameEdgeMiddles() {
+    const Matrix projection = orthographicMatrix(-1.2, 1.2, -1.2, 1.2, -5, 5);
+    const Matrix modelview = multiply(rotationMatrix(20, 0), rotationMatrix(-35, 1));
+    std::vector<std::pair<double, double>> middles;
+    for (int a = 0; a < 8; ++a) {
+        for (int axis : {1, 2, 4}) {
+            if ((a & axis) != 0) {
+                continue;
+            }
+            const int b = a | axis;
+            auto coordinate = [](int corner, int bit) { return (corner & bit) ? 0.65 : -0.65; };
+            const Point3 middle{(coordinate(a, 1) + coordinate(b, 1)) / 2,
+                                (coordinate(a, 2) + coordinate(b, 2)) / 2,
+                                (coordinate(a, 4) + coordinate(b, 4)) / 2};
+            const WindowPoint p = projectToWindow(projection, modelview, {0, 0, 200, 200}, middle);
+            middles.emplace_back(p.x, 200 - p.y);
+        }
+    }
+    return middles;
+}
+
+// A point on a cube edge that no axis or label comes near, in X window coordinates.
+std::pair<int, int> edgeProbe() {
+    const auto middles = firstFrameEdgeMiddles();
+    return {static_cast<int>(middles[0].first), static_cast<int>(middles[0].second)};
+}
+
+}  // namespace
+
+TEST(ViewerEndToEnd, OpensTheTitledWindowAndShowsTheFirstFrame) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started()) << "no viewer window appeared";
+    EXPECT_EQ(viewer.title(), "Toravel OpenGL");
+    const WindowGeometry geometry = viewer.geometry();
+    EXPECT_EQ(geometry.x, 50);
+    EXPECT_EQ(geometry.y, 50);
+    EXPECT_EQ(geometry.width, 200);
+    EXPECT_EQ(geometry.height, 200);
+
+    const WindowImage image = viewer.capture();
+    ASSERT_EQ(image.width, 200);
+    for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) {
+        EXPECT_TRUE(nearColour(image.at(x, y), background))
+            << "corner (" << x << ", " << y << "): expected " << toString(background)
+            << ", observed " << toString(image.at(x, y));
+    }
+    auto pixelAt = [&](int x, int y) { return image.at(x, y); };
+    double brightest = 0;
+    for (const auto& [x, y] : firstFrameEdgeMiddles()) {
+        const auto pixel = drawnPixelNear(pixelAt, x, y, background);
+        ASSERT_TRUE(pixel.has_value()) << "no cube edge drawn near (" << x << ", " << y << ")";
+        EXPECT_TRUE(isLitPurple(*pixel)) << "edge near (" << x << ", " << y << "): observed "
+                                         << toString(*pixel) << ", expected a lit purple shade";
+        brightest = std::max(brightest, purpleLightFraction(*pixel));
+    }
+    EXPECT_GT(brightest, 0.3) << "some edges face the light";
+    EXPECT_EQ(viewer.output(), "") << "a normal start prints nothing";
+}
+
+TEST(ViewerEndToEnd, CommandLineWordsGlutDoesNotTakeChangeNothing) {
+    WindowImage plain;
+    {
+        ViewerProcess viewer;
+        ASSERT_TRUE(viewer.started());
+        plain = viewer.capture();
+    }
+    ViewerProcess viewer({"hello", "--size", "400", "-x"});
+    ASSERT_TRUE(viewer.started()) << "no viewer window appeared with extra words";
+    const WindowGeometry geometry = viewer.geometry();
+    EXPECT_EQ(geometry.width, 200);
+    EXPECT_EQ(geometry.height, 200);
+    EXPECT_EQ(differingPixels(viewer.capture(), plain), 0);
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ViewerEndToEnd, SpaceStepsTheCameraSetupsAndSevenPressesReturn) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    const WindowImage first = viewer.capture();
+    WindowImage previous = first;
+    for (int press = 1; press <= 6; ++press) {
+        viewer.pressKey(XK_space);
+        const WindowImage now = viewer.waitForChange(previous);
+        EXPECT_GT(differingPixels(now, previous), 0) << "space press " << press;
+        EXPECT_GT(differingPixels(now, first), 0) << "set-up " << press << " looks like set-up 0";
+        previous = now;
+    }
+    viewer.pressKey(XK_space);
+    EXPECT_TRUE(viewer.waitForImage(first)) << "the seventh press brings back set-up 0";
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ViewerEndToEnd, EnterSwitchesTheCubeBetweenLitAndFlatColour) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    const WindowImage lit = viewer.capture();
+    const auto [x, y] = edgeProbe();
+    auto pixelAt = [](const WindowImage& image) {
+        return [&image](int px, int py) { return image.at(px, py); };
+    };
+    const auto litPixel = drawnPixelNear(pixelAt(lit), x, y, background);
+    ASSERT_TRUE(litPixel && isLitPurple(*litPixel));
+
+    viewer.pressKey(XK_Return);
+    const WindowImage flat = viewer.waitForChange(lit);
+    const auto flatPixel = drawnPixelNear(pixelAt(flat), x, y, background);
+    ASSERT_TRUE(flatPixel.has_value());
+    EXPECT_FALSE(isLitPurple(*flatPixel))
+        << "with lighting off the edge shows a flat colour, observed " << toString(*flatPixel);
+
+    viewer.pressKey(XK_Return);
+    EXPECT_TRUE(viewer.waitForImage(lit)) << "a second Enter brings the lit cube back";
+}
+
+TEST(ViewerEndToEnd, RCyclesTheThreeWindowSizes) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    const struct {
+        bool capital;
+        int width;
+        int height;
+    } presses[] = {{true, 400, 150}, {false, 100, 300}, {true, 200, 200}, {false, 400, 150}};
+    for (const auto& press : presses) {
+        viewer.pressKey(XK_r, press.capital);
+        EXPECT_TRUE(viewer.waitForSize(press.width, press.height))
+            << (press.capital ? "R" : "r") << ": expected " << press.width << " by " << press.height
+            << ", observed " << viewer.geometry().width << " by " << viewer.geometry().height;
+    }
+    // The resized window shows a new frame of its own size.
+    const WindowImage wide = viewer.capture();
+    EXPECT_EQ(wide.width, 400);
+    EXPECT_TRUE(nearColour(wide.at(399, 149), background));
+}
+
+TEST(ViewerEndToEnd, LeftDragTurnsTheModelAndRightDragDoesNot) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    const WindowImage before = viewer.capture();
+
+    viewer.movePointer(100, 100);
+    viewer.pressButton(Button3);
+    viewer.movePointer(140, 120);
+    viewer.releaseButton(Button3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(differingPixels(viewer.capture(), before), 0) << "a right-button drag turns nothing";
+
+    viewer.movePointer(100, 100);
+    viewer.pressButton(Button1);
+    viewer.movePointer(130, 110);
+    viewer.releaseButton(Button1);
+    const WindowImage after = viewer.waitForChange(before);
+    EXPECT_GT(differingPixels(after, before), 0) << "a left-button drag turns the model";
+}
+
+TEST(ViewerEndToEnd, EscEndsTheProgramWithStatusZeroAndNoOutput) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    viewer.pressKey(XK_space);
+    viewer.pressKey(XK_Return);
+    viewer.pressKey(XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(viewer.waitForExit(status)) << "the viewer still runs after Esc";
+    ASSERT_TRUE(WIFEXITED(status)) << "raw wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(viewer.output(), "");
+}

@@ -1,0 +1,297 @@
+// Drives the real viewer program from outside through the X server.
+#include "viewer_process.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+constexpr const char* VIEWER_TITLE = "Toravel OpenGL";
+
+void sleepMilliseconds(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::set<Window> topLevelWindows(Display* display) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::set<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        windows.insert(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
+std::string windowTitle(Display* display, Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+bool isViewable(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;  // a window that vanished between two requests is not a test failure
+}
+
+}  // namespace
+
+int differingPixels(const WindowImage& a, const WindowImage& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return a.width * a.height + b.width * b.height;
+    }
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        count += a.pixels[i] == b.pixels[i] ? 0 : 1;
+    }
+    return count;
+}
+
+ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) {
+        return;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    const std::set<Window> before = topLevelWindows(display_);
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    std::vector<std::string> words = {TORAVEL_VIEWER_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int spawned =
+        posix_spawn(&pid_, TORAVEL_VIEWER_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    outputDescriptor_ = pipeEnds[0];
+    fcntl(outputDescriptor_, F_SETFL, O_NONBLOCK);
+    if (spawned != 0) {
+        pid_ = -1;
+        return;
+    }
+
+    // The viewer's window is the new top-level window with its title; it is ready once it
+    // shows the grey background of a first frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline && window_ == 0) {
+        for (Window window : topLevelWindows(display_)) {
+            if (before.count(window) == 0 && windowTitle(display_, window) == VIEWER_TITLE &&
+                isViewable(display_, window)) {
+                window_ = window;
+            }
+        }
+        sleepMilliseconds(10);
+    }
+    if (window_ == 0) {
+        return;
+    }
+    const Rgb grey{153, 153, 153};
+    while (std::chrono::steady_clock::now() < deadline && !nearColour(capture().at(0, 0), grey)) {
+        sleepMilliseconds(10);
+    }
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+ViewerProcess::~ViewerProcess() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    if (outputDescriptor_ >= 0) {
+        close(outputDescriptor_);
+    }
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+std::string ViewerProcess::title() const {
+    return windowTitle(display_, window_);
+}
+
+WindowGeometry ViewerProcess::geometry() const {
+    WindowGeometry geometry;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window_, &attributes)) {
+        return geometry;
+    }
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &geometry.x,
+                          &geometry.y, &child);
+    geometry.width = attributes.width;
+    geometry.height = attributes.height;
+    return geometry;
+}
+
+WindowImage ViewerProcess::capture() const {
+    WindowImage image;
+    const WindowGeometry size = geometry();
+    if (size.width <= 0 || size.height <= 0) {
+        return image;
+    }
+    XImage* x = XGetImage(display_, window_, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
+    if (x == nullptr) {
+        return image;
+    }
+    image.width = size.width;
+    image.height = size.height;
+    image.pixels.resize(static_cast<size_t>(size.width) * size.height);
+    for (int row = 0; row < size.height; ++row) {
+        for (int column = 0; column < size.width; ++column) {
+            const unsigned long value = XGetPixel(x, column, row);
+            image.pixels[static_cast<size_t>(row) * size.width + column] = {
+                static_cast<int>((value & x->red_mask) >> 16),
+                static_cast<int>((value & x->green_mask) >> 8),
+                static_cast<int>(value & x->blue_mask)};
+        }
+    }
+    XDestroyImage(x);
+    return image;
+}
+
+WindowImage ViewerProcess::waitForChange(const WindowImage& before, int timeoutMilliseconds) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    WindowImage now = capture();
+    while (now == before && std::chrono::steady_clock::now() < deadline) {
+        sleepMilliseconds(10);
+        now = capture();
+    }
+    // Let any frames still queued arrive before the picture is judged.
+    for (;;) {
+        sleepMilliseconds(60);
+        WindowImage later = capture();
+        if (later == now || std::chrono::steady_clock::now() >= deadline) {
+            return later;
+        }
+        now = later;
+    }
+}
+
+bool ViewerProcess::waitForImage(const WindowImage& expected, int timeoutMilliseconds) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (!(capture() == expected)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        sleepMilliseconds(10);
+    }
+    return true;
+}
+
+bool ViewerProcess::waitForSize(int width, int height, int timeoutMilliseconds) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;) {
+        const WindowGeometry now = geometry();
+        if (now.width == width && now.height == height) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        sleepMilliseconds(10);
+    }
+}
+
+void ViewerProcess::pressKey(unsigned long keysym, bool shifted) const {
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    const KeyCode key = XKeysymToKeycode(display_, keysym);
+    if (shifted) {
+        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    if (shifted) {
+        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    }
+    XSync(display_, False);
+}
+
+void ViewerProcess::movePointer(int x, int y) const {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+    XSync(display_, False);
+}
+
+void ViewerProcess::pressButton(unsigned int button) const {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void ViewerProcess::releaseButton(unsigned int button) const {
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+}
+
+bool ViewerProcess::waitForExit(int& status, int timeoutMilliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (!exited_) {
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            exited_ = true;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        } else {
+            sleepMilliseconds(10);
+        }
+    }
+    return true;
+}
+
+std::string ViewerProcess::output() {
+    char chunk[512];
+    ssize_t count = 0;
+    while (outputDescriptor_ >= 0 && (count = read(outputDescriptor_, chunk, sizeof chunk)) > 0) {
+        output_.append(chunk, static_cast<size_t>(count));
+    }
+    return output_;
+}
+
+}  // namespace testsupport

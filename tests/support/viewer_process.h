@@ -1,0 +1,86 @@
+// Drives the real viewer program from outside, as a user would: starts it, finds its window
+// on the X display, reads the window's pixels from the X server and sends real input events
+// through the XTEST extension.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "gl_test_support.h"
+
+namespace testsupport {
+
+// A picture of a window as the X server holds it, rows top first.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    // Pixel at window coordinates with the origin at the top left, as X counts them.
+    Rgb at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
+    bool operator==(const WindowImage&) const = default;
+};
+
+// Number of pixels that differ between two pictures of the same size (all when sizes differ).
+int differingPixels(const WindowImage& a, const WindowImage& b);
+
+struct WindowGeometry {
+    int x = 0;  // position of the window's top left corner on the screen
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class ViewerProcess {
+public:
+    // Starts the viewer with these extra command-line words and waits until its window shows
+    // a first frame. `started()` says whether that worked.
+    explicit ViewerProcess(const std::vector<std::string>& arguments = {});
+    ~ViewerProcess();
+    ViewerProcess(const ViewerProcess&) = delete;
+    ViewerProcess& operator=(const ViewerProcess&) = delete;
+
+    bool started() const {
+        return window_ != 0;
+    }
+    std::string title() const;
+    WindowGeometry geometry() const;
+    WindowImage capture() const;
+
+    // Waits until the picture differs from `before` and stays the same for a short while;
+    // returns the settled picture (equal to `before` on time-out).
+    WindowImage waitForChange(const WindowImage& before, int timeoutMilliseconds = 5000) const;
+    // Waits until the picture equals `expected`; returns whether it did.
+    bool waitForImage(const WindowImage& expected, int timeoutMilliseconds = 5000) const;
+    // Waits until the window has this size; returns whether it did.
+    bool waitForSize(int width, int height, int timeoutMilliseconds = 5000) const;
+
+    // Presses and releases a key given by its X keysym, with Shift held when `shifted`.
+    void pressKey(unsigned long keysym, bool shifted = false) const;
+    // Moves the pointer to window coordinates (origin top left).
+    void movePointer(int x, int y) const;
+    void pressButton(unsigned int button) const;
+    void releaseButton(unsigned int button) const;
+
+    // Waits for the process to end; returns true with its exit status, false on time-out.
+    bool waitForExit(int& status, int timeoutMilliseconds = 5000);
+    // Everything the process wrote on standard output so far.
+    std::string output();
+    pid_t pid() const {
+        return pid_;
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int outputDescriptor_ = -1;
+    std::string output_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,128 @@
+// Input callbacks: they change `viewState` and ask for a new frame; they never draw.
+#include <GL/glut.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "viewer/viewer.h"
+
+namespace {
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+// Indexed by `sizePreset`: a square window, then a wide and a tall one that show how the
+// fixed aspect ratio of the projection stretches the picture.
+constexpr WindowSize sizePresets[SIZE_PRESET_COUNT] = {{200, 200}, {400, 150}, {100, 300}};
+
+constexpr unsigned char KEY_ENTER = 13;
+constexpr unsigned char KEY_ESCAPE = 27;
+constexpr unsigned char KEY_SPACE = 32;
+
+constexpr float MOVE_STEPS_PER_SCALE = 50.0f;  // X and Y move by scale / 50
+constexpr float DEPTH_STEP = 0.1f;
+constexpr float TURN_STEP = 1.0f;  // degrees per arrow press and per dragged pixel
+constexpr double ZOOM_FACTOR = 1.01;
+
+}  // namespace
+
+void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
+    ViewState& view = viewState;
+    const float moveStep = view.scale / MOVE_STEPS_PER_SCALE;
+    switch (key) {
+        case KEY_ENTER:
+            view.lightingOn = view.lightingOn == 0 ? 1 : 0;
+            break;
+        case KEY_ESCAPE:
+            std::exit(0);
+        case KEY_SPACE:
+            view.cameraMode = (view.cameraMode + 1) % CAMERA_SETUP_COUNT;
+            break;
+        case 'R':
+        case 'r': {
+            // The resize itself brings the next frame.
+            view.sizePreset = (view.sizePreset + 1) % SIZE_PRESET_COUNT;
+            const WindowSize& size = sizePresets[view.sizePreset];
+            glutReshapeWindow(size.width, size.height);
+            return;
+        }
+        case 'X':
+            view.translation.x += moveStep;
+            break;
+        case 'x':
+            view.translation.x -= moveStep;
+            break;
+        case 'Y':
+            view.translation.y += moveStep;
+            break;
+        case 'y':
+            view.translation.y -= moveStep;
+            break;
+        case 'Z':
+            view.translation.z += DEPTH_STEP;
+            break;
+        case 'z':
+            view.translation.z -= DEPTH_STEP;
+            break;
+        default:
+            return;
+    }
+    glutPostRedisplay();
+}
+
+void onSpecialKey(int key, int /*x*/, int /*y*/) {
+    ViewState& view = viewState;
+    switch (key) {
+        case GLUT_KEY_LEFT:
+            view.angleY -= TURN_STEP;
+            break;
+        case GLUT_KEY_UP:
+            view.angleX -= TURN_STEP;
+            break;
+        case GLUT_KEY_RIGHT:
+            view.angleY += TURN_STEP;
+            break;
+        case GLUT_KEY_DOWN:
+            view.angleX += TURN_STEP;
+            break;
+        case GLUT_KEY_PAGE_UP:
+            view.scale = static_cast<float>(view.scale * ZOOM_FACTOR);
+            break;
+        case GLUT_KEY_PAGE_DOWN:
+            view.scale = static_cast<float>(view.scale / ZOOM_FACTOR);
+            break;
+        default:
+            return;
+    }
+    glutPostRedisplay();
+}
+
+void onMouse(int button, int state, int x, int y) {
+    if (button != GLUT_LEFT_BUTTON) {
+        return;
+    }
+    if (state == GLUT_DOWN) {
+        viewState.dragging = 1;
+        viewState.lastMouseX = x;
+        viewState.lastMouseY = y;
+    } else if (state == GLUT_UP) {
+        viewState.dragging = 0;
+    }
+}
+
+void onMotion(int x, int y) {
+    ViewState& view = viewState;
+    if (view.dragging == 0) {
+        return;
+    }
+    // Widened so that no pointer coordinates can overflow the difference.
+    const std::int64_t dx = std::int64_t{x} - view.lastMouseX;
+    const std::int64_t dy = std::int64_t{y} - view.lastMouseY;
+    view.lastMouseX = x;
+    view.lastMouseY = y;
+    view.angleY += TURN_STEP * static_cast<float>(dx);
+    view.angleX += TURN_STEP * static_cast<float>(dy);
+    glutPostRedisplay();
+}

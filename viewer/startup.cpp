@@ -1,0 +1,34 @@
+// Start-up of the viewer: the window, the fixed light and material, the callbacks.
+#include <GL/glut.h>
+
+#include "viewer/viewer.h"
+
+ViewState viewState;
+
+void startViewer(int* argc, char** argv) {
+    glutInit(argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(200, 200);
+    glutInitWindowPosition(50, 50);
+    glutCreateWindow("Toravel OpenGL");
+
+    initLighting();
+
+    glutKeyboardFunc(onKeyboard);
+    glutSpecialFunc(onSpecialKey);
+    glutMouseFunc(onMouse);
+    glutMotionFunc(onMotion);
+    glutDisplayFunc(onDisplay);
+}
+
+void initLighting() {
+    static constexpr GLfloat purple[4] = {0.5f, 0.2f, 0.6f, 1.0f};
+    static constexpr GLfloat fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, purple);
+    glLightfv(GL_LIGHT0, GL_POSITION, fromUpperRightFront);
+    glEnable(GL_LIGHT0);
+    glColor4fv(purple);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+}

@@ -1,0 +1,76 @@
+// The camera viewer: its state record, start-up, frame, input callbacks and axes.
+//
+// Everything runs on the GLUT event-loop thread. The input callbacks change `viewState` and
+// ask for a new frame; `onDisplay` reads it and draws the whole frame.
+#pragma once
+
+// A point or displacement in model or eye coordinates.
+struct Vector3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// The viewer's whole state, written by input and read by the frame and the axes.
+// Angles are in degrees; nothing is clamped or wrapped.
+struct ViewState {
+    int lightingOn = 1;     // lighting is enabled for the next frame
+    float scale = 1.0f;     // uniform scale of the model; also sets the X and Y step
+    float angleX = 20.0f;   // rotation of the model about the eye's X axis
+    float angleY = -35.0f;  // rotation of the model about the eye's Y axis
+    Vector3 translation{};  // translation of the model along the eye's axes
+    int cameraMode = 0;     // row of the camera set-up table, 0 to 6
+    int dragging = 0;       // a left-button drag is in progress
+    int lastMouseX = 0;     // pointer position at the last drag event, window pixels
+    int lastMouseY = 0;
+    int sizePreset = 0;  // row of the window-size presets, 0 to 2
+    int gridOn = 0;      // draw the reference grid in the model's XY plane
+};
+
+extern ViewState viewState;
+
+inline constexpr int CAMERA_SETUP_COUNT = 7;
+inline constexpr int SIZE_PRESET_COUNT = 3;
+
+// Colours of the axes, their labels and the grid (RGBA).
+inline constexpr float colorYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+inline constexpr float colorCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr float colorMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+inline constexpr float colorGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+
+// Start-up (startup.cpp)
+
+// Hands the command line to GLUT, opens the window, fixes light and material and registers
+// the callbacks; everything `main` does before it enters the event loop.
+void startViewer(int* argc, char** argv);
+// Sets the fixed light, the material and the depth test once, while the model-view matrix is
+// still the identity, so the light stays fixed relative to the eye.
+void initLighting();
+
+// Frame (frame.cpp)
+
+// The display callback: draws the frame, presents it and reports a pending OpenGL error.
+void onDisplay();
+// Draws one complete frame into the back buffer without presenting it.
+void drawFrame();
+// Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
+void drawCube();
+// Prints the error line for the first pending OpenGL error, if there is one.
+void reportGlError();
+
+// Input (input.cpp)
+
+// Keyboard callback: lighting, camera set-up, window size, moves along the eye's axes, Esc.
+void onKeyboard(unsigned char key, int x, int y);
+// Special-key callback: the arrows turn the model, Page Up and Page Down scale it.
+void onSpecialKey(int key, int x, int y);
+// Mouse-button callback: the left button starts and ends a drag.
+void onMouse(int button, int state, int x, int y);
+// Motion callback: a left-button drag turns the model one degree per pixel.
+void onMotion(int x, int y);
+
+// Axes (axes.cpp)
+
+// Draws the three unit axes with their labels, and the grid when it is on, with lighting off.
+// Leaves the current colour at the last colour drawn.
+void drawAxes();
