@@ -50,6 +50,10 @@ protected:
     void SetUp() override {
         ViewerTest::SetUp();
         glutDisplayFunc(countFrame);
+        // GLUT draws only a window it knows to be shown: wait for the first frame it draws.
+        framesDrawn = 0;
+        glutPostRedisplay();
+        ASSERT_TRUE(pumpUntil([] { return framesDrawn > 0; })) << "the window never drew a frame";
         settle();
     }
 
