@@ -26,8 +26,8 @@ std::string describe(const ViewState& v) {
     out << "{lightingOn " << v.lightingOn << ", scale " << v.scale << ", angleX " << v.angleX
         << ", angleY " << v.angleY << ", translation (" << v.translation.x << ", "
         << v.translation.y << ", " << v.translation.z << "), cameraMode " << v.cameraMode
-        << ", dragging " << v.dragging << ", lastMouse (" << v.lastMouseX << ", "
-        << v.lastMouseY << "), sizePreset " << v.sizePreset << ", gridOn " << v.gridOn << "}";
+        << ", dragging " << v.dragging << ", lastMouse (" << v.lastMouseX << ", " << v.lastMouseY
+        << "), sizePreset " << v.sizePreset << ", gridOn " << v.gridOn << "}";
     return out.str();
 }
 
@@ -108,23 +108,21 @@ TEST_F(InputTest, EveryBindingChangesItsFieldAndAsksForAFrameOrNot) {
         std::function<void(ViewState&)> expectedChange;
         int frames;
     } cases[] = {
-        {"Enter, lit", ViewState{}, [] { pressKey(13); }, [](ViewState& v) { v.lightingOn = 0; }, 1},
+        {"Enter, lit", ViewState{}, [] { pressKey(13); }, [](ViewState& v) { v.lightingOn = 0; },
+         1},
         {"Enter, unlit", withLighting(0), [] { pressKey(13); },
          [](ViewState& v) { v.lightingOn = 1; }, 1},
         {"space", ViewState{}, [] { pressKey(' '); }, [](ViewState& v) { v.cameraMode = 1; }, 1},
         {"space at the last set-up", withCamera(6), [] { pressKey(' '); },
          [](ViewState& v) { v.cameraMode = 0; }, 1},
-        {"X", ViewState{}, [] { pressKey('X'); },
-         [](ViewState& v) { v.translation.x = 0.02f; }, 1},
-        {"x", ViewState{}, [] { pressKey('x'); },
-         [](ViewState& v) { v.translation.x = -0.02f; }, 1},
-        {"Y", ViewState{}, [] { pressKey('Y'); },
-         [](ViewState& v) { v.translation.y = 0.02f; }, 1},
-        {"y", ViewState{}, [] { pressKey('y'); },
-         [](ViewState& v) { v.translation.y = -0.02f; }, 1},
+        {"X", ViewState{}, [] { pressKey('X'); }, [](ViewState& v) { v.translation.x = 0.02f; }, 1},
+        {"x", ViewState{}, [] { pressKey('x'); }, [](ViewState& v) { v.translation.x = -0.02f; },
+         1},
+        {"Y", ViewState{}, [] { pressKey('Y'); }, [](ViewState& v) { v.translation.y = 0.02f; }, 1},
+        {"y", ViewState{}, [] { pressKey('y'); }, [](ViewState& v) { v.translation.y = -0.02f; },
+         1},
         {"Z", ViewState{}, [] { pressKey('Z'); }, [](ViewState& v) { v.translation.z = 0.1f; }, 1},
-        {"z", ViewState{}, [] { pressKey('z'); },
-         [](ViewState& v) { v.translation.z = -0.1f; }, 1},
+        {"z", ViewState{}, [] { pressKey('z'); }, [](ViewState& v) { v.translation.z = -0.1f; }, 1},
         {"X at scale 2.5", withScale(2.5f), [] { pressKey('X'); },
          [](ViewState& v) { v.translation.x = 0.05f; }, 1},
         {"y at scale 0.5", withScale(0.5f), [] { pressKey('y'); },
@@ -202,9 +200,9 @@ TEST_F(InputTest, RCyclesTheWindowSizesInEitherCase) {
         EXPECT_TRUE(pumpUntil([&] {
             return glutGet(GLUT_WINDOW_WIDTH) == press.width &&
                    glutGet(GLUT_WINDOW_HEIGHT) == press.height;
-        })) << press.key << ": expected " << press.width << " by " << press.height
-            << ", observed " << glutGet(GLUT_WINDOW_WIDTH) << " by "
-            << glutGet(GLUT_WINDOW_HEIGHT);
+        })) << press.key
+            << ": expected " << press.width << " by " << press.height << ", observed "
+            << glutGet(GLUT_WINDOW_WIDTH) << " by " << glutGet(GLUT_WINDOW_HEIGHT);
     }
     // The resize itself brings a frame of the new size.
     framesDrawn = 0;

@@ -132,6 +132,62 @@ std::vector<Rgb> readBackBuffer(int width, int height) {
     return pixels;
 }
 
+std::vector<std::string> readPicture(int x, int y, int width, int height, const Rgb& background) {
+    const int windowWidth = glutGet(GLUT_WINDOW_WIDTH);
+    const int windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    const std::vector<Rgb> pixels = readBackBuffer(windowWidth, windowHeight);
+    std::vector<std::string> picture;
+    for (int row = height - 1; row >= 0; --row) {
+        std::string line;
+        for (int column = 0; column < width; ++column) {
+            const int px = x + column;
+            const int py = y + row;
+            const bool inside = px >= 0 && py >= 0 && px < windowWidth && py < windowHeight;
+            line += inside && !(pixels[static_cast<size_t>(py) * windowWidth + px] == background)
+                        ? '#'
+                        : '.';
+        }
+        picture.push_back(line);
+    }
+    return picture;
+}
+
+std::string pictureText(const std::vector<std::string>& picture) {
+    std::string text;
+    for (const std::string& row : picture) {
+        text += "\n    " + row;
+    }
+    return text;
+}
+
+PixelBox inkBox(int width, int height, const Rgb& background) {
+    const std::vector<Rgb> pixels = readBackBuffer(width, height);
+    PixelBox box;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixels[static_cast<size_t>(y) * width + x] == background) {
+                continue;
+            }
+            if (box.empty) {
+                box = {false, x, y, x, y};
+            }
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.bottom = std::min(box.bottom, y);
+            box.top = std::max(box.top, y);
+        }
+    }
+    return box;
+}
+
+std::string toString(const PixelBox& box) {
+    if (box.empty) {
+        return "nothing drawn";
+    }
+    return "pixels from (" + std::to_string(box.left) + ", " + std::to_string(box.bottom) +
+           ") to (" + std::to_string(box.right) + ", " + std::to_string(box.top) + ")";
+}
+
 StdoutCapture::StdoutCapture() {
     std::fflush(stdout);
     savedDescriptor_ = dup(STDOUT_FILENO);

@@ -59,6 +59,24 @@ Rgb readBackPixel(int x, int y);
 // Reads the whole back buffer of a width by height window, rows bottom first.
 std::vector<Rgb> readBackBuffer(int width, int height);
 
+// A rectangle of the back buffer as a picture, top row first: `#` where the colour differs
+// from `background`, `.` elsewhere. Pixels outside the window read as `.`.
+std::vector<std::string> readPicture(int x, int y, int width, int height, const Rgb& background);
+// The picture's rows on lines of their own, for failure messages.
+std::string pictureText(const std::vector<std::string>& picture);
+
+// The smallest rectangle holding every pixel of a width by height window that differs from
+// `background` (window coordinates, inclusive); `empty` when there is none.
+struct PixelBox {
+    bool empty = true;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+PixelBox inkBox(int width, int height, const Rgb& background);
+std::string toString(const PixelBox& box);
+
 // Redirects standard output (the file descriptor, so printf output counts) into a
 // temporary file until `finish` returns what was written.
 class StdoutCapture {

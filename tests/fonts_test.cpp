@@ -1,0 +1,238 @@
+// The fonts: display lists built once per window, the quoted glyphs bit for bit, advances,
+// and the codes that draw nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/gl_test_support.h"
+#include "support/text_fixture.h"
+#include "textoverlay/textoverlay.h"
+
+using namespace testsupport;
+
+namespace {
+
+using FontsTest = TextOverlayTest;
+
+constexpr int fontAdvance(TextFont font, int code) {
+    if (font == FONT_SMALL) {
+        return code == 'f' ? 4 : code == 'i' ? 3 : 6;
+    }
+    return font == FONT_MARKS ? 8 : 10;
+}
+
+constexpr bool hasList(int code) {
+    return code >= 32 && code <= 125;
+}
+
+// Number of lists of a block that move the raster position when called: the defined ones.
+int listsThatAdvance(unsigned int base) {
+    int count = 0;
+    for (unsigned int name = base; name < base + FONT_BLOCK_SIZE; ++name) {
+        glRasterPos2f(20.0f, 50.0f);
+        const float before = rasterX();
+        glCallList(name);
+        if (rasterX() != before) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(FontsTest, FirstOutputBuildsFourBlocksOf128NamesWith94DefinedListsEach) {
+    const int id = window();
+    ASSERT_EQ(textState.fontsBuilt[id], 0) << "no output has happened in this window yet";
+
+    drawAt(10, 10, "x");
+
+    ASSERT_EQ(textState.fontsBuilt[id], 1);
+    const FontSet& fonts = textState.fontSets[id];
+    for (int a = 0; a < FONT_COUNT; ++a) {
+        ASSERT_NE(fonts.base[a], 0u) << "font " << a + 1;
+        for (int b = a + 1; b < FONT_COUNT; ++b) {
+            EXPECT_TRUE(fonts.base[a] + FONT_BLOCK_SIZE <= fonts.base[b] ||
+                        fonts.base[b] + FONT_BLOCK_SIZE <= fonts.base[a])
+                << "blocks of fonts " << a + 1 << " and " << b + 1 << " overlap: " << fonts.base[a]
+                << ", " << fonts.base[b];
+        }
+    }
+    EXPECT_LT(fonts.base[0], fonts.base[1]) << "blocks are allocated in font order";
+    EXPECT_LT(fonts.base[1], fonts.base[2]);
+    EXPECT_LT(fonts.base[2], fonts.base[3]);
+
+    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        const unsigned int base = fonts.base[font - 1];
+        int namesInUse = 0;
+        for (unsigned int name = base; name < base + FONT_BLOCK_SIZE; ++name) {
+            namesInUse += glIsList(name) == GL_TRUE ? 1 : 0;
+        }
+        EXPECT_EQ(namesInUse, FONT_BLOCK_SIZE) << "names in use in the block of font " << font;
+        EXPECT_EQ(listsThatAdvance(base), 94) << "defined lists of font " << font;
+    }
+    // A new block from the same window must not reuse any of the fonts' names.
+    const unsigned int next = glGenLists(FONT_BLOCK_SIZE);
+    for (int a = 0; a < FONT_COUNT; ++a) {
+        EXPECT_TRUE(next + FONT_BLOCK_SIZE <= fonts.base[a] ||
+                    fonts.base[a] + FONT_BLOCK_SIZE <= next)
+            << "a later block " << next << " overlaps font " << a + 1;
+    }
+    glDeleteLists(next, FONT_BLOCK_SIZE);
+}
+
+TEST_F(FontsTest, LaterOutputsBuildNothing) {
+    drawAt(10, 10, "x");
+    const FontSet before = textState.fontSets[window()];
+    // Names are handed out in rising order: an allocation between two probes shows as a gap.
+    const unsigned int probe = glGenLists(1);
+
+    drawAt(10, 30, "y", FONT_GREEK);
+    drawText("%d", 42);
+
+    const unsigned int probeAfter = glGenLists(1);
+    glDeleteLists(probe, 1);
+    glDeleteLists(probeAfter, 1);
+    EXPECT_EQ(probeAfter, probe + 1) << "list names were allocated between the probes";
+    for (int a = 0; a < FONT_COUNT; ++a) {
+        EXPECT_EQ(textState.fontSets[window()].base[a], before.base[a]) << "font " << a + 1;
+    }
+}
+
+TEST_F(FontsTest, ASecondWindowBuildsItsOwnFonts) {
+    drawAt(10, 10, "x");
+    const int first = window();
+    const FontSet firstFonts = textState.fontSets[first];
+
+    const int second = openTestWindow("second window", 100, 100);
+    ASSERT_LT(second, TEXT_WINDOW_COUNT);
+    EXPECT_EQ(textState.fontsBuilt[second], 0);
+    glViewport(0, 0, 100, 100);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 100, 0, 100, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawAt(20, 20, "x");
+
+    EXPECT_EQ(textState.fontsBuilt[second], 1);
+    for (int a = 0; a < FONT_COUNT; ++a) {
+        EXPECT_NE(textState.fontSets[second].base[a], 0u) << "font " << a + 1;
+        EXPECT_EQ(listsThatAdvance(textState.fontSets[second].base[a]), 94) << "font " << a + 1;
+        EXPECT_EQ(textState.fontSets[first].base[a], firstFonts.base[a]);
+    }
+    const PixelBox box = inkBox(100, 100, black);
+    EXPECT_FALSE(box.empty) << "the label shows in the second window";
+    EXPECT_NO_GL_ERROR();
+    glutDestroyWindow(second);
+    glutSetWindow(first);
+}
+
+TEST_F(FontsTest, QuotedGlyphsReadBackBitForBit) {
+    const struct {
+        const char* name;
+        TextFont font;
+        char code;
+        std::vector<std::string> picture;  // top row first, as drawn
+    } cases[] = {
+        {"x",
+         FONT_NORMAL,
+         'x',
+         {"........", "........", "........", "........", "##....##", ".##..##.", "..####..",
+          "...##...", "..####..", ".##..##.", "##....##", "........", "........"}},
+        {"y",
+         FONT_NORMAL,
+         'y',
+         {"........", "........", "........", "........", "##....##", ".##..##.", ".##..##.",
+          "..####..", "...##...", "..##....", ".##.....", ".##.....", "##......"}},
+        {"z",
+         FONT_NORMAL,
+         'z',
+         {"........", "........", "........", "........", "########", ".....##.", "....##..",
+          "...##...", "..##....", ".##.....", "########", "........", "........"}},
+        {"small 0",
+         FONT_SMALL,
+         '0',
+         {"........", ".###....", "#...#...", "#..##...", "#.#.#...", "#.#.#...", "##..#...",
+          "#...#...", ".###....", "........"}},
+        {"alpha",
+         FONT_GREEK,
+         'a',
+         {"........", "........", "........", "........", "........", "..##....", ".#..#.#.",
+          "#...#.#.", "#....#..", "#....#..", "#...#.#.", ".###..#.", "........"}},
+        {"right arrow",
+         FONT_MARKS,
+         'F',
+         {"....#...", ".....#..", "#######.", ".....#..", "....#...", "........", "........",
+          "........", "........", "........", "........", "........", "........"}},
+        {"left arrow",
+         FONT_MARKS,
+         'f',
+         {"...#....", "..#.....", ".#######", "..#.....", "...#....", "........", "........",
+          "........", "........", "........", "........", "........", "........"}},
+        {"bar T",
+         FONT_MARKS,
+         'T',
+         {"........", "........", "########", "........", "........", "........", "........",
+          "........", "........", "........", "........", "........", "........"}},
+        {"bar t",
+         FONT_MARKS,
+         't',
+         {"........", "........", "########", "........", "........", "........", "........",
+          "........", "........", "........", "........", "........", "........"}},
+    };
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        const char text[2] = {c.code, '\0'};
+        drawAt(50.5f, 60.5f, text, c.font);
+        // The glyph's origin is its row 2, so its bottom row is two pixels below the anchor.
+        const int height = static_cast<int>(c.picture.size());
+        const std::vector<std::string> drawn = readPicture(49, 57, 10, height + 2, black);
+        std::vector<std::string> expected;
+        expected.push_back("..........");
+        for (const std::string& row : c.picture) {
+            expected.push_back("." + row + ".");
+        }
+        expected.push_back("..........");
+        EXPECT_EQ(drawn, expected) << c.name << "\n  expected:" << pictureText(expected)
+                                   << "\n  observed:" << pictureText(drawn);
+    }
+}
+
+TEST_F(FontsTest, EveryByteAdvancesByItsGlyphOrNotAtAll) {
+    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        for (int code = 1; code <= 255; ++code) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            const char text[2] = {static_cast<char>(code), '\0'};
+            drawAt(100, 100, text, font);
+            const float expectedX = 100.0f + (hasList(code) ? fontAdvance(font, code) : 0);
+            EXPECT_EQ(rasterX(), expectedX) << "font " << font << ", code " << code;
+            if (!hasList(code)) {
+                EXPECT_TRUE(ink().empty)
+                    << "font " << font << ", code " << code << " drew " << toString(ink());
+            }
+        }
+    }
+}
+
+TEST_F(FontsTest, SmallFontPairFiAdvancesSevenPixels) {
+    drawAt(100, 100, "fi", FONT_SMALL);
+    EXPECT_EQ(rasterX(), 107.0f);
+    const PixelBox box = ink();
+    ASSERT_FALSE(box.empty);
+    EXPECT_LE(box.right, 106) << toString(box);
+}
+
+TEST_F(FontsTest, EveryPrintableCodeOfTheWideFontsDrawsSomething) {
+    for (TextFont font : {FONT_NORMAL, FONT_GREEK}) {
+        for (int code = 33; code <= 125; ++code) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            const char text[2] = {static_cast<char>(code), '\0'};
+            drawAt(100, 100, text, font);
+            EXPECT_FALSE(ink().empty) << "font " << font << ", code " << code << " is blank";
+        }
+    }
+}

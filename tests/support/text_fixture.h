@@ -1,0 +1,69 @@
+// The fixture of the text overlay's tests: a 200 by 200 window of their own, cleared to black,
+// with a projection where one unit is one pixel, and the overlay's layout state fresh for
+// every test (its fonts, once built in a window, stay built).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "gl_test_support.h"
+#include "textoverlay/textoverlay.h"
+
+// The raster position's window x, which every glyph drawn moves on by its advance.
+inline float rasterX() {
+    float position[4] = {};
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    return position[0];
+}
+
+class TextOverlayTest : public ::testing::Test {
+protected:
+    static constexpr int WINDOW_SIZE = 200;
+    static inline const testsupport::Rgb black{0, 0, 0};
+
+    static int window() {
+        static const int id =
+            testsupport::openTestWindow("text overlay tests", WINDOW_SIZE, WINDOW_SIZE);
+        return id;
+    }
+
+    void SetUp() override {
+        glutSetWindow(window());
+        TextState fresh;
+        std::copy(std::begin(textState.fontsBuilt), std::end(textState.fontsBuilt),
+                  std::begin(fresh.fontsBuilt));
+        std::copy(std::begin(textState.fontSets), std::end(textState.fontSets),
+                  std::begin(fresh.fontSets));
+        textState = fresh;
+        glViewport(0, 0, WINDOW_SIZE, WINDOW_SIZE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        usePixelFrame();
+    }
+
+    void TearDown() override {
+        EXPECT_NO_GL_ERROR();
+    }
+
+    // A projection where model coordinates are window pixels and z from -1 to 1 is in view
+    // (z = 1 nearest the eye, at window depth 0).
+    static void usePixelFrame() {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, WINDOW_SIZE, 0.0, WINDOW_SIZE, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    // Puts `text` in the buffer and draws it at (x, y, z) of the current model frame.
+    static void drawAt(float x, float y, const char* text, TextFont font = FONT_NORMAL,
+                       int depthTest = 0, float z = 0.0f) {
+        setTextAnchor(x, y, z);
+        std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%s", text);
+        renderText(depthTest, font);
+    }
+
+    static testsupport::PixelBox ink() {
+        return testsupport::inkBox(WINDOW_SIZE, WINDOW_SIZE, black);
+    }
+};

@@ -1,0 +1,366 @@
+// Anchored text: placement under any projection, alignment and one-shot offsets, depth,
+// invisible anchors, the OpenGL state an output leaves, and oversized or foreign input.
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/gl_test_support.h"
+#include "support/text_fixture.h"
+#include "textoverlay/textoverlay.h"
+
+using namespace testsupport;
+
+namespace {
+
+using TextTest = TextOverlayTest;
+
+const Rgb yellow{255, 255, 0};
+const Rgb grey{128, 128, 128};
+
+// The window pixel holding the point, under the current matrices and viewport.
+void projectedPixel(double x, double y, double z, int& column, int& row) {
+    double model[16];
+    double projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double wx = 0;
+    double wy = 0;
+    double wz = 0;
+    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+    column = static_cast<int>(std::floor(wx));
+    row = static_cast<int>(std::floor(wy));
+}
+
+// A grey rectangle of the pixel frame at depth z (1 nearest the eye).
+void drawRectangle(float left, float bottom, float right, float top, float z) {
+    glColor3f(0.5f, 0.5f, 0.5f);
+    glBegin(GL_QUADS);
+    glVertex3f(left, bottom, z);
+    glVertex3f(right, bottom, z);
+    glVertex3f(right, top, z);
+    glVertex3f(left, top, z);
+    glEnd();
+}
+
+// How many pixels of the colour lie in columns left to right (inclusive), rows 80 to 130.
+int pixelsOfColour(const Rgb& colour, int left, int right) {
+    const std::vector<Rgb> pixels = readBackBuffer(200, 200);
+    int count = 0;
+    for (int y = 80; y <= 130; ++y) {
+        for (int x = left; x <= right; ++x) {
+            count += pixels[static_cast<size_t>(y) * 200 + x] == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(TextTest, FirstGlyphOriginLandsOnTheAnchorPixelUnderAnyProjection) {
+    const struct {
+        const char* name;
+        std::function<void()> setUpMatrices;
+        float anchor[3];
+    } cases[] = {
+        {"pixel frame", [] { usePixelFrame(); }, {50.3f, 60.7f, 0.0f}},
+        {"orthographic, turned",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glLoadIdentity();
+             glOrtho(-2, 2, -2, 2, -5, 5);
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             glRotatef(20, 1, 0, 0);
+             glRotatef(-35, 0, 1, 0);
+         },
+         {1.05f, 0.05f, 0.05f}},
+        {"perspective, eye at 5",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glLoadIdentity();
+             gluPerspective(31, 1, 2, 10);
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             glTranslatef(0, 0, -5);
+             glRotatef(20, 1, 0, 0);
+             glRotatef(-35, 0, 1, 0);
+         },
+         {0.05f, 1.05f, 0.05f}},
+        {"perspective, anchor near the eye",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glLoadIdentity();
+             gluPerspective(66, 1, 0.5, 10);
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             glTranslatef(0, 0, -2.5f);
+         },
+         {-0.3f, -0.2f, 1.6f}},
+    };
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c.setUpMatrices();
+        int column = 0;
+        int row = 0;
+        projectedPixel(c.anchor[0], c.anchor[1], c.anchor[2], column, row);
+        setTextAnchor(c.anchor[0], c.anchor[1], c.anchor[2]);
+        drawText("x");
+        // The x fills columns 0 to 7 and rows 2 (the baseline) to 8 of its glyph.
+        const PixelBox box = ink();
+        EXPECT_FALSE(box.empty) << c.name;
+        EXPECT_EQ(box.left, column) << c.name << ": " << toString(box);
+        EXPECT_EQ(box.bottom, row) << c.name << ": " << toString(box);
+        EXPECT_EQ(box.right, column + 7) << c.name << ": " << toString(box);
+        EXPECT_EQ(box.top, row + 6) << c.name << ": " << toString(box);
+    }
+}
+
+TEST_F(TextTest, AlignmentAndOffsetsMoveTheStartByTheirArithmetic) {
+    // The anchor is (100.5, 100.5); the box's lower left is the start rounded down, raised by
+    // the first glyph's lowest drawn row (x: the baseline; small x: one below; bar: 8 above).
+    const struct {
+        const char* name;
+        int alignment;
+        float offsetX;
+        float offsetY;
+        const char* text;
+        TextFont font;
+        int left;
+        int bottom;
+    } cases[] = {
+        {"starting at the anchor", 3, 0, 0, "x", FONT_NORMAL, 100, 100},
+        {"any other value starts at it", 7, 0, 0, "xx", FONT_NORMAL, 100, 100},
+        {"centred: 100.5 - 3 * 10 / 2, 100.5 - 6", 0, 0, 0, "xxx", FONT_NORMAL, 85, 94},
+        {"ending: 100.5 - 2 * 10", 1, 0, 0, "xx", FONT_NORMAL, 80, 94},
+        {"ending, small: 100.5 - 2 * 6", 1, 0, 0, "xx", FONT_SMALL, 88, 93},
+        {"ending, marks: 100.5 - 2 * 8", 1, 0, 0, "TT", FONT_MARKS, 84, 102},
+        {"centred, greek: 100.5 - 4 * 10 / 2", 0, 0, 0, "TTTT", FONT_GREEK, 80, 94},
+        {"offset right and down", 3, 5, 3, "x", FONT_NORMAL, 105, 97},
+        {"offset left and up, centred", 0, -4, -2, "x", FONT_NORMAL, 91, 96},
+    };
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        setTextAlignment(c.alignment);
+        setTextOffset(c.offsetX, c.offsetY);
+        drawAt(100.5f, 100.5f, c.text, c.font);
+        const PixelBox box = ink();
+        EXPECT_EQ(box.left, c.left) << c.name << ": " << toString(box);
+        EXPECT_EQ(box.bottom, c.bottom) << c.name << ": " << toString(box);
+    }
+}
+
+TEST_F(TextTest, OffsetsLastForExactlyOneOutputEvenWhenNothingIsDrawn) {
+    const struct {
+        const char* name;
+        std::function<void()> output;
+    } outputs[] = {
+        {"a drawn label", [] { drawAt(100.5f, 100.5f, "x"); }},
+        {"an empty format",
+         [] {
+             setTextAnchor(100.5f, 100.5f, 0.0f);
+             drawText("%s", "");
+         }},
+        {"an anchor outside the view volume",
+         [] { drawAt(100.5f, 100.5f, "x", FONT_NORMAL, 0, 3.0f); }},
+        {"a start outside the window", [] { drawAt(100.5f, 100.5f, "xxxx", FONT_SMALL, 0); }},
+    };
+    for (const auto& c : outputs) {
+        setTextOffset(-150.0f, 7.0f);
+        setTextDepthOffset(0.25f);
+        c.output();
+        EXPECT_EQ(textState.offsetX, 0.0f) << c.name;
+        EXPECT_EQ(textState.offsetY, 0.0f) << c.name;
+        EXPECT_EQ(textState.depthOffset, 0.0f) << c.name;
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawAt(100.5f, 100.5f, "x");
+        const PixelBox box = ink();
+        EXPECT_EQ(box.left, 100) << "the output after " << c.name << ": " << toString(box);
+        EXPECT_EQ(box.bottom, 100) << "the output after " << c.name << ": " << toString(box);
+    }
+}
+
+TEST_F(TextTest, GeometryInFrontHidesTheTextWhereItIs) {
+    // The text "xxxx" covers columns 100 to 137 at window depth 0.5; the rectangle covers
+    // columns up to 119.
+    const struct {
+        const char* name;
+        float rectangleZ;  // 0.5 lies at window depth 0.25, -0.5 at 0.75
+        float depthOffset;
+        int depthTest;
+        bool hiddenUnderRectangle;
+    } cases[] = {
+        {"rectangle in front", 0.5f, 0.0f, 1, true},
+        {"rectangle in front, depth test off", 0.5f, 0.0f, 0, false},
+        {"rectangle behind", -0.5f, 0.0f, 1, false},
+        {"rectangle behind, text pushed back beyond it", -0.5f, 0.3f, 1, true},
+        {"rectangle in front, text pulled before it", 0.5f, -0.3f, 1, false},
+    };
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        drawRectangle(0, 90, 120, 115, c.rectangleZ);
+        glDisable(GL_DEPTH_TEST);
+        glColor3f(1, 1, 0);
+        setTextDepthOffset(c.depthOffset);
+        drawAt(100.5f, 100.5f, "xxxx", FONT_NORMAL, c.depthTest, 0.0f);
+
+        const int underRectangle = pixelsOfColour(yellow, 100, 119);
+        const int beside = pixelsOfColour(yellow, 120, 140);
+        if (c.hiddenUnderRectangle) {
+            EXPECT_EQ(underRectangle, 0) << c.name << ": text shows through the rectangle";
+        } else {
+            EXPECT_GT(underRectangle, 0) << c.name << ": text hidden under the rectangle";
+        }
+        EXPECT_GT(beside, 0) << c.name << ": text beside the rectangle is missing";
+    }
+}
+
+TEST_F(TextTest, InvisibleAnchorsAndStartsDrawNothing) {
+    const struct {
+        const char* name;
+        float anchor[3];
+        int alignment;
+        float offsetY;
+        int anchorValid;
+    } cases[] = {
+        {"anchor beyond the far plane", {100, 100, -1.5f}, 3, 0, 0},
+        {"anchor before the near plane", {100, 100, 1.5f}, 3, 0, 0},
+        {"anchor left of the window", {-3, 100, 0}, 3, 0, 0},
+        {"text ending at an anchor near the left edge", {5.5f, 100, 0}, 1, 0, 1},
+        {"text pushed below the window", {100, 100, 0}, 3, 150, 1},
+    };
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setTextAlignment(c.alignment);
+        setTextOffset(0, c.offsetY);
+        drawAt(c.anchor[0], c.anchor[1], "xxxx", FONT_NORMAL, 0, c.anchor[2]);
+        EXPECT_EQ(textState.anchorValid, c.anchorValid) << c.name;
+        EXPECT_TRUE(ink().empty) << c.name << ": " << toString(ink());
+    }
+}
+
+TEST_F(TextTest, AnOutputLeavesMatricesStacksDepthTestListBaseAndColourAsItFoundThem) {
+    const struct {
+        const char* name;
+        bool depthTest;
+        std::function<void()> output;
+    } cases[] = {
+        {"drawn, depth test on", true, [] { drawAt(100, 100, "x", FONT_NORMAL, 1); }},
+        {"drawn without depth test, caller's test on", true,
+         [] { drawAt(100, 100, "x", FONT_GREEK, 0); }},
+        {"drawn with depth test, caller's test off", false,
+         [] { drawAt(100, 100, "x", FONT_MARKS, 1); }},
+        {"anchor invalid", false, [] { drawAt(100, 100, "x", FONT_SMALL, 1, 5.0f); }},
+        {"empty text", true, [] { drawAt(100, 100, "", FONT_NORMAL, 1); }},
+        {"drawText with a long format", false,
+         [] {
+             setTextAnchor(10, 10, 0);
+             drawText("%0500d|%s", 7, "tail");
+         }},
+    };
+    for (const auto& c : cases) {
+        c.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        glListBase(7);
+        glColor4f(0.2f, 0.4f, 0.6f, 0.8f);
+        glPushAttrib(GL_CURRENT_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glTranslatef(1, 2, 0);
+
+        const GlStateSnapshot before = snapshotGlState();
+        c.output();
+        const GlStateSnapshot after = snapshotGlState();
+        EXPECT_EQ(after, before) << c.name << "\n  before: " << describe(before)
+                                 << "\n  after:  " << describe(after);
+        EXPECT_NO_GL_ERROR();
+
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopAttrib();
+        glListBase(0);
+    }
+}
+
+TEST_F(TextTest, FormattedTextIsCutTo1999CharactersAndNothingBeyondTheBufferChanges) {
+    static char longText[10001];
+    std::memset(longText, 'x', 10000);
+    const struct {
+        int characters;
+        size_t expectedLength;
+    } cases[] = {{0, 0}, {1, 1}, {1999, 1999}, {2000, 1999}, {10000, 1999}};
+    for (const auto& c : cases) {
+        int builtBefore[TEXT_WINDOW_COUNT];
+        std::memcpy(builtBefore, textState.fontsBuilt, sizeof builtBefore);
+        const FontSet fontsBefore = textState.fontSets[window()];
+        setTextAnchor(1, 100, 0);
+        drawText("%.*s", c.characters, longText);
+        EXPECT_EQ(std::strlen(textState.textBuffer), c.expectedLength) << c.characters;
+        EXPECT_EQ(std::string(textState.textBuffer), std::string(c.expectedLength, 'x'));
+        EXPECT_EQ(std::memcmp(builtBefore, textState.fontsBuilt, sizeof builtBefore), 0)
+            << c.characters << " characters changed the table after the buffer";
+        EXPECT_EQ(textState.fontSets[window()].base[0], fontsBefore.base[0]);
+        // Glyphs advance 10 pixels: the raster position ends past the window, or invalid.
+        if (c.characters > 0) {
+            EXPECT_FALSE(ink().empty) << c.characters;
+        }
+    }
+}
+
+TEST_F(TextTest, AWindowBeyondTheTablesBuildsAndDrawsNothingButStillRestoresAndResets) {
+    // The fixture's window and this test's windows give ids up to the eleventh.
+    std::vector<int> opened;
+    int id = window();
+    while (id < TEXT_WINDOW_COUNT) {
+        id = openTestWindow("another window", 60, 60);
+        opened.push_back(id);
+    }
+    ASSERT_EQ(glutGetWindow(), TEXT_WINDOW_COUNT) << "the eleventh window is current";
+    glViewport(0, 0, 60, 60);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 60, 0, 60, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const TextState tablesBefore = textState;
+    const unsigned int probe = glGenLists(1);
+    const GlStateSnapshot before = snapshotGlState();
+    setTextOffset(3, 4);
+    setTextDepthOffset(0.1f);
+    setTextAnchor(20, 20, 0);
+    drawText("xyz");
+    const GlStateSnapshot after = snapshotGlState();
+    const unsigned int probeAfter = glGenLists(1);
+
+    EXPECT_EQ(textState.anchorValid, 1);
+    EXPECT_TRUE(inkBox(60, 60, black).empty) << toString(inkBox(60, 60, black));
+    EXPECT_EQ(probeAfter, probe + 1) << "list names were allocated";
+    EXPECT_EQ(
+        std::memcmp(tablesBefore.fontsBuilt, textState.fontsBuilt, sizeof textState.fontsBuilt), 0);
+    EXPECT_EQ(std::memcmp(tablesBefore.fontSets, textState.fontSets, sizeof textState.fontSets), 0);
+    EXPECT_EQ(after, before) << "\n  before: " << describe(before)
+                             << "\n  after:  " << describe(after);
+    EXPECT_EQ(textState.offsetX, 0.0f);
+    EXPECT_EQ(textState.offsetY, 0.0f);
+    EXPECT_EQ(textState.depthOffset, 0.0f);
+    EXPECT_NO_GL_ERROR();
+
+    for (const int w : opened) {
+        glutDestroyWindow(w);
+    }
+    glutSetWindow(window());
+}

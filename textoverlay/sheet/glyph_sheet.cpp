@@ -1,0 +1,116 @@
+// Glyph sheet: draws every code 0 to 127 of the four fonts in a window, sixteen to a row, and
+// saves the picture, enlarged, as a PNG.
+//
+//     glyph-sheet [output.png]     (default: glyph-sheet.png)
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "png_writer.h"
+#include "textoverlay/textoverlay.h"
+
+namespace {
+
+constexpr int CELL_WIDTH = 12;
+constexpr int CELL_HEIGHT = 16;
+constexpr int CODES_PER_ROW = 16;
+constexpr int LABEL_WIDTH = 34;
+constexpr int TITLE_HEIGHT = 22;
+constexpr int MARGIN = 8;
+constexpr int FONT_BLOCK_HEIGHT = TITLE_HEIGHT + (128 / CODES_PER_ROW) * CELL_HEIGHT;
+constexpr int SHEET_WIDTH = LABEL_WIDTH + CODES_PER_ROW * CELL_WIDTH + MARGIN;
+constexpr int SHEET_HEIGHT = MARGIN + FONT_COUNT * FONT_BLOCK_HEIGHT;
+constexpr int ENLARGEMENT = 2;
+
+const char* const fontTitles[FONT_COUNT] = {"FONT_NORMAL", "FONT_SMALL", "FONT_GREEK",
+                                            "FONT_MARKS"};
+
+unsigned char framePixels[SHEET_WIDTH * SHEET_HEIGHT * 3];
+unsigned char pngPixels[SHEET_WIDTH * ENLARGEMENT * SHEET_HEIGHT * ENLARGEMENT * 3];
+const char* outputPath = "glyph-sheet.png";
+bool sheetSaved = false;
+bool saveFailed = false;
+
+// Draws `text` with its first glyph origin at window pixel (x, y).
+void drawAt(float x, float y, TextFont font, const char* text) {
+    setTextAnchor(x, y, 0.0f);
+    std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%s", text);
+    renderText(0, font);
+}
+
+void drawFontBlock(TextFont font, int top) {
+    glColor3f(0.1f, 0.1f, 0.5f);
+    drawAt(MARGIN, static_cast<float>(top - 16), FONT_NORMAL, fontTitles[font - 1]);
+    for (int row = 0; row < 128 / CODES_PER_ROW; ++row) {
+        const float baseline = static_cast<float>(top - TITLE_HEIGHT - (row + 1) * CELL_HEIGHT + 4);
+        char label[8];
+        std::snprintf(label, sizeof label, "%3d", row * CODES_PER_ROW);
+        glColor3f(0.45f, 0.45f, 0.45f);
+        drawAt(MARGIN, baseline, FONT_SMALL, label);
+        glColor3f(0.0f, 0.0f, 0.0f);
+        for (int column = 0; column < CODES_PER_ROW; ++column) {
+            const char glyph[2] = {static_cast<char>(row * CODES_PER_ROW + column), '\0'};
+            drawAt(static_cast<float>(LABEL_WIDTH + column * CELL_WIDTH), baseline, font, glyph);
+        }
+    }
+}
+
+// Copies the back buffer into top-first rows, each pixel enlarged to a square.
+void enlargeFrame() {
+    for (int y = 0; y < SHEET_HEIGHT * ENLARGEMENT; ++y) {
+        const int sourceRow = SHEET_HEIGHT - 1 - y / ENLARGEMENT;
+        for (int x = 0; x < SHEET_WIDTH * ENLARGEMENT; ++x) {
+            const unsigned char* source =
+                framePixels + (sourceRow * SHEET_WIDTH + x / ENLARGEMENT) * 3;
+            unsigned char* target = pngPixels + (y * SHEET_WIDTH * ENLARGEMENT + x) * 3;
+            std::memcpy(target, source, 3);
+        }
+    }
+}
+
+void drawSheet() {
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, SHEET_WIDTH, SHEET_HEIGHT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, SHEET_WIDTH, 0.0, SHEET_HEIGHT, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (TextFont font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        drawFontBlock(font, SHEET_HEIGHT - MARGIN - (font - 1) * FONT_BLOCK_HEIGHT);
+    }
+    glFinish();
+
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, SHEET_WIDTH, SHEET_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, framePixels);
+    enlargeFrame();
+    saveFailed =
+        !writePng(outputPath, pngPixels, SHEET_WIDTH * ENLARGEMENT, SHEET_HEIGHT * ENLARGEMENT);
+    sheetSaved = true;
+    glutSwapBuffers();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    if (argc > 1) {
+        outputPath = argv[1];
+    }
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(SHEET_WIDTH, SHEET_HEIGHT);
+    glutCreateWindow("Glyph sheet");
+    glutDisplayFunc(drawSheet);
+    while (!sheetSaved) {
+        glutMainLoopEvent();
+    }
+    if (saveFailed) {
+        std::fprintf(stderr, "glyph-sheet: cannot write %s\n", outputPath);
+        return 1;
+    }
+    std::printf("%s\n", outputPath);
+    return 0;
+}
