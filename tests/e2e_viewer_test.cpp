@@ -149,10 +149,13 @@ TEST(ViewerEndToEnd, RCyclesTheThreeWindowSizes) {
             << (press.capital ? "R" : "r") << ": expected " << press.width << " by " << press.height
             << ", observed " << viewer.geometry().width << " by " << viewer.geometry().height;
     }
-    // The resized window shows a new frame of its own size.
-    const WindowImage wide = viewer.capture();
+    // The resized window shows a new frame of its own size, grey up to its far corner.
+    const WindowImage wide = viewer.waitForPicture([](const WindowImage& image) {
+        return image.width == 400 && nearColour(image.at(399, 149), background);
+    });
     EXPECT_EQ(wide.width, 400);
-    EXPECT_TRUE(nearColour(wide.at(399, 149), background));
+    EXPECT_TRUE(nearColour(wide.at(399, 149), background))
+        << "far corner of the wide window: " << toString(wide.at(399, 149));
 }
 
 TEST(ViewerEndToEnd, LeftDragTurnsTheModelAndRightDragDoesNot) {

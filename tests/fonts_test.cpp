@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/gl_test_support.h"
+#include "support/label_glyphs.h"
 #include "support/text_fixture.h"
 #include "textoverlay/textoverlay.h"
 
@@ -138,21 +139,9 @@ TEST_F(FontsTest, QuotedGlyphsReadBackBitForBit) {
         char code;
         std::vector<std::string> picture;  // top row first, as drawn
     } cases[] = {
-        {"x",
-         FONT_NORMAL,
-         'x',
-         {"........", "........", "........", "........", "##....##", ".##..##.", "..####..",
-          "...##...", "..####..", ".##..##.", "##....##", "........", "........"}},
-        {"y",
-         FONT_NORMAL,
-         'y',
-         {"........", "........", "........", "........", "##....##", ".##..##.", ".##..##.",
-          "..####..", "...##...", "..##....", ".##.....", ".##.....", "##......"}},
-        {"z",
-         FONT_NORMAL,
-         'z',
-         {"........", "........", "........", "........", "########", ".....##.", "....##..",
-          "...##...", "..##....", ".##.....", "########", "........", "........"}},
+        {"x", FONT_NORMAL, 'x', glyphPictureX},
+        {"y", FONT_NORMAL, 'y', glyphPictureY},
+        {"z", FONT_NORMAL, 'z', glyphPictureZ},
         {"small 0",
          FONT_SMALL,
          '0',

@@ -243,23 +243,22 @@ TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
 TEST_F(FrameTest, LightingFollowsTheLightingSwitch) {
     for (int lightingOn : {1, 0, 1}) {
         viewState.lightingOn = lightingOn;
-        glColor4f(0.5f, 0.2f, 0.6f, 1.0f);
         const auto lines = linesOf(captureFeedback(drawFrame));
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), lightingOn != 0 ? GL_TRUE : GL_FALSE)
             << "lightingOn " << lightingOn;
-        ASSERT_FALSE(lines.empty());
-        int unlitLines = 0;
-        for (const FeedbackRecord& line : lines) {
-            const float* c = line.vertices[0].rgba;
-            unlitLines += std::abs(c[0] - 0.5f) < 1e-3 && std::abs(c[1] - 0.2f) < 1e-3 &&
-                          std::abs(c[2] - 0.6f) < 1e-3;
+        // The three axes come first, then the cube's 24 edges.
+        ASSERT_EQ(lines.size(), 27u) << "lightingOn " << lightingOn;
+        int magentaEdges = 0;
+        for (size_t i = 3; i < lines.size(); ++i) {
+            const float* c = lines[i].vertices[0].rgba;
+            magentaEdges += std::abs(c[0] - 1.0f) < 1e-3 && std::abs(c[1]) < 1e-3 &&
+                            std::abs(c[2] - 1.0f) < 1e-3;
         }
         if (lightingOn != 0) {
-            EXPECT_LT(unlitLines, static_cast<int>(lines.size()))
-                << "with lighting on the edges take lit shades";
+            EXPECT_EQ(magentaEdges, 0) << "with lighting on the edges take lit shades";
         } else {
-            EXPECT_EQ(unlitLines, static_cast<int>(lines.size()))
-                << "with lighting off every edge shows the current colour (0.5, 0.2, 0.6)";
+            EXPECT_EQ(magentaEdges, 24)
+                << "with lighting off every edge shows the last axis colour, magenta";
         }
     }
 }

@@ -1,5 +1,72 @@
-// The model's axes and their labels.
+// The model's axes, their labels and the optional reference grid.
+#include <GL/gl.h>
+
+#include "textoverlay/textoverlay.h"
 #include "viewer/viewer.h"
 
-// The axes come with the text overlay; until then the frame keeps its drawing order.
-void drawAxes() {}
+namespace {
+
+// One unit axis: its colour, its tip and where its label is anchored, 0.05 beyond the tip
+// along the axis and 0.05 off along the other two.
+struct Axis {
+    const float* colour;
+    Vector3 tip;
+    Vector3 labelAnchor;
+    const char* label;
+};
+
+const Axis axes[3] = {
+    {colorYellow, {1.0f, 0.0f, 0.0f}, {1.05f, 0.05f, 0.05f}, "x"},
+    {colorCyan, {0.0f, 1.0f, 0.0f}, {0.05f, 1.05f, 0.05f}, "y"},
+    {colorMagenta, {0.0f, 0.0f, 1.0f}, {0.05f, 0.05f, 1.05f}, "z"},
+};
+
+constexpr int GRID_FIRST_LINE = -100;
+constexpr int GRID_LAST_LINE = 99;
+constexpr float GRID_HALF_LENGTH = 200.0f;
+
+// 200 lines in each direction, one unit apart, in the model's plane z = 0.
+void drawGrid() {
+    glColor4fv(colorGrey);
+    for (int i = GRID_FIRST_LINE; i <= GRID_LAST_LINE; ++i) {
+        const auto offset = static_cast<float>(i);
+        glBegin(GL_LINES);
+        glVertex3f(offset, GRID_HALF_LENGTH, 0.0f);
+        glVertex3f(offset, -GRID_HALF_LENGTH, 0.0f);
+        glEnd();
+        glBegin(GL_LINES);
+        glVertex3f(GRID_HALF_LENGTH, offset, 0.0f);
+        glVertex3f(-GRID_HALF_LENGTH, offset, 0.0f);
+        glEnd();
+    }
+}
+
+}  // namespace
+
+void drawAxes() {
+    // Lines and labels show flat colours; the caller's lighting comes back at the end.
+    const GLboolean lightingWasOn = glIsEnabled(GL_LIGHTING);
+    glDisable(GL_LIGHTING);
+
+    glPushMatrix();
+    {  // the model frame
+        for (const Axis& axis : axes) {
+            glColor4fv(axis.colour);
+            glBegin(GL_LINES);
+            glVertex3f(0.0f, 0.0f, 0.0f);
+            glVertex3f(axis.tip.x, axis.tip.y, axis.tip.z);
+            glEnd();
+            // The label takes the axis colour: the raster colour is fixed at the anchor.
+            setTextAnchor(axis.labelAnchor.x, axis.labelAnchor.y, axis.labelAnchor.z);
+            drawText("%s", axis.label);
+        }
+        if (viewState.gridOn != 0) {
+            drawGrid();
+        }
+    }
+    glPopMatrix();  // the model frame
+
+    if (lightingWasOn == GL_TRUE) {
+        glEnable(GL_LIGHTING);
+    }
+}

@@ -188,6 +188,18 @@ WindowImage ViewerProcess::capture() const {
     return image;
 }
 
+WindowImage ViewerProcess::waitForPicture(const std::function<bool(const WindowImage&)>& ready,
+                                          int timeoutMilliseconds) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    WindowImage now = capture();
+    while (!ready(now) && std::chrono::steady_clock::now() < deadline) {
+        sleepMilliseconds(10);
+        now = capture();
+    }
+    return now;
+}
+
 WindowImage ViewerProcess::waitForChange(const WindowImage& before, int timeoutMilliseconds) const {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);

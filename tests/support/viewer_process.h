@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     WindowImage waitForChange(const WindowImage& before, int timeoutMilliseconds = 5000) const;
     // Waits until the picture equals `expected`; returns whether it did.
     bool waitForImage(const WindowImage& expected, int timeoutMilliseconds = 5000) const;
+    // Captures until `ready` holds for the picture or the time is up; returns the last one.
+    WindowImage waitForPicture(const std::function<bool(const WindowImage&)>& ready,
+                               int timeoutMilliseconds = 5000) const;
     // Waits until the window has this size; returns whether it did.
     bool waitForSize(int width, int height, int timeoutMilliseconds = 5000) const;
 
