@@ -58,3 +58,27 @@ stop_private_xvfb() {
 display_is_usable() {
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
 }
+
+# Configures and builds the viewer in Release in build/ (incrementally); prints its path.
+build_viewer() {
+    local build="$TORAVEL_ROOT/build"
+    cmake -S "$TORAVEL_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORAVEL_BUILD_TESTS=OFF \
+        >/dev/null
+    cmake --build "$build" --target toravel-viewer --parallel "$(nproc)" >&2
+    echo "$build/bin/toravel-viewer"
+}
+
+# Prints the id of the top-level window with this title once it exists (10 s at most).
+find_window() {
+    local title=$1 window="" _
+    for _ in $(seq 100); do
+        window=$(xwininfo -root -children 2>/dev/null |
+            awk -v title="\"$title\"" 'index($0, title) { print $1; exit }')
+        if [ -n "$window" ]; then
+            echo "$window"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
