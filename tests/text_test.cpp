@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "support/gl_test_support.h"
+#include "support/label_glyphs.h"
 #include "support/text_fixture.h"
 #include "textoverlay/textoverlay.h"
 
@@ -300,6 +302,7 @@ TEST_F(TextTest, FormattedTextIsCutTo1999CharactersAndNothingBeyondTheBufferChan
         int characters;
         size_t expectedLength;
     } cases[] = {{0, 0}, {1, 1}, {1999, 1999}, {2000, 1999}, {10000, 1999}};
+    drawAt(1, 100, "x");  // the window's fonts are built before the tables are compared
     for (const auto& c : cases) {
         int builtBefore[TEXT_WINDOW_COUNT];
         std::memcpy(builtBefore, textState.fontsBuilt, sizeof builtBefore);
@@ -363,4 +366,150 @@ TEST_F(TextTest, AWindowBeyondTheTablesBuildsAndDrawsNothingButStillRestoresAndR
         glutDestroyWindow(w);
     }
     glutSetWindow(window());
+}
+
+TEST_F(TextTest, BadInputsTouchNothingBeyondTheBuffersRestoreEverythingAndResetOffsets) {
+    static char longText[10001];
+    std::memset(longText, 'x', 10000);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    enum class Drawn { Nothing, Something, LikeFontNormal, Unchecked };
+    const struct {
+        const char* name;
+        std::function<void()> output;
+        Drawn drawn;
+    } cases[] = {
+        {"format giving 0 characters", [] { drawText("%s", ""); }, Drawn::Nothing},
+        {"format giving 1 character", [] { drawText("%.*s", 1, longText); }, Drawn::Something},
+        {"format giving 1999 characters", [] { drawText("%.*s", 1999, longText); },
+         Drawn::Something},
+        {"format giving 2000 characters", [] { drawText("%.*s", 2000, longText); },
+         Drawn::Something},
+        {"format giving 10000 characters", [] { drawText("%s", longText); }, Drawn::Something},
+        {"every byte 1 to 255, FONT_NORMAL",
+         [] {
+             for (int code = 1; code <= 255; ++code) {
+                 textState.textBuffer[code - 1] = static_cast<char>(code);
+             }
+             textState.textBuffer[255] = '\0';
+             renderText(1, FONT_NORMAL);
+         },
+         Drawn::Unchecked},
+        {"every byte 1 to 255, FONT_SMALL",
+         [] {
+             for (int code = 1; code <= 255; ++code) {
+                 textState.textBuffer[code - 1] = static_cast<char>(code);
+             }
+             textState.textBuffer[255] = '\0';
+             renderText(0, FONT_SMALL);
+         },
+         Drawn::Unchecked},
+        {"buffer without its terminating NUL",
+         [] {
+             std::memset(textState.textBuffer, 'x', TEXT_BUFFER_SIZE);
+             renderText(1, FONT_NORMAL);
+             textState.textBuffer[0] = '\0';
+         },
+         Drawn::Something},
+        {"NaN anchor x",
+         [nan] {
+             setTextAnchor(nan, 100.5f, 0);
+             EXPECT_EQ(textState.anchorValid, 0) << "a non-finite anchor has no place";
+             drawText("x");
+         },
+         Drawn::Nothing},
+        {"NaN anchor z",
+         [nan] {
+             setTextAnchor(100.5f, 100.5f, nan);
+             EXPECT_EQ(textState.anchorValid, 0) << "a non-finite anchor has no place";
+             drawText("x");
+         },
+         Drawn::Nothing},
+        {"infinite anchor y",
+         [infinity] {
+             setTextAnchor(100.5f, infinity, 0);
+             EXPECT_EQ(textState.anchorValid, 0) << "a non-finite anchor has no place";
+             drawText("x");
+         },
+         Drawn::Nothing},
+        {"negative infinite anchor z",
+         [infinity] {
+             setTextAnchor(100.5f, 100.5f, -infinity);
+             EXPECT_EQ(textState.anchorValid, 0) << "a non-finite anchor has no place";
+             drawText("x");
+         },
+         Drawn::Nothing},
+        {"NaN offset",
+         [nan] {
+             setTextOffset(nan, 0);
+             drawText("x");
+         },
+         Drawn::Nothing},
+        {"infinite depth offset",
+         [infinity] {
+             setTextDepthOffset(infinity);
+             drawText("x");
+         },
+         Drawn::Nothing},
+        {"anchor on the near plane",
+         [] {
+             setTextAnchor(100.5f, 100.5f, 1.0f);
+             drawText("x");
+         },
+         Drawn::Something},
+        {"anchor on the far plane",
+         [] {
+             setTextAnchor(100.5f, 100.5f, -1.0f);
+             drawText("x");
+         },
+         Drawn::Unchecked},
+        {"font 0", [] { drawAt(100.5f, 100.5f, "x", 0); }, Drawn::LikeFontNormal},
+        {"font 5", [] { drawAt(100.5f, 100.5f, "x", 5); }, Drawn::LikeFontNormal},
+        {"font -1", [] { drawAt(100.5f, 100.5f, "x", -1); }, Drawn::LikeFontNormal},
+        {"font INT_MAX", [] { drawAt(100.5f, 100.5f, "x", std::numeric_limits<int>::max()); },
+         Drawn::LikeFontNormal},
+    };
+    drawAt(1, 100, "x");  // the window's fonts are built before the tables are compared
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        int builtBefore[TEXT_WINDOW_COUNT];
+        FontSet fontsBefore[TEXT_WINDOW_COUNT];
+        std::memcpy(builtBefore, textState.fontsBuilt, sizeof builtBefore);
+        std::memcpy(fontsBefore, textState.fontSets, sizeof fontsBefore);
+        glEnable(GL_DEPTH_TEST);
+        const GlStateSnapshot before = snapshotGlState();
+
+        setTextAnchor(100.5f, 100.5f, 0.0f);
+        c.output();
+
+        const GlStateSnapshot after = snapshotGlState();
+        EXPECT_EQ(after, before) << c.name << "\n  before: " << describe(before)
+                                 << "\n  after:  " << describe(after);
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(textState.offsetX, 0.0f) << c.name;
+        EXPECT_EQ(textState.offsetY, 0.0f) << c.name;
+        EXPECT_EQ(textState.depthOffset, 0.0f) << c.name;
+        EXPECT_EQ(std::memcmp(builtBefore, textState.fontsBuilt, sizeof builtBefore), 0) << c.name;
+        EXPECT_EQ(std::memcmp(fontsBefore, textState.fontSets, sizeof fontsBefore), 0) << c.name;
+        EXPECT_LT(strnlen(textState.textBuffer, TEXT_BUFFER_SIZE), size_t{TEXT_BUFFER_SIZE})
+            << c.name << ": the buffer lost its terminating NUL";
+
+        const PixelBox box = ink();
+        switch (c.drawn) {
+            case Drawn::Nothing:
+                EXPECT_TRUE(box.empty) << c.name << ": " << toString(box);
+                break;
+            case Drawn::Something:
+                EXPECT_FALSE(box.empty) << c.name;
+                break;
+            case Drawn::LikeFontNormal: {
+                const std::vector<std::string> drawn = readPicture(100, 98, 8, 13, black);
+                EXPECT_EQ(drawn, glyphPictureX) << c.name << pictureText(drawn);
+                break;
+            }
+            case Drawn::Unchecked:
+                break;
+        }
+        glDisable(GL_DEPTH_TEST);
+    }
 }

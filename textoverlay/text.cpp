@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,15 @@ void textStart(int length, int characterWidth, float start[3]) {
     start[2] = -textState.anchorPos[2] - textState.depthOffset;
 }
 
+bool allFinite(const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void setTextAnchor(float x, float y, float z) {
@@ -63,6 +73,10 @@ void setTextAnchor(float x, float y, float z) {
     glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
     textState.anchorValid = valid != GL_FALSE ? 1 : 0;
     glGetFloatv(GL_CURRENT_RASTER_POSITION, textState.anchorPos);
+    // OpenGL may call a point with infinite or NaN coordinates valid; it has no place.
+    if (!allFinite(textState.anchorPos, 4)) {
+        textState.anchorValid = 0;
+    }
 }
 
 void drawText(const char* format, ...) {
@@ -115,7 +129,7 @@ void renderText(int depthTest, TextFont font) {
                 }
                 const GLuint base =
                     windowHasFonts ? textState.fontSets[windowId].base[effectiveFont(font) - 1] : 0;
-                if (textState.anchorValid != 0 && base != 0) {
+                if (textState.anchorValid != 0 && base != 0 && allFinite(start, 3)) {
                     const int count = collectDrawnCodes(textState.textBuffer, length);
                     glPushAttrib(GL_LIST_BIT);
                     {  // the caller's list base
