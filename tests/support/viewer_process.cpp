@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -295,6 +296,35 @@ bool ViewerProcess::waitForExit(int& status, int timeoutMilliseconds) {
         }
     }
     return true;
+}
+
+bool ViewerProcess::running() {
+    if (pid_ <= 0 || exited_) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return false;
+    }
+    return true;
+}
+
+long ViewerProcess::residentKilobytes() const {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/status";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    long kilobytes = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) {
+            break;
+        }
+    }
+    std::fclose(file);
+    return kilobytes;
 }
 
 std::string ViewerProcess::output() {

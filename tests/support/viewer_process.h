@@ -72,6 +72,10 @@ public:
 
     // Waits for the process to end; returns true with its exit status, false on time-out.
     bool waitForExit(int& status, int timeoutMilliseconds = 5000);
+    // Whether the process is still running.
+    bool running();
+    // Its resident memory in kilobytes, from /proc; -1 when it cannot be read.
+    long residentKilobytes() const;
     // Everything the process wrote on standard output so far.
     std::string output();
     pid_t pid() const {
