@@ -1,20 +1,52 @@
 #!/usr/bin/env bash
 # Builds the tests and runs the whole suite on a private virtual X server with Mesa's software
-# renderer. Installs what it needs that is missing. Exits with ctest's status.
+# renderer, then builds and runs it again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what it needs that is missing. Exits with the first failing ctest's status.
+#     TORAVEL_SKIP_SANITIZED=1   runs the normal suite only
+#     TORAVEL_SOAK_SECONDS=N     length of the soak of the real program (default 60)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libx11-dev libxtst-dev xvfb
 
-build="$TORAVEL_ROOT/build-tests"
 jobs=$(nproc)
-cmake -S "$TORAVEL_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORAVEL_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" --parallel "$jobs"
+normal="$TORAVEL_ROOT/build-tests"
+sanitized="$TORAVEL_ROOT/build-asan"
+
+echo "== Building the test suite"
+cmake -S "$TORAVEL_ROOT" -B "$normal" -DCMAKE_BUILD_TYPE=Release -DTORAVEL_BUILD_TESTS=ON >/dev/null
+cmake --build "$normal" --parallel "$jobs"
 
 trap stop_private_xvfb EXIT
 start_private_xvfb
 export LIBGL_ALWAYS_SOFTWARE=1
 
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" || status=$?
+echo "== Running the test suite"
+ctest --test-dir "$normal" --output-on-failure --parallel "$jobs" || status=$?
+
+if [ -n "${TORAVEL_SKIP_SANITIZED:-}" ]; then
+    exit "$status"
+fi
+
+echo "== Building the test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$TORAVEL_ROOT" -B "$sanitized" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTORAVEL_BUILD_TESTS=ON -DTORAVEL_SANITIZE=ON >/dev/null
+cmake --build "$sanitized" --parallel "$jobs"
+
+echo "== Running the test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+# Loading Mesa's driver with the program keeps it loaded until the leak check at exit, so
+# leaks inside it are reported under its name and can be suppressed by that name.
+asan_runtime=$(readlink -f "$(g++ -print-file-name=libasan.so)")
+driver=$(find /usr/lib -name swrast_dri.so -path '*/dri/*' 2>/dev/null | head -n 1)
+sanitized_status=0
+env LD_PRELOAD="$asan_runtime${driver:+ $driver}" \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+    LSAN_OPTIONS="suppressions=$TORAVEL_ROOT/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$sanitized" --output-on-failure --parallel "$jobs" || sanitized_status=$?
+
+if [ "$status" -eq 0 ]; then
+    status=$sanitized_status
+fi
 exit "$status"
