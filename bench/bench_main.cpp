@@ -1,0 +1,210 @@
+// Runs the benchmarks in a GLUT window and prints, after Google Benchmark's own report, a
+// summary table of every figure beside its baseline from the same run (medians when the run
+// has repetitions), also written as text and JSON (TORAVEL_BENCH_SUMMARY names the files,
+// default bench-summary.txt and bench-summary.json).
+#include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+
+int bench::benchWindow() {
+    static int window = 0;
+    if (window == 0) {
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowSize(200, 200);
+        glutInitWindowPosition(50, 50);
+        window = glutCreateWindow("Toravel OpenGL benchmarks");
+        glutDisplayFunc([] {});  // the benchmarks draw when they choose
+        for (int i = 0; i < 50; ++i) {
+            glutMainLoopEvent();
+        }
+        glViewport(0, 0, 200, 200);
+    }
+    glutSetWindow(window);
+    return window;
+}
+
+namespace {
+
+struct Figure {
+    double seconds = 0.0;  // real (or manual) time per iteration
+    double allocationsPerFrame = -1.0;
+};
+
+struct SummaryRow {
+    std::string figure;
+    double value;
+    std::string baselineName;
+    double baseline;
+    std::string unit;
+    std::string target;
+};
+
+std::string formatNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.2f", value);
+    return text;
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) {
+                continue;
+            }
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) {
+                name += "/" + run.run_name.args;
+            }
+            if (!median && figures_.count(name) != 0) {
+                continue;
+            }
+            Figure figure;
+            figure.seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto counter = run.counters.find("allocations_per_frame");
+            if (counter != run.counters.end()) {
+                figure.allocationsPerFrame = counter->second.value;
+            }
+            figures_[name] = figure;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        writeSummary(summaryRows());
+    }
+
+private:
+    bool has(const std::string& name) const {
+        return figures_.count(name) != 0;
+    }
+    double micro(const std::string& name) const {
+        return figures_.at(name).seconds * 1e6;
+    }
+
+    std::vector<SummaryRow> summaryRows() const {
+        std::vector<SummaryRow> rows;
+        for (int mode = 0; mode < 7; ++mode) {
+            const std::string name = "BM_ViewerFrame/" + std::to_string(mode);
+            if (has(name) && has("BM_FloorFrame")) {
+                rows.push_back({"frame, camera set-up " + std::to_string(mode), micro(name),
+                                "floor frame", micro("BM_FloorFrame"), "us", "<= 1.3"});
+            }
+        }
+        if (has("BM_AxisLabels") && has("BM_GlutBitmapLabels")) {
+            rows.push_back({"three axis labels", micro("BM_AxisLabels"), "glutBitmapCharacter",
+                            micro("BM_GlutBitmapLabels"), "us", ""});
+        }
+        for (const int length : {10, 80, 1999}) {
+            std::string suffix = "/";
+            suffix += std::to_string(length);
+            const std::string ours = "BM_DrawText" + suffix;
+            const std::string text = "drawText, " + std::to_string(length) + " chars, per glyph";
+            const double perGlyph = 1e3 / length;  // microseconds per run to nanoseconds per glyph
+            if (has(ours) && has("BM_GlBitmapLoop" + suffix)) {
+                rows.push_back({text, micro(ours) * perGlyph, "glBitmap loop",
+                                micro("BM_GlBitmapLoop" + suffix) * perGlyph, "ns",
+                                length >= 80 ? "<= 1.0" : ""});
+            }
+            if (has(ours) && has("BM_GlutBitmapString" + suffix)) {
+                rows.push_back({text, micro(ours) * perGlyph, "glutBitmapString",
+                                micro("BM_GlutBitmapString" + suffix) * perGlyph, "ns", ""});
+            }
+        }
+        if (has("BM_BuildFonts") && has("BM_DrawEveryGlyphOnce")) {
+            rows.push_back({"buildFonts, one window", micro("BM_BuildFonts"),
+                            "its 376 glyphs drawn once", micro("BM_DrawEveryGlyphOnce"), "us",
+                            ""});
+        }
+        if (has("BM_StartupViewer") && has("BM_StartupMinimalGlut")) {
+            rows.push_back({"start-up to the first frame", micro("BM_StartupViewer") / 1e3,
+                            "minimal GLUT program", micro("BM_StartupMinimalGlut") / 1e3, "ms",
+                            "<= 1.1"});
+        }
+        if (has("BM_FloorFrame")) {
+            double highest = 0.0;
+            for (int mode = 0; mode < 7; ++mode) {
+                const std::string name = "BM_ViewerFrame/" + std::to_string(mode);
+                if (has(name)) {
+                    highest = std::max(highest, figures_.at(name).allocationsPerFrame);
+                }
+            }
+            rows.push_back({"heap allocations per frame (most of the 7 set-ups)", highest,
+                            "floor frame", figures_.at("BM_FloorFrame").allocationsPerFrame,
+                            "count", "no more than the floor"});
+        }
+        return rows;
+    }
+
+    static void writeSummary(const std::vector<SummaryRow>& rows) {
+        const char* prefix = std::getenv("TORAVEL_BENCH_SUMMARY");
+        const std::string base = prefix != nullptr && *prefix != '\0' ? prefix : "bench-summary";
+        std::FILE* text = std::fopen((base + ".txt").c_str(), "w");
+        std::FILE* json = std::fopen((base + ".json").c_str(), "w");
+        const std::string header =
+            "| Figure | Value | Baseline | Baseline value | Ratio | Target |\n"
+            "|---|---|---|---|---|---|\n";
+        std::printf("\n%s", header.c_str());
+        if (text != nullptr) {
+            std::fputs(header.c_str(), text);
+        }
+        if (json != nullptr) {
+            std::fputs("[\n", json);
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SummaryRow& row = rows[i];
+            const double ratio = row.baseline > 0 ? row.value / row.baseline : 0.0;
+            char line[512];
+            std::snprintf(line, sizeof line, "| %s | %s %s | %s | %s %s | %.2f | %s |\n",
+                          row.figure.c_str(), formatNumber(row.value).c_str(), row.unit.c_str(),
+                          row.baselineName.c_str(), formatNumber(row.baseline).c_str(),
+                          row.unit.c_str(), ratio, row.target.c_str());
+            std::fputs(line, stdout);
+            if (text != nullptr) {
+                std::fputs(line, text);
+            }
+            if (json != nullptr) {
+                std::fprintf(json,
+                             "  {\"figure\": \"%s\", \"value\": %.6g, \"unit\": \"%s\", "
+                             "\"baseline\": \"%s\", \"baseline_value\": %.6g, \"ratio\": %.4f, "
+                             "\"target\": \"%s\"}%s\n",
+                             row.figure.c_str(), row.value, row.unit.c_str(),
+                             row.baselineName.c_str(), row.baseline, ratio, row.target.c_str(),
+                             i + 1 < rows.size() ? "," : "");
+            }
+        }
+        if (json != nullptr) {
+            std::fputs("]\n", json);
+            std::fclose(json);
+        }
+        if (text != nullptr) {
+            std::fclose(text);
+        }
+    }
+
+    std::map<std::string, Figure> figures_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

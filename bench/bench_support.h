@@ -1,0 +1,16 @@
+// What the benchmarks share: the window they draw in, the heap-allocation counter and the
+// summary of medians that scripts/bench.sh prints.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// Opens (once) a 200 by 200 double-buffered window like the viewer's and makes it current.
+int benchWindow();
+
+// Heap allocations (malloc, calloc, realloc, aligned allocations and operator new) made by
+// the whole process, its libraries and threads included, since it started.
+long heapAllocations();
+
+}  // namespace bench
