@@ -123,8 +123,7 @@ private:
         }
         if (has("BM_BuildFonts") && has("BM_DrawEveryGlyphOnce")) {
             rows.push_back({"buildFonts, one window", micro("BM_BuildFonts"),
-                            "its 376 glyphs drawn once", micro("BM_DrawEveryGlyphOnce"), "us",
-                            ""});
+                            "its 376 glyphs drawn once", micro("BM_DrawEveryGlyphOnce"), "us", ""});
         }
         if (has("BM_StartupViewer") && has("BM_StartupMinimalGlut")) {
             rows.push_back({"start-up to the first frame", micro("BM_StartupViewer") / 1e3,

@@ -73,7 +73,8 @@ double secondsToFirstFrame(Display* display, const char* program) {
             }
         }
         if (window != 0 && showsBackground(display, window)) {
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -49,7 +49,8 @@ void useLabelFrame() {
     glEnable(GL_DEPTH_TEST);
 }
 
-const float labelAnchors[3][3] = {{1.05f, 0.05f, 0.05f}, {0.05f, 1.05f, 0.05f}, {0.05f, 0.05f, 1.05f}};
+const float labelAnchors[3][3] = {
+    {1.05f, 0.05f, 0.05f}, {0.05f, 1.05f, 0.05f}, {0.05f, 0.05f, 1.05f}};
 const char labelLetters[3] = {'x', 'y', 'z'};
 
 void BM_AxisLabels(benchmark::State& state) {
@@ -151,8 +152,7 @@ void BM_DrawEveryGlyphOnce(benchmark::State& state) {
             for (int code = textoverlay_detail::FIRST_GLYPH_CODE;
                  code <= textoverlay_detail::LAST_GLYPH_CODE; ++code) {
                 glBitmap(8, textoverlay_detail::glyphHeight(font), 0, 2,
-                         textoverlay_detail::glyphAdvance(font, code), 0,
-                         glyphBitmap(font, code));
+                         textoverlay_detail::glyphAdvance(font, code), 0, glyphBitmap(font, code));
             }
         }
         glFinish();

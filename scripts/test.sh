@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Builds the tests and runs the whole suite on a private virtual X server with Mesa's software
-# renderer, then builds and runs it again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# renderer (with one short pass of the benchmarks), then builds and runs it again with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 # Installs what it needs that is missing. Exits with the first failing ctest's status.
 #     TORAVEL_SKIP_SANITIZED=1   runs the normal suite only
 #     TORAVEL_SOAK_SECONDS=N     length of the soak of the real program (default 60)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libx11-dev libxtst-dev xvfb
+ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb
 
 jobs=$(nproc)
 normal="$TORAVEL_ROOT/build-tests"
 sanitized="$TORAVEL_ROOT/build-asan"
 
 echo "== Building the test suite"
-cmake -S "$TORAVEL_ROOT" -B "$normal" -DCMAKE_BUILD_TYPE=Release -DTORAVEL_BUILD_TESTS=ON >/dev/null
+cmake -S "$TORAVEL_ROOT" -B "$normal" -DCMAKE_BUILD_TYPE=Release -DTORAVEL_BUILD_TESTS=ON \
+    -DTORAVEL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$normal" --parallel "$jobs"
 
 trap stop_private_xvfb EXIT
@@ -31,7 +33,7 @@ fi
 
 echo "== Building the test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$TORAVEL_ROOT" -B "$sanitized" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTORAVEL_BUILD_TESTS=ON -DTORAVEL_SANITIZE=ON >/dev/null
+    -DTORAVEL_BUILD_TESTS=ON -DTORAVEL_BUILD_BENCHMARKS=OFF -DTORAVEL_SANITIZE=ON >/dev/null
 cmake --build "$sanitized" --parallel "$jobs"
 
 echo "== Running the test suite with AddressSanitizer and UndefinedBehaviorSanitizer"

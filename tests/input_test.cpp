@@ -204,14 +204,14 @@ TEST_F(InputTest, RCyclesTheWindowSizesInEitherCase) {
             << ": expected " << press.width << " by " << press.height << ", observed "
             << glutGet(GLUT_WINDOW_WIDTH) << " by " << glutGet(GLUT_WINDOW_HEIGHT);
     }
-    // The resize itself brings a frame of the new size.
-    framesDrawn = 0;
+    // The resize itself brings a frame of the new size: only a frame sets the viewport.
     pressKey('R');
-    EXPECT_TRUE(pumpUntil([] { return framesDrawn > 0 && glutGet(GLUT_WINDOW_WIDTH) == 100; }));
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 100);
-    EXPECT_EQ(viewport[3], 300);
+    GLint viewport[4] = {};
+    EXPECT_TRUE(pumpUntil([&] {
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        return viewport[2] == 100 && viewport[3] == 300;
+    })) << "last frame's viewport "
+        << viewport[2] << " by " << viewport[3];
 }
 
 TEST_F(InputTest, PageUpThenPageDownReturnsTheScaleAndTheMoveStepFollowsIt) {

@@ -31,11 +31,10 @@ struct SoakKey {
 };
 
 const SoakKey soakKeys[] = {
-    {XK_space, false}, {XK_Return, false}, {XK_r, false},     {XK_r, true},
-    {XK_x, false},     {XK_x, true},       {XK_y, false},     {XK_y, true},
-    {XK_z, false},     {XK_z, true},       {XK_Left, false},  {XK_Right, false},
-    {XK_Up, false},    {XK_Down, false},   {XK_Prior, false}, {XK_Next, false},
-    {XK_a, false},     {XK_Tab, false},    {XK_F1, false},    {XK_Home, false},
+    {XK_space, false}, {XK_Return, false}, {XK_r, false},   {XK_r, true},     {XK_x, false},
+    {XK_x, true},      {XK_y, false},      {XK_y, true},    {XK_z, false},    {XK_z, true},
+    {XK_Left, false},  {XK_Right, false},  {XK_Up, false},  {XK_Down, false}, {XK_Prior, false},
+    {XK_Next, false},  {XK_a, false},      {XK_Tab, false}, {XK_F1, false},   {XK_Home, false},
 };
 
 }  // namespace

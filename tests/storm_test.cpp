@@ -58,8 +58,8 @@ void checkedFrame() {
     if (integer(GL_PROJECTION_STACK_DEPTH) != baseline.projectionDepth ||
         integer(GL_MODELVIEW_STACK_DEPTH) != baseline.modelviewDepth ||
         integer(GL_ATTRIB_STACK_DEPTH) != baseline.attribDepth) {
-        fault << "stack depths projection " << integer(GL_PROJECTION_STACK_DEPTH)
-              << ", model-view " << integer(GL_MODELVIEW_STACK_DEPTH) << ", attributes "
+        fault << "stack depths projection " << integer(GL_PROJECTION_STACK_DEPTH) << ", model-view "
+              << integer(GL_MODELVIEW_STACK_DEPTH) << ", attributes "
               << integer(GL_ATTRIB_STACK_DEPTH) << "; ";
     }
     if ((glIsEnabled(GL_LIGHTING) == GL_TRUE) != (viewState.lightingOn != 0)) {
@@ -147,8 +147,8 @@ using StormTest = ViewerTest;
 TEST_F(StormTest, RandomInputNeverBreaksAFrame) {
     const std::uint64_t seed = environmentNumber("TORAVEL_STORM_SEED", std::random_device{}());
     const std::uint64_t events = environmentNumber("TORAVEL_STORM_EVENTS", 100000);
-    SCOPED_TRACE("storm seed " + std::to_string(seed) + " (TORAVEL_STORM_SEED=" +
-                 std::to_string(seed) + " repeats it)");
+    SCOPED_TRACE("storm seed " + std::to_string(seed) +
+                 " (TORAVEL_STORM_SEED=" + std::to_string(seed) + " repeats it)");
     std::mt19937_64 random(seed);
 
     glutDisplayFunc(checkedFrame);

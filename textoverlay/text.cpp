@@ -98,9 +98,15 @@ void renderText(int depthTest, TextFont font) {
         textState.fontsBuilt[windowId] = 1;
         buildFonts(windowId);
     }
-    // A window can be reported 0 wide while it is being mapped; the frame must stay valid.
-    const int width = std::max(1, glutGet(GLUT_WINDOW_WIDTH));
-    const int height = std::max(1, glutGet(GLUT_WINDOW_HEIGHT));
+    // The pixel frame spans the viewport, read from OpenGL's own state: asking GLUT for the
+    // window's size would cost a round trip to the X server on every output. A viewport of
+    // no width still gets a valid frame.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double left = viewport[0];
+    const double bottom = viewport[1];
+    const double right = left + std::max(1, viewport[2]);
+    const double top = bottom + std::max(1, viewport[3]);
     const int length = static_cast<int>(strnlen(textState.textBuffer, TEXT_BUFFER_SIZE - 1));
 
     glPushMatrix();
@@ -108,9 +114,9 @@ void renderText(int depthTest, TextFont font) {
         glLoadIdentity();
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
-        {  // the caller's projection; one unit is one pixel, origin at the lower left
+        {  // the caller's projection; one unit is one window pixel, origin at the lower left
             glLoadIdentity();
-            glOrtho(0.0, width, 0.0, height, 0.0, 1.0);
+            glOrtho(left, right, bottom, top, 0.0, 1.0);
             glMatrixMode(GL_MODELVIEW);
 
             float start[3];

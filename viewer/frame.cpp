@@ -81,9 +81,7 @@ void drawFrame() {
         glDisable(GL_LIGHTING);
     }
 
-    const int width = glutGet(GLUT_WINDOW_WIDTH);
-    const int height = glutGet(GLUT_WINDOW_HEIGHT);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, windowSize.width, windowSize.height);
 
     applyCameraSetup(cameraSetups[viewState.cameraMode]);
 
@@ -94,6 +92,12 @@ void drawFrame() {
         drawCube();
     }
     glPopMatrix();  // back to the eye placement
+}
+
+void onReshape(int width, int height) {
+    windowSize.width = width;
+    windowSize.height = height;
+    glutPostRedisplay();
 }
 
 void onDisplay() {

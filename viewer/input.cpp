@@ -8,14 +8,14 @@
 
 namespace {
 
-struct WindowSize {
+struct SizePreset {
     int width;
     int height;
 };
 
 // Indexed by `sizePreset`: a square window, then a wide and a tall one that show how the
 // fixed aspect ratio of the projection stretches the picture.
-constexpr WindowSize sizePresets[SIZE_PRESET_COUNT] = {{200, 200}, {400, 150}, {100, 300}};
+constexpr SizePreset sizePresets[SIZE_PRESET_COUNT] = {{200, 200}, {400, 150}, {100, 300}};
 
 constexpr unsigned char KEY_ENTER = 13;
 constexpr unsigned char KEY_ESCAPE = 27;
@@ -44,7 +44,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
         case 'r': {
             // The resize itself brings the next frame.
             view.sizePreset = (view.sizePreset + 1) % SIZE_PRESET_COUNT;
-            const WindowSize& size = sizePresets[view.sizePreset];
+            const SizePreset& size = sizePresets[view.sizePreset];
             glutReshapeWindow(size.width, size.height);
             return;
         }

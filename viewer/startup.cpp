@@ -4,6 +4,7 @@
 #include "viewer/viewer.h"
 
 ViewState viewState;
+WindowSize windowSize;
 
 void startViewer(int* argc, char** argv) {
     glutInit(argc, argv);
@@ -19,6 +20,7 @@ void startViewer(int* argc, char** argv) {
     glutMouseFunc(onMouse);
     glutMotionFunc(onMotion);
     glutDisplayFunc(onDisplay);
+    glutReshapeFunc(onReshape);
 }
 
 void initLighting() {

@@ -29,6 +29,15 @@ struct ViewState {
 
 extern ViewState viewState;
 
+// The window's size as GLUT last reported it. Kept here so that a frame needs no query of the
+// window system, which costs a round trip to the X server each time.
+struct WindowSize {
+    int width = 200;
+    int height = 200;
+};
+
+extern WindowSize windowSize;
+
 inline constexpr int CAMERA_SETUP_COUNT = 7;
 inline constexpr int SIZE_PRESET_COUNT = 3;
 
@@ -51,6 +60,8 @@ void initLighting();
 
 // The display callback: draws the frame, presents it and reports a pending OpenGL error.
 void onDisplay();
+// The reshape callback: records the window's new size for the frames to come.
+void onReshape(int width, int height);
 // Draws one complete frame into the back buffer without presenting it.
 void drawFrame();
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.

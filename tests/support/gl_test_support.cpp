@@ -66,9 +66,12 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMilliseconds) {
 
 bool resizeCurrentWindow(int width, int height) {
     glutReshapeWindow(width, height);
-    return pumpUntil([&] {
+    const bool resized = pumpUntil([&] {
         return glutGet(GLUT_WINDOW_WIDTH) == width && glutGet(GLUT_WINDOW_HEIGHT) == height;
     });
+    // The X server knows the new size before GLUT has handed it to the reshape callback.
+    pumpEvents(50);
+    return resized;
 }
 
 std::string toString(const Rgb& colour) {
