@@ -97,7 +97,6 @@ void drawFrame() {
 void onReshape(int width, int height) {
     windowSize.width = width;
     windowSize.height = height;
-    glutPostRedisplay();
 }
 
 void onDisplay() {
