@@ -66,19 +66,7 @@ Projected projectModelPoint(const Point3& p) {
 
 // The glyph's pixels of one colour, read around a glyph whose origin is at (column, row).
 std::vector<std::string> colouredGlyphAt(int column, int row, const Rgb& colour, int height) {
-    const std::vector<Rgb> pixels = readBackBuffer(200, 200);
-    std::vector<std::string> picture;
-    for (int r = height - 1; r >= 0; --r) {
-        std::string line;
-        for (int c = 0; c < 8; ++c) {
-            const int x = column + c;
-            const int y = row - 2 + r;
-            const bool inside = x >= 0 && y >= 0 && x < 200 && y < 200;
-            line += inside && pixels[static_cast<size_t>(y) * 200 + x] == colour ? '#' : '.';
-        }
-        picture.push_back(line);
-    }
-    return picture;
+    return readPictureOfColour(column, row - 2, 8, height, colour);
 }
 
 // Whether every pixel of the glyph shows in the axis colour, with at most a few pixels of that

@@ -109,14 +109,7 @@ TEST_F(FontsTest, ASecondWindowBuildsItsOwnFonts) {
     const int second = openTestWindow("second window", 100, 100);
     ASSERT_LT(second, TEXT_WINDOW_COUNT);
     EXPECT_EQ(textState.fontsBuilt[second], 0);
-    glViewport(0, 0, 100, 100);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 100, 0, 100, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    prepareCurrentWindow(100, 100);
     drawAt(20, 20, "x");
 
     EXPECT_EQ(textState.fontsBuilt[second], 1);

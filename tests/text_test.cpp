@@ -330,14 +330,7 @@ TEST_F(TextTest, AWindowBeyondTheTablesBuildsAndDrawsNothingButStillRestoresAndR
         opened.push_back(id);
     }
     ASSERT_EQ(glutGetWindow(), TEXT_WINDOW_COUNT) << "the eleventh window is current";
-    glViewport(0, 0, 60, 60);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 60, 0, 60, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    prepareCurrentWindow(60, 60);
 
     const TextState tablesBefore = textState;
     const unsigned int probe = glGenLists(1);

@@ -135,7 +135,11 @@ std::vector<Rgb> readBackBuffer(int width, int height) {
     return pixels;
 }
 
-std::vector<std::string> readPicture(int x, int y, int width, int height, const Rgb& background) {
+namespace {
+
+// A rectangle of the back buffer as a picture, top row first, `#` where `isSet` holds.
+std::vector<std::string> pictureWhere(int x, int y, int width, int height,
+                                      const std::function<bool(const Rgb&)>& isSet) {
     const int windowWidth = glutGet(GLUT_WINDOW_WIDTH);
     const int windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
     const std::vector<Rgb> pixels = readBackBuffer(windowWidth, windowHeight);
@@ -146,13 +150,23 @@ std::vector<std::string> readPicture(int x, int y, int width, int height, const 
             const int px = x + column;
             const int py = y + row;
             const bool inside = px >= 0 && py >= 0 && px < windowWidth && py < windowHeight;
-            line += inside && !(pixels[static_cast<size_t>(py) * windowWidth + px] == background)
-                        ? '#'
-                        : '.';
+            line += inside && isSet(pixels[static_cast<size_t>(py) * windowWidth + px]) ? '#' : '.';
         }
         picture.push_back(line);
     }
     return picture;
+}
+
+}  // namespace
+
+std::vector<std::string> readPicture(int x, int y, int width, int height, const Rgb& background) {
+    return pictureWhere(x, y, width, height,
+                        [&](const Rgb& pixel) { return !(pixel == background); });
+}
+
+std::vector<std::string> readPictureOfColour(int x, int y, int width, int height,
+                                             const Rgb& colour) {
+    return pictureWhere(x, y, width, height, [&](const Rgb& pixel) { return pixel == colour; });
 }
 
 std::string pictureText(const std::vector<std::string>& picture) {

@@ -62,6 +62,9 @@ std::vector<Rgb> readBackBuffer(int width, int height);
 // A rectangle of the back buffer as a picture, top row first: `#` where the colour differs
 // from `background`, `.` elsewhere. Pixels outside the window read as `.`.
 std::vector<std::string> readPicture(int x, int y, int width, int height, const Rgb& background);
+// The same, with `#` only where the pixel has exactly the colour `colour`.
+std::vector<std::string> readPictureOfColour(int x, int y, int width, int height,
+                                             const Rgb& colour);
 // The picture's rows on lines of their own, for failure messages.
 std::string pictureText(const std::vector<std::string>& picture);
 

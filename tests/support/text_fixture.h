@@ -34,11 +34,8 @@ protected:
         std::copy(std::begin(textState.fontSets), std::end(textState.fontSets),
                   std::begin(fresh.fontSets));
         textState = fresh;
-        glViewport(0, 0, WINDOW_SIZE, WINDOW_SIZE);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        prepareCurrentWindow(WINDOW_SIZE, WINDOW_SIZE);
         glColor3f(1.0f, 1.0f, 1.0f);
-        usePixelFrame();
     }
 
     void TearDown() override {
@@ -47,12 +44,21 @@ protected:
 
     // A projection where model coordinates are window pixels and z from -1 to 1 is in view
     // (z = 1 nearest the eye, at window depth 0).
-    static void usePixelFrame() {
+    static void usePixelFrame(int width = WINDOW_SIZE, int height = WINDOW_SIZE) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(0.0, WINDOW_SIZE, 0.0, WINDOW_SIZE, -1.0, 1.0);
+        glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+    }
+
+    // Readies the current window, width by height, for a test: the viewport over all of it,
+    // colour and depth cleared, black, and the pixel frame.
+    static void prepareCurrentWindow(int width, int height) {
+        glViewport(0, 0, width, height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        usePixelFrame(width, height);
     }
 
     // Puts `text` in the buffer and draws it at (x, y, z) of the current model frame.
