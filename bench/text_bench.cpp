@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "bench_support.h"
-#include "textoverlay/glyphs.h"
+#include "glyphs.h"
 #include "textoverlay/textoverlay.h"
 
 namespace {

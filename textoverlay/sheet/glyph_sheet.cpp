@@ -1,13 +1,13 @@
 // Glyph sheet: draws every code 0 to 127 of the four fonts in a window, sixteen to a row, and
 // saves the picture, enlarged, as a PNG.
 //
-//     glyph-sheet [output.png]     (default: glyph-sheet.png)
+//     toravel-glyph-sheet [output.png]     (default: glyph-sheet.png)
 #include <GL/freeglut.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "png_writer.h"
 #include "textoverlay/textoverlay.h"
 
 namespace {
@@ -69,6 +69,18 @@ void enlargeFrame() {
     }
 }
 
+// Writes the enlarged sheet as a compressed RGB PNG; returns whether it worked.
+bool savePng(const char* path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = SHEET_WIDTH * ENLARGEMENT;
+    image.height = SHEET_HEIGHT * ENLARGEMENT;
+    image.format = PNG_FORMAT_RGB;
+    const int written = png_image_write_to_file(&image, path, 0, pngPixels, 0, nullptr);
+    png_image_free(&image);
+    return written != 0;
+}
+
 void drawSheet() {
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -87,8 +99,7 @@ void drawSheet() {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, SHEET_WIDTH, SHEET_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, framePixels);
     enlargeFrame();
-    saveFailed =
-        !writePng(outputPath, pngPixels, SHEET_WIDTH * ENLARGEMENT, SHEET_HEIGHT * ENLARGEMENT);
+    saveFailed = !savePng(outputPath);
     sheetSaved = true;
     glutSwapBuffers();
 }
@@ -108,7 +119,7 @@ int main(int argc, char** argv) {
         glutMainLoopEvent();
     }
     if (saveFailed) {
-        std::fprintf(stderr, "glyph-sheet: cannot write %s\n", outputPath);
+        std::fprintf(stderr, "toravel-glyph-sheet: cannot write %s\n", outputPath);
         return 1;
     }
     std::printf("%s\n", outputPath);

@@ -8,7 +8,21 @@
 //
 // The first output in a window compiles the four fonts into display lists of that window.
 // Everything runs on the GLUT event-loop thread; the overlay is not reentrant.
+//
+// An output draws the same pixels whatever state the caller left (lighting, texturing, fog,
+// colour material, matrix mode, full matrix stacks, pixel-store settings) and leaves that state
+// as it found it, except for two things it documents: the raster position ends after the last
+// glyph, and the unpack alignment is 1 from the first output on.
 #pragma once
+
+#include "textoverlay/version.h"
+
+// Marks the names a shared build of the library exports; everything else stays hidden.
+#if defined(__GNUC__)
+#define TEXTOVERLAY_API __attribute__((visibility("default")))
+#else
+#define TEXTOVERLAY_API
+#endif
 
 // Selects one of the four fonts; any other value draws with FONT_NORMAL.
 using TextFont = int;
@@ -41,30 +55,30 @@ struct TextState {
     FontSet fontSets[TEXT_WINDOW_COUNT] = {};
 };
 
-extern TextState textState;
+extern TEXTOVERLAY_API TextState textState;
 
 // Compiles the four fonts into display lists of the current window, whose GLUT id is
 // `windowId` (0 to 9; other ids have no tables and build nothing). Sets the unpack alignment
 // to 1 and leaves it so.
-void buildFonts(int windowId);
+TEXTOVERLAY_API void buildFonts(int windowId);
 
 // Anchors the next texts at a point in the current model coordinates, recording whether it
 // lies inside the view volume and where it falls in the window.
-void setTextAnchor(float x, float y, float z);
+TEXTOVERLAY_API void setTextAnchor(float x, float y, float z);
 
 // Formats like printf (cut to 1999 characters) and draws the text at the anchor with
 // FONT_NORMAL, depth-tested at the anchor's depth.
-void drawText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+TEXTOVERLAY_API void drawText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Draws what `textState.textBuffer` holds at the anchor, with the depth test on or off.
 // Codes 32 to 125 draw; every other code draws nothing and does not advance.
-void renderText(int depthTest, TextFont font);
+TEXTOVERLAY_API void renderText(int depthTest, TextFont font);
 
 // Places the next texts relative to the anchor: 0 centred, 1 ending at it, else starting.
-void setTextAlignment(int alignment);
+TEXTOVERLAY_API void setTextAlignment(int alignment);
 
 // Shifts the next output only, by pixels to the right and down.
-void setTextOffset(float dx, float dy);
+TEXTOVERLAY_API void setTextOffset(float dx, float dy);
 
 // Shifts the next output only in window depth; positive moves it away from the eye.
-void setTextDepthOffset(float depthOffset);
+TEXTOVERLAY_API void setTextDepthOffset(float depthOffset);

@@ -1,7 +1,7 @@
 // The four fonts' glyph tables, drawn as pictures, and their metrics.
-#include "textoverlay/glyphs.h"
+#include "glyphs.h"
 
-#include "textoverlay/glyph_sheet.h"
+#include "glyph_sheet.h"
 
 namespace textoverlay_detail {
 namespace {

@@ -1,0 +1,137 @@
+// scatter: a few hundred labelled points on a slowly turning spiral, showing every placement
+// the overlay offers: alignment, pixel offsets, the depth offset and all four fonts.
+//
+//     toravel-example-scatter      (space pauses, Esc quits)
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include <textoverlay/textoverlay.h>
+
+namespace {
+
+constexpr int POINT_COUNT = 300;
+// FONT_GREEK draws these letters as alpha, beta, gamma, delta, epsilon and zeta.
+constexpr char GREEK_LETTERS[] = "abgdez";
+
+struct Point {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+Point points[POINT_COUNT];
+float turn = 0.0f;
+bool paused = false;
+
+// Points on a spiral around a sphere, from the south pole to the north pole.
+void placePoints() {
+    for (int i = 0; i < POINT_COUNT; ++i) {
+        const float t = (static_cast<float>(i) + 0.5f) / POINT_COUNT;
+        const float height = 2.0f * t - 1.0f;
+        const float radius = std::sqrt(1.0f - height * height);
+        const float around = static_cast<float>(i) * 2.39996f;  // the golden angle, radians
+        points[i] = {radius * std::cos(around), height, radius * std::sin(around)};
+    }
+}
+
+void drawLabels() {
+    for (int i = 0; i < POINT_COUNT; ++i) {
+        const Point& p = points[i];
+        setTextAnchor(p.x, p.y, p.z);
+        if (i % 50 == 0) {
+            // Every fiftieth point: a Greek name centred above it, then an arrow at its left
+            // pointing at it.
+            glColor3f(1.0f, 0.6f, 0.3f);
+            setTextAlignment(0);
+            setTextOffset(0.0f, -14.0f);
+            std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%c%d",
+                          GREEK_LETTERS[i / 50], i);
+            renderText(1, FONT_GREEK);
+            setTextAlignment(1);
+            setTextOffset(-4.0f, 0.0f);
+            std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "F");
+            renderText(1, FONT_MARKS);
+        } else if (i % 10 == 0) {
+            // Every tenth: its number in the normal font, starting to its right.
+            glColor3f(1.0f, 1.0f, 1.0f);
+            setTextAlignment(3);
+            setTextOffset(5.0f, 0.0f);
+            drawText("%d", i);
+        } else {
+            // The others: a small number, pulled a little towards the eye so that the point's
+            // own dot never hides it.
+            glColor3f(0.55f, 0.8f, 1.0f);
+            setTextAlignment(3);
+            setTextOffset(4.0f, -3.0f);
+            setTextDepthOffset(-0.002f);
+            std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%d", i);
+            renderText(1, FONT_SMALL);
+        }
+    }
+    setTextAlignment(3);
+}
+
+void display() {
+    glClearColor(0.08f, 0.08f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -3.2f);
+    glRotatef(15.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turn, 0.0f, 1.0f, 0.0f);
+
+    glPointSize(3.0f);
+    glColor3f(0.9f, 0.9f, 0.9f);
+    glBegin(GL_POINTS);
+    for (const Point& p : points) {
+        glVertex3f(p.x, p.y, p.z);
+    }
+    glEnd();
+    drawLabels();
+
+    glutSwapBuffers();
+}
+
+void reshape(int width, int height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40.0, height > 0 ? static_cast<double>(width) / height : 1.0, 1.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void tick(int /*value*/) {
+    if (!paused) {
+        turn += 0.3f;
+        glutPostRedisplay();
+    }
+    glutTimerFunc(16, tick, 0);
+}
+
+void keyboard(unsigned char key, int /*x*/, int /*y*/) {
+    if (key == 27) {
+        glutLeaveMainLoop();
+    } else if (key == ' ') {
+        paused = !paused;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(640, 640);
+    glutCreateWindow("textoverlay: scatter");
+    glEnable(GL_DEPTH_TEST);
+    placePoints();
+    glutDisplayFunc(display);
+    glutReshapeFunc(reshape);
+    glutKeyboardFunc(keyboard);
+    glutTimerFunc(16, tick, 0);
+    glutMainLoop();
+    return 0;
+}

@@ -1,0 +1,66 @@
+// Compiling the four fonts into display lists of one window.
+#include <GL/gl.h>
+
+#include "glyphs.h"
+#include "textoverlay/textoverlay.h"
+
+using namespace textoverlay_detail;
+
+namespace {
+
+// One pixel-store setting and the value the glyph tables are read with.
+struct UnpackSetting {
+    GLenum name;
+    GLint glyphValue;
+};
+
+// Every unpack setting that changes how glBitmap reads the glyph rows: tightly packed bytes,
+// most significant bit first, nothing skipped.
+constexpr UnpackSetting GLYPH_UNPACK[] = {
+    {GL_UNPACK_SWAP_BYTES, GL_FALSE}, {GL_UNPACK_LSB_FIRST, GL_FALSE}, {GL_UNPACK_ROW_LENGTH, 0},
+    {GL_UNPACK_SKIP_ROWS, 0},         {GL_UNPACK_SKIP_PIXELS, 0},      {GL_UNPACK_ALIGNMENT, 1},
+    {GL_UNPACK_IMAGE_HEIGHT, 0},      {GL_UNPACK_SKIP_IMAGES, 0},
+};
+constexpr int GLYPH_UNPACK_COUNT = sizeof GLYPH_UNPACK / sizeof GLYPH_UNPACK[0];
+
+void compileFont(TextFont font, GLuint base) {
+    for (int code = FIRST_GLYPH_CODE; code <= LAST_GLYPH_CODE; ++code) {
+        // Every glyph's origin is (0, 2): two rows hang below the baseline.
+        glNewList(base + code, GL_COMPILE);
+        glBitmap(8, glyphHeight(font), 0.0f, 2.0f, glyphAdvance(font, code), 0.0f,
+                 glyphBitmap(font, code));
+        glEndList();
+    }
+}
+
+}  // namespace
+
+void buildFonts(int windowId) {
+    if (windowId < 0 || windowId >= TEXT_WINDOW_COUNT) {
+        return;  // no table holds this window's fonts
+    }
+    FontSet& fonts = textState.fontSets[windowId];
+    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        fonts.base[font - 1] = glGenLists(FONT_BLOCK_SIZE);
+    }
+
+    // Save the caller's unpack settings; the lists keep the glyphs as read with the table's.
+    GLint callerUnpack[GLYPH_UNPACK_COUNT] = {};
+    for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
+        glGetIntegerv(GLYPH_UNPACK[i].name, &callerUnpack[i]);
+        glPixelStorei(GLYPH_UNPACK[i].name, GLYPH_UNPACK[i].glyphValue);
+    }
+
+    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        const GLuint base = fonts.base[font - 1];
+        if (base != 0) {  // a context with no names left keeps the font empty
+            compileFont(font, base);
+        }
+    }
+
+    // Restore the caller's unpack settings, except the alignment, which stays at 1.
+    for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
+        glPixelStorei(GLYPH_UNPACK[i].name, callerUnpack[i]);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}

@@ -1,0 +1,21 @@
+// The program's own command-line words. Everything else on the command line is GLUT's.
+#pragma once
+
+#include <cstdio>
+
+// What the command line asks the program to do.
+enum class CommandLineRequest {
+    Run,      // open the window and run
+    Help,     // print the usage and end
+    Version,  // print the version and end
+};
+
+// Finds --help or --version among the words; the values of GLUT's options that take one
+// (-display, -geometry) are skipped, so such a value is never taken for a word of ours.
+CommandLineRequest readCommandLine(int argc, char** argv);
+
+// Prints how to use the program: the options, the keys, the mouse and the camera set-ups.
+void printUsage(std::FILE* stream);
+
+// Prints the program's name and version.
+void printVersion(std::FILE* stream);
