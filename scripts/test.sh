@@ -8,7 +8,10 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb
+# The packaging tests also need pkg-config, dpkg-shlibdeps (dpkg-dev, file), the desktop-entry
+# validator, ImageMagick and man.
+ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb \
+    pkg-config dpkg-dev file desktop-file-utils imagemagick man-db
 
 jobs=$(nproc)
 normal="$TORAVEL_ROOT/build-tests"

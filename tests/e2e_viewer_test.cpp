@@ -190,3 +190,45 @@ TEST(ViewerEndToEnd, EscEndsTheProgramWithStatusZeroAndNoOutput) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(viewer.output(), "");
 }
+
+// The gallery in docs/ holds the program's pictures as they were accepted: the program run
+// without options must keep them to the pixel, through every set-up, lighting off and the
+// two stretched window sizes.
+TEST(ViewerEndToEnd, ThePicturesStayThoseOfTheGallery) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    auto expectGalleryPicture = [&](const WindowImage& now, const std::string& name) {
+        const WindowImage expected = readPng(std::string(TORAVEL_GALLERY_DIR) + "/" + name);
+        ASSERT_GT(expected.width, 0) << "cannot read " << name;
+        EXPECT_EQ(differingPixels(now, expected), 0)
+            << name << ": " << now.width << " by " << now.height << " window against a "
+            << expected.width << " by " << expected.height << " picture";
+    };
+    WindowImage now = viewer.capture();
+    expectGalleryPicture(now, "camera-0.png");
+    for (int mode = 1; mode <= 7; ++mode) {
+        viewer.pressKey(XK_space);
+        now = viewer.waitForChange(now);
+        if (mode < 7) {
+            expectGalleryPicture(now, "camera-" + std::to_string(mode) + ".png");
+        }
+    }
+    viewer.pressKey(XK_Return);
+    now = viewer.waitForChange(now);
+    expectGalleryPicture(now, "lighting-off.png");
+    viewer.pressKey(XK_Return);
+    now = viewer.waitForChange(now);
+    viewer.pressKey(XK_r);
+    now = viewer.waitForPicture([](const WindowImage& image) {
+        return image.width == 400 && nearColour(image.at(399, 149), background);
+    });
+    now = viewer.waitForChange(WindowImage{});
+    expectGalleryPicture(now, "window-400x150.png");
+    viewer.pressKey(XK_r);
+    now = viewer.waitForPicture([](const WindowImage& image) {
+        return image.width == 100 && nearColour(image.at(99, 299), background);
+    });
+    now = viewer.waitForChange(WindowImage{});
+    expectGalleryPicture(now, "window-100x300.png");
+    EXPECT_EQ(viewer.output(), "");
+}

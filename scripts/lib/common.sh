@@ -3,8 +3,8 @@
 
 TORAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What every build needs: compiler, CMake, OpenGL, GLU and GLUT headers, Mesa's drivers.
-TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri)
+# What every build needs: compiler, CMake, OpenGL, GLU and GLUT headers, Mesa's drivers, libpng.
+TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri libpng-dev)
 
 # Installs the Debian packages among the arguments that are not installed yet, saying which.
 ensure_packages() {

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,6 +72,28 @@ int differingPixels(const WindowImage& a, const WindowImage& b) {
         count += a.pixels[i] == b.pixels[i] ? 0 : 1;
     }
     return count;
+}
+
+WindowImage readPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    WindowImage image;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        return image;
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) == 0) {
+        png_image_free(&png);
+        return image;
+    }
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    }
+    return image;
 }
 
 ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {

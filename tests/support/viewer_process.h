@@ -29,6 +29,9 @@ struct WindowImage {
 // Number of pixels that differ between two pictures of the same size (all when sizes differ).
 int differingPixels(const WindowImage& a, const WindowImage& b);
 
+// Reads an 8-bit RGB or RGBA PNG file (through libpng); an empty picture when it cannot.
+WindowImage readPng(const std::string& path);
+
 struct WindowGeometry {
     int x = 0;  // position of the window's top left corner on the screen
     int y = 0;
