@@ -5,12 +5,14 @@
 # Installs what it needs that is missing. Exits with the first failing ctest's status.
 #     TORAVEL_SKIP_SANITIZED=1   runs the normal suite only
 #     TORAVEL_SOAK_SECONDS=N     length of the soak of the real program (default 60)
+#     TORAVEL_STORM_SEED=N       seed of the storm of random input (default a fixed one)
+#     TORAVEL_XVFB_RESET=1       lets the X server reset when its last client leaves
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 # The packaging tests also need pkg-config, dpkg-shlibdeps (dpkg-dev, file), the desktop-entry
 # validator, ImageMagick and man.
-ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb \
+ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libxtst-dev libxres-dev xvfb \
     pkg-config dpkg-dev file desktop-file-utils imagemagick man-db
 
 jobs=$(nproc)
@@ -25,6 +27,11 @@ cmake --build "$normal" --parallel "$jobs"
 trap stop_private_xvfb EXIT
 start_private_xvfb
 export LIBGL_ALWAYS_SOFTWARE=1
+
+# The storm of random input runs with a fixed seed here, so that a failure repeats; by hand it
+# takes a new seed each run unless TORAVEL_STORM_SEED names one.
+export TORAVEL_STORM_SEED="${TORAVEL_STORM_SEED:-2026121604}"
+echo "== Storm seed: $TORAVEL_STORM_SEED"
 
 status=0
 echo "== Running the test suite"

@@ -232,3 +232,66 @@ TEST(ViewerEndToEnd, ThePicturesStayThoseOfTheGallery) {
     expectGalleryPicture(now, "window-100x300.png");
     EXPECT_EQ(viewer.output(), "");
 }
+
+TEST(ViewerEndToEnd, GeometryOptionPlacesTheFirstWindow) {
+    const struct {
+        std::vector<std::string> words;
+        WindowGeometry expected;
+    } cases[] = {
+        {{"-geometry", "300x250+120+80"}, {120, 80, 300, 250}},
+        {{"-geometry", "260x180"}, {50, 50, 260, 180}},
+        {{"-geometry", "+70+90"}, {70, 90, 200, 200}},
+        {{}, {50, 50, 200, 200}},
+    };
+    for (const auto& c : cases) {
+        const std::string command = c.words.empty() ? "no -geometry" : c.words[1];
+        ViewerProcess viewer(c.words);
+        ASSERT_TRUE(viewer.started()) << command;
+        const WindowGeometry observed = viewer.geometry();
+        EXPECT_EQ(observed.x, c.expected.x) << command;
+        EXPECT_EQ(observed.y, c.expected.y) << command;
+        EXPECT_EQ(observed.width, c.expected.width) << command;
+        EXPECT_EQ(observed.height, c.expected.height) << command;
+        EXPECT_EQ(viewer.output(), "") << command;
+    }
+}
+
+TEST(ViewerEndToEnd, AWindowDestroyedByAnotherClientEndsTheProgramWithAnErrorLine) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    viewer.destroyWindow();
+    int status = -1;
+    ASSERT_TRUE(viewer.waitForExit(status)) << "the viewer still runs without its window";
+    ASSERT_TRUE(WIFEXITED(status)) << "raw wait status " << status;
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string error = viewer.errorOutput();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "error output: " << error;
+    EXPECT_NE(error.find("destroyed"), std::string::npos) << "error output: " << error;
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ViewerEndToEnd, ADragWhoseReleaseWasLostEndsAtTheNextMoveWithNoButton) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    viewer.movePointer(100, 100);
+    viewer.pressButton(Button1);
+    viewer.movePointer(110, 105);
+    // The window goes away in the middle of the drag and the release reaches nobody.
+    viewer.unmapWindow();
+    viewer.releaseButton(Button1);
+    viewer.mapWindow();
+    const WindowImage back =
+        viewer.waitForPicture([](const WindowImage& image) { return image.width == 200; });
+    ASSERT_EQ(back.width, 200);
+    viewer.movePointer(60, 60);
+    const WindowImage before = viewer.waitForChange(WindowImage{});
+
+    viewer.pressButton(Button3);
+    viewer.movePointer(140, 120);
+    viewer.movePointer(150, 150);
+    viewer.releaseButton(Button3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(differingPixels(viewer.capture(), before), 0)
+        << "a right-button drag after the lost release turned the model";
+    EXPECT_EQ(viewer.output(), "");
+}

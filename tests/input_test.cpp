@@ -235,6 +235,47 @@ TEST_F(InputTest, PageUpThenPageDownReturnsTheScaleAndTheMoveStepFollowsIt) {
     }
 }
 
+// Held for longer than it takes to reach a bound, either key stops there with a finite, normal
+// scale; the other key held as long as the first moved it comes back to 1, and the frame shows
+// the cube again.
+TEST_F(InputTest, HoldingAZoomKeyStopsAtItsBoundAndTheOtherKeyComesBack) {
+    const struct {
+        const char* name;
+        int key;
+        int oppositeKey;
+        float bound;
+    } cases[] = {
+        {"Page Up", GLUT_KEY_PAGE_UP, GLUT_KEY_PAGE_DOWN, SCALE_MAX},
+        {"Page Down", GLUT_KEY_PAGE_DOWN, GLUT_KEY_PAGE_UP, SCALE_MIN},
+    };
+    const Rgb background{153, 153, 153};
+    for (const auto& c : cases) {
+        viewState = ViewState{};
+        int steps = 0;
+        for (int press = 0; press < 12000; ++press) {
+            const float before = viewState.scale;
+            pressSpecial(c.key);
+            steps += viewState.scale != before ? 1 : 0;
+        }
+        EXPECT_TRUE(std::isnormal(viewState.scale)) << c.name << ": scale " << viewState.scale;
+        // Within one step of the bound, never past it.
+        EXPECT_LE(std::abs(std::log(viewState.scale / c.bound)), std::log(1.01) + 1e-6)
+            << c.name << ": held, the scale stops at " << viewState.scale << ", bound " << c.bound;
+
+        for (int press = 0; press < steps; ++press) {
+            pressSpecial(c.oppositeKey);
+        }
+        EXPECT_NEAR(viewState.scale, 1.0f, 1e-3f)
+            << c.name << " held, then the other key " << steps << " times";
+
+        drawFrame();
+        const PixelBox drawn = inkBox(200, 200, background);
+        EXPECT_FALSE(drawn.empty) << c.name;
+        EXPECT_GT(drawn.right - drawn.left, 100)
+            << c.name << ": the cube is back, " << toString(drawn);
+    }
+}
+
 TEST_F(InputTest, LeftDragTurnsByThePixelDistancesAndNothingElseDoes) {
     EXPECT_EQ(framesAfter([] { onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 20); }), 0);
     EXPECT_EQ(framesAfter([] { onMotion(15, 27); }), 1);
@@ -255,6 +296,12 @@ TEST_F(InputTest, LeftDragTurnsByThePixelDistancesAndNothingElseDoes) {
         std::function<void()> events;
     } ignored[] = {
         {"motion after release", [] { onMotion(60, 90); }},
+        {"a drag whose release was lost, ended by a move with no button",
+         [] {
+             onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 5, 30);
+             onPassiveMotion(5, 30);
+             onMotion(80, 120);
+         }},
         {"right-button drag",
          [] {
              onMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 50, 50);

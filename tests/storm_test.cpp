@@ -1,4 +1,4 @@
-// A seeded storm of random input over all four input callbacks and window reshapes, with the
+// A seeded storm of random input over all the input callbacks and window reshapes, with the
 // frame checked after every few events. TORAVEL_STORM_SEED repeats one storm;
 // TORAVEL_STORM_EVENTS changes its length.
 #include <gtest/gtest.h>
@@ -72,6 +72,9 @@ void checkedFrame() {
     if (viewState.sizePreset < 0 || viewState.sizePreset >= SIZE_PRESET_COUNT) {
         fault << "sizePreset " << viewState.sizePreset << "; ";
     }
+    if (!(viewState.scale >= SCALE_MIN && viewState.scale <= SCALE_MAX)) {
+        fault << "scale " << viewState.scale << " outside its bounds; ";
+    }
     if (glIsList(baseline.listProbe + 1) == GL_TRUE) {
         fault << "a display-list name was allocated after the first frame; ";
     }
@@ -118,8 +121,13 @@ std::string randomEvent(std::mt19937_64& random) {
         case 3: {
             const int x = randomCoordinate(random);
             const int y = randomCoordinate(random);
-            event << "motion to " << x << ", " << y;
-            onMotion(x, y);
+            if (random() % 4 == 0) {
+                event << "motion with no button to " << x << ", " << y;
+                onPassiveMotion(x, y);
+            } else {
+                event << "motion to " << x << ", " << y;
+                onMotion(x, y);
+            }
             break;
         }
         default: {

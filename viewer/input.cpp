@@ -26,6 +26,14 @@ constexpr float DEPTH_STEP = 0.1f;
 constexpr float TURN_STEP = 1.0f;  // degrees per arrow press and per dragged pixel
 constexpr double ZOOM_FACTOR = 1.01;
 
+// One zoom step from `scale`, or `scale` itself when the step would leave the range from
+// SCALE_MIN to SCALE_MAX. Inside the range the arithmetic is the plain product or quotient,
+// so Page Down undoes Page Up as it always has; at a bound the key does nothing.
+float zoomedScale(float scale, bool larger) {
+    const auto next = static_cast<float>(larger ? scale * ZOOM_FACTOR : scale / ZOOM_FACTOR);
+    return next >= SCALE_MIN && next <= SCALE_MAX ? next : scale;
+}
+
 }  // namespace
 
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
@@ -88,10 +96,10 @@ void onSpecialKey(int key, int /*x*/, int /*y*/) {
             view.angleX += TURN_STEP;
             break;
         case GLUT_KEY_PAGE_UP:
-            view.scale = static_cast<float>(view.scale * ZOOM_FACTOR);
+            view.scale = zoomedScale(view.scale, true);
             break;
         case GLUT_KEY_PAGE_DOWN:
-            view.scale = static_cast<float>(view.scale / ZOOM_FACTOR);
+            view.scale = zoomedScale(view.scale, false);
             break;
         default:
             return;
@@ -125,4 +133,10 @@ void onMotion(int x, int y) {
     view.angleY += TURN_STEP * static_cast<float>(dx);
     view.angleX += TURN_STEP * static_cast<float>(dy);
     glutPostRedisplay();
+}
+
+void onPassiveMotion(int /*x*/, int /*y*/) {
+    // The pointer moves with no button held, so the left button is up even if its release
+    // never reached the window (it was unmapped during the drag): the drag is over.
+    viewState.dragging = 0;
 }

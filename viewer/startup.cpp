@@ -7,10 +7,10 @@ ViewState viewState;
 WindowSize windowSize;
 
 void startViewer(int* argc, char** argv) {
+    const WindowPlacement placement = initialWindowPlacement(*argc, argv);
     glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(200, 200);
-    glutInitWindowPosition(50, 50);
+    applyWindowPlacement(placement);
     glutCreateWindow("Toravel OpenGL");
 
     initLighting();
@@ -21,6 +21,8 @@ void startViewer(int* argc, char** argv) {
     glutMotionFunc(onMotion);
     glutDisplayFunc(onDisplay);
     glutReshapeFunc(onReshape);
+    glutPassiveMotionFunc(onPassiveMotion);
+    watchForDestroyedWindow();
 }
 
 void initLighting() {

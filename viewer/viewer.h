@@ -12,7 +12,8 @@ struct Vector3 {
 };
 
 // The viewer's whole state, written by input and read by the frame and the axes.
-// Angles are in degrees; nothing is clamped or wrapped.
+// Angles are in degrees and are not clamped or wrapped; the scale stays between SCALE_MIN and
+// SCALE_MAX.
 struct ViewState {
     int lightingOn = 1;     // lighting is enabled for the next frame
     float scale = 1.0f;     // uniform scale of the model; also sets the X and Y step
@@ -39,6 +40,12 @@ struct WindowSize {
 extern WindowSize windowSize;
 
 inline constexpr int CAMERA_SETUP_COUNT = 7;
+
+// The model's scale stays within these bounds: a millionth to a million. Page Up and Page Down
+// refuse a step that would leave them, so the scale stays finite and normal, and the opposite
+// key always brings it back.
+inline constexpr float SCALE_MIN = 1.0e-6f;
+inline constexpr float SCALE_MAX = 1.0e6f;
 inline constexpr int SIZE_PRESET_COUNT = 3;
 
 // Colours of the axes, their labels and the grid (RGBA).
@@ -48,6 +55,12 @@ inline constexpr float colorMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
 inline constexpr float colorGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
 // Start-up (startup.cpp)
+
+// Which parts of the window's first placement the command line gave through GLUT's -geometry.
+struct WindowPlacement {
+    bool sizeGiven = false;
+    bool positionGiven = false;
+};
 
 // Hands the command line to GLUT, opens the window, fixes light and material and registers
 // the callbacks; everything `main` does before it enters the event loop.
@@ -69,6 +82,18 @@ void drawCube();
 // Prints the error line for the first pending OpenGL error, if there is one.
 void reportGlError();
 
+// Window system (window_system.cpp)
+
+// Reads -geometry from the command line before GLUT takes it: which parts it gives.
+WindowPlacement initialWindowPlacement(int argc, char** argv);
+// Sets the first size (200 by 200) and position (50, 50) where -geometry gave none.
+void applyWindowPlacement(const WindowPlacement& placement);
+// Makes the program end with an error line and status 1 when another X client destroys the
+// current window, which GLUT itself never reports.
+void watchForDestroyedWindow();
+// Window-status callback: when the window is hidden, checks that it still exists.
+void onWindowStatus(int state);
+
 // Input (input.cpp)
 
 // Keyboard callback: lighting, camera set-up, window size, moves along the eye's axes, Esc.
@@ -79,6 +104,9 @@ void onSpecialKey(int key, int x, int y);
 void onMouse(int button, int state, int x, int y);
 // Motion callback: a left-button drag turns the model one degree per pixel.
 void onMotion(int x, int y);
+// Passive-motion callback: a pointer moving with no button held ends a drag whose release was
+// lost.
+void onPassiveMotion(int x, int y);
 
 // Axes (axes.cpp)
 

@@ -3,8 +3,9 @@
 
 TORAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What every build needs: compiler, CMake, OpenGL, GLU and GLUT headers, Mesa's drivers, libpng.
-TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri libpng-dev)
+# What every build needs: compiler, CMake, OpenGL, GLU, GLUT and Xlib headers, Mesa's drivers,
+# libpng.
+TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri libx11-dev libpng-dev)
 
 # Installs the Debian packages among the arguments that are not installed yet, saying which.
 ensure_packages() {
@@ -29,12 +30,14 @@ ensure_packages() {
 }
 
 # Starts a private Xvfb on a free display number and points DISPLAY at it.
-# Sets XVFB_PID; stop_private_xvfb ends the server.
+# Sets XVFB_PID; stop_private_xvfb ends the server. With TORAVEL_XVFB_RESET=1 the server resets
+# whenever its last client leaves, as a user's own X server does.
 start_private_xvfb() {
-    local fifo number=""
+    local fifo number="" reset=(-noreset)
+    [ -n "${TORAVEL_XVFB_RESET:-}" ] && reset=()
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/toravel-xvfb.XXXXXX")
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "${reset[@]}" 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r -t 20 number <"$fifo" || true
     rm -f "$fifo"

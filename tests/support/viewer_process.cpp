@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <png.h>
@@ -61,7 +62,48 @@ int ignoreXErrors(Display*, XErrorEvent*) {
     return 0;  // a window that vanished between two requests is not a test failure
 }
 
+// The process that owns a window, through the X-Resource extension; -1 when unknown.
+pid_t ownerOf(Display* display, Window window) {
+    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success) {
+        return -1;
+    }
+    pid_t owner = -1;
+    for (long i = 0; i < count; ++i) {
+        if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) {
+            owner = XResGetClientPid(&values[i]);
+        }
+    }
+    XResClientIdsDestroy(count, values);
+    return owner;
+}
+
+// Reads what is there from a non-blocking descriptor.
+void drain(int descriptor, std::string& into) {
+    char chunk[512];
+    ssize_t count = 0;
+    while (descriptor >= 0 && (count = read(descriptor, chunk, sizeof chunk)) > 0) {
+        into.append(chunk, static_cast<size_t>(count));
+    }
+}
+
 }  // namespace
+
+Display* sharedDisplay() {
+    // One connection for the whole test process, never closed: an X server started without
+    // -noreset resets when its last client leaves, and a test that closed its connection and
+    // opened the next at once could meet the server in the middle of that reset.
+    static Display* const display = [] {
+        Display* opened = XOpenDisplay(nullptr);
+        if (opened != nullptr) {
+            XSetErrorHandler(ignoreXErrors);
+        }
+        return opened;
+    }();
+    return display;
+}
 
 int differingPixels(const WindowImage& a, const WindowImage& b) {
     if (a.width != b.width || a.height != b.height) {
@@ -97,22 +139,28 @@ WindowImage readPng(const std::string& path) {
 }
 
 ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {
-    display_ = XOpenDisplay(nullptr);
+    display_ = sharedDisplay();
     if (display_ == nullptr) {
         return;
     }
-    XSetErrorHandler(ignoreXErrors);
-    const std::set<Window> before = topLevelWindows(display_);
 
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    int outputEnds[2];
+    int errorEnds[2];
+    if (pipe(outputEnds) != 0) {
+        return;
+    }
+    if (pipe(errorEnds) != 0) {
+        close(outputEnds[0]);
+        close(outputEnds[1]);
         return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    posix_spawn_file_actions_adddup2(&actions, outputEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
+    for (const int end : {outputEnds[0], outputEnds[1], errorEnds[0], errorEnds[1]}) {
+        posix_spawn_file_actions_addclose(&actions, end);
+    }
     std::vector<std::string> words = {TORAVEL_VIEWER_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -123,31 +171,36 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {
     const int spawned =
         posix_spawn(&pid_, TORAVEL_VIEWER_PATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    outputDescriptor_ = pipeEnds[0];
+    close(outputEnds[1]);
+    close(errorEnds[1]);
+    outputDescriptor_ = outputEnds[0];
+    errorDescriptor_ = errorEnds[0];
     fcntl(outputDescriptor_, F_SETFL, O_NONBLOCK);
+    fcntl(errorDescriptor_, F_SETFL, O_NONBLOCK);
     if (spawned != 0) {
         pid_ = -1;
         return;
     }
 
-    // The viewer's window is the new top-level window with its title; it is ready once it
-    // shows the grey background of a first frame.
+    // The viewer's window is the top-level window with its title that this process owns; it
+    // is ready once it shows the grey background of a first frame.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline && window_ == 0) {
-        for (Window window : topLevelWindows(display_)) {
-            if (before.count(window) == 0 && windowTitle(display_, window) == VIEWER_TITLE &&
-                isViewable(display_, window)) {
-                window_ = window;
-            }
+        window_ = findWindow(VIEWER_TITLE);
+        if (window_ == 0) {
+            sleepMilliseconds(10);
         }
-        sleepMilliseconds(10);
     }
     if (window_ == 0) {
         return;
     }
     const Rgb grey{153, 153, 153};
-    while (std::chrono::steady_clock::now() < deadline && !nearColour(capture().at(0, 0), grey)) {
+    for (;;) {
+        const WindowImage first = capture();
+        if (std::chrono::steady_clock::now() >= deadline ||
+            (first.width > 0 && first.height > 0 && nearColour(first.at(0, 0), grey))) {
+            break;
+        }
         sleepMilliseconds(10);
     }
     XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
@@ -160,12 +213,36 @@ ViewerProcess::~ViewerProcess() {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
-    if (outputDescriptor_ >= 0) {
-        close(outputDescriptor_);
+    for (const int descriptor : {outputDescriptor_, errorDescriptor_}) {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
     }
-    if (display_ != nullptr) {
-        XCloseDisplay(display_);
+}
+
+Window ViewerProcess::findWindow(const std::string& title) const {
+    for (Window window : topLevelWindows(display_)) {
+        if (windowTitle(display_, window) == title && isViewable(display_, window) &&
+            ownerOf(display_, window) == pid_) {
+            return window;
+        }
     }
+    return 0;
+}
+
+void ViewerProcess::destroyWindow() const {
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+}
+
+void ViewerProcess::unmapWindow() const {
+    XUnmapWindow(display_, window_);
+    XSync(display_, False);
+}
+
+void ViewerProcess::mapWindow() const {
+    XMapWindow(display_, window_);
+    XSync(display_, False);
 }
 
 std::string ViewerProcess::title() const {
@@ -351,12 +428,13 @@ long ViewerProcess::residentKilobytes() const {
 }
 
 std::string ViewerProcess::output() {
-    char chunk[512];
-    ssize_t count = 0;
-    while (outputDescriptor_ >= 0 && (count = read(outputDescriptor_, chunk, sizeof chunk)) > 0) {
-        output_.append(chunk, static_cast<size_t>(count));
-    }
+    drain(outputDescriptor_, output_);
     return output_;
+}
+
+std::string ViewerProcess::errorOutput() {
+    drain(errorDescriptor_, errorOutput_);
+    return errorOutput_;
 }
 
 }  // namespace testsupport

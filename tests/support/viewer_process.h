@@ -19,8 +19,12 @@ struct WindowImage {
     int width = 0;
     int height = 0;
     std::vector<Rgb> pixels;
-    // Pixel at window coordinates with the origin at the top left, as X counts them.
+    // Pixel at window coordinates with the origin at the top left, as X counts them; black
+    // outside the picture (an empty picture has no pixels at all).
     Rgb at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return {};
+        }
         return pixels[static_cast<size_t>(y) * width + x];
     }
     bool operator==(const WindowImage&) const = default;
@@ -39,6 +43,10 @@ struct WindowGeometry {
     int height = 0;
 };
 
+// The test process's one connection to the X display (opened on first use, never closed);
+// null when no display can be opened.
+Display* sharedDisplay();
+
 class ViewerProcess {
 public:
     // Starts the viewer with these extra command-line words and waits until its window shows
@@ -53,6 +61,7 @@ public:
     }
     std::string title() const;
     WindowGeometry geometry() const;
+    // The window's picture; empty (no pixels) when it cannot be read.
     WindowImage capture() const;
 
     // Waits until the picture differs from `before` and stays the same for a short while;
@@ -65,6 +74,13 @@ public:
                                int timeoutMilliseconds = 5000) const;
     // Waits until the window has this size; returns whether it did.
     bool waitForSize(int width, int height, int timeoutMilliseconds = 5000) const;
+
+    // The viewable top-level window with this title that the started process owns, 0 if none.
+    Window findWindow(const std::string& title) const;
+    // What other X clients may do to the window: destroy, unmap or map it.
+    void destroyWindow() const;
+    void unmapWindow() const;
+    void mapWindow() const;
 
     // Presses and releases a key given by its X keysym, with Shift held when `shifted`.
     void pressKey(unsigned long keysym, bool shifted = false) const;
@@ -81,6 +97,8 @@ public:
     long residentKilobytes() const;
     // Everything the process wrote on standard output so far.
     std::string output();
+    // Everything the process wrote on standard error so far.
+    std::string errorOutput();
     pid_t pid() const {
         return pid_;
     }
@@ -91,7 +109,9 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int outputDescriptor_ = -1;
+    int errorDescriptor_ = -1;
     std::string output_;
+    std::string errorOutput_;
 };
 
 }  // namespace testsupport
