@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -84,11 +85,42 @@ constexpr GLenum ENABLES_OFF_DURING_OUTPUT[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL
                                                 GL_TEXTURE_CUBE_MAP, GL_FOG};
 constexpr int ENABLES_OFF_COUNT = sizeof ENABLES_OFF_DURING_OUTPUT / sizeof(GLenum);
 
+// Every unpack setting that changes how glBitmap reads glyph rows, and the table's values.
+struct UnpackSetting {
+    GLenum name;
+    GLint glyphValue;
+};
+constexpr UnpackSetting GLYPH_UNPACK[] = {
+    {GL_UNPACK_SWAP_BYTES, GL_FALSE}, {GL_UNPACK_LSB_FIRST, GL_FALSE}, {GL_UNPACK_ROW_LENGTH, 0},
+    {GL_UNPACK_SKIP_ROWS, 0},         {GL_UNPACK_SKIP_PIXELS, 0},      {GL_UNPACK_ALIGNMENT, 1},
+};
+constexpr int GLYPH_UNPACK_COUNT = sizeof GLYPH_UNPACK / sizeof GLYPH_UNPACK[0];
+
+// Outputs of more visible glyphs than this draw them with direct glBitmap calls from the
+// glyph tables, which the driver gathers into one texture; shorter ones call their display
+// lists, whose per-output cost is lower. Chosen by measurement (bench/text_bench.cpp).
+constexpr int DIRECT_DRAW_FROM_GLYPHS = 12;
+
+// Asking GLUT for the window's width costs a round trip to the X server; it pays only when at
+// least this many glyphs may lie past the window's right edge and can be left out.
+constexpr int GLYPHS_WORTH_A_ROUND_TRIP = 24;
+
 // What an output changes of the caller's state, as it found it.
 struct CallerState {
     GLboolean enabled[ENABLES_OFF_COUNT] = {};
     GLboolean depthTest = GL_FALSE;
+    GLboolean scissorTest = GL_FALSE;
     GLint listBase = 0;
+    GLint unpack[GLYPH_UNPACK_COUNT] = {};
+};
+
+// The glyphs of one output: the drawable codes, how many from the first can show, and where
+// the raster position ends.
+struct GlyphRun {
+    TextFont font = FONT_NORMAL;
+    int count = 0;
+    int visibleCount = 0;
+    float endX = 0.0f;  // the raster position's window x after the last glyph
 };
 
 void setEnabled(GLenum capability, bool on) {
@@ -99,19 +131,88 @@ void setEnabled(GLenum capability, bool on) {
     }
 }
 
-// Draws the drawable codes of the text with the window's font lists from the window position
-// (x, y) at window depth z. The raster position is set with glWindowPos, which takes the
-// current colour as it is, unlit, and needs no matrix: the caller's matrices, their stacks and
-// the matrix mode are never touched. Only what differs from the caller's state is changed,
-// and only that is put back.
-void drawGlyphs(const float start[3], GLuint base, int depthTest, int count) {
+// The first window column no glyph of this output can set a pixel in: the scissor box's right
+// edge when the test is on, else unbounded (INT_MAX); and the window's right edge when enough
+// glyphs reach past the viewport to pay for asking GLUT for the window's width. Glyphs are
+// not clipped to the viewport, only to the window and the scissor box.
+int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest) {
+    int edge = INT_MAX;
+    if (scissorTest == GL_TRUE) {
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        edge = box[0] + std::max(0, box[2]);
+    }
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float bound =
+        std::min(static_cast<float>(viewport[0] + viewport[2]), static_cast<float>(edge));
+    const float widestAdvance = 10.0f;
+    if (glyphCount >= GLYPHS_WORTH_A_ROUND_TRIP &&
+        reach - bound >= GLYPHS_WORTH_A_ROUND_TRIP * widestAdvance) {
+        edge = std::min(edge, glutGet(GLUT_WINDOW_WIDTH));
+    }
+    return edge;
+}
+
+// Splits the run at the first glyph that starts at or past the right edge: it and every glyph
+// after it set no pixel, and only where the raster position ends counts. The positions are
+// added up one advance at a time in single precision, exactly as OpenGL moves the raster
+// position, so the end lands on the same value.
+void trimAtRightEdge(float startX, GLboolean scissorTest, GlyphRun& run) {
+    float reach = startX;
+    for (int i = 0; i < run.count; ++i) {
+        reach += glyphAdvance(run.font, drawnCodes[i]);
+    }
+    run.endX = reach;
+    run.visibleCount = run.count;
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    if (renderMode != GL_RENDER) {
+        return;  // feedback and selection report every glyph
+    }
+    const int rightEdge = visibleRightEdge(reach, run.count, scissorTest);
+    float x = startX;
+    for (int i = 0; i < run.count; ++i) {
+        // A glyph's leftmost column is its raster x rounded down; one column spare.
+        if (x >= static_cast<float>(rightEdge) + 1.0f) {
+            run.visibleCount = i;
+            return;
+        }
+        x += glyphAdvance(run.font, drawnCodes[i]);
+    }
+}
+
+// Draws the visible glyphs straight from the glyph tables with the table's unpack settings.
+void drawGlyphsDirectly(const GlyphRun& run) {
+    const int height = glyphHeight(run.font);
+    for (int i = 0; i < run.visibleCount; ++i) {
+        const int code = drawnCodes[i];
+        glBitmap(8, height, 0.0f, 2.0f, glyphAdvance(run.font, code), 0.0f,
+                 glyphBitmap(run.font, code));
+    }
+}
+
+// Draws the glyphs of one output from the window position (x, y) at window depth z. The raster
+// position is set with glWindowPos, which takes the current colour as it is, unlit, and needs
+// no matrix: the caller's matrices, their stacks and the matrix mode are never touched. Only
+// what differs from the output's needs is changed, and only that is put back.
+void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run) {
     // Save the caller's state.
     CallerState caller;
     for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
         caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
     }
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
-    glGetIntegerv(GL_LIST_BASE, &caller.listBase);
+    caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    trimAtRightEdge(start[0], caller.scissorTest, run);
+    const bool direct = run.visibleCount > DIRECT_DRAW_FROM_GLYPHS;
+    if (direct) {
+        for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
+            glGetIntegerv(GLYPH_UNPACK[i].name, &caller.unpack[i]);
+        }
+    } else {
+        glGetIntegerv(GL_LIST_BASE, &caller.listBase);
+    }
 
     // Set up the output's own state.
     for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
@@ -123,13 +224,40 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, int count) {
     if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
         setEnabled(GL_DEPTH_TEST, wantDepthTest);
     }
-    glListBase(base);
+    if (direct) {
+        for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
+            if (caller.unpack[i] != GLYPH_UNPACK[i].glyphValue) {
+                glPixelStorei(GLYPH_UNPACK[i].name, GLYPH_UNPACK[i].glyphValue);
+            }
+        }
+    } else {
+        glListBase(base);
+    }
 
     glWindowPos3f(start[0], start[1], start[2]);
-    glCallLists(count, GL_UNSIGNED_BYTE, drawnCodes);
+    if (direct) {
+        drawGlyphsDirectly(run);
+        // The driver gathers direct bitmaps and draws them at the next state change or
+        // drawing; make that happen now, under this output's own state.
+        setEnabled(GL_SCISSOR_TEST, caller.scissorTest != GL_TRUE);
+        setEnabled(GL_SCISSOR_TEST, caller.scissorTest == GL_TRUE);
+    } else {
+        glCallLists(run.visibleCount, GL_UNSIGNED_BYTE, drawnCodes);
+    }
+    if (run.visibleCount < run.count) {
+        glWindowPos3f(run.endX, start[1], start[2]);  // past the glyphs left out
+    }
 
     // Restore the caller's state.
-    glListBase(static_cast<GLuint>(caller.listBase));
+    if (direct) {
+        for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
+            if (caller.unpack[i] != GLYPH_UNPACK[i].glyphValue) {
+                glPixelStorei(GLYPH_UNPACK[i].name, caller.unpack[i]);
+            }
+        }
+    } else {
+        glListBase(static_cast<GLuint>(caller.listBase));
+    }
     if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
         setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
     }
@@ -186,9 +314,11 @@ void renderText(int depthTest, TextFont font) {
     if (textState.anchorValid == 0 || base == 0 || !startsInsideViewport(start)) {
         return;  // nothing to draw, nothing changed
     }
-    const int count = collectDrawnCodes(textState.textBuffer, length);
-    if (count > 0) {
-        drawGlyphs(start, base, depthTest, count);
+    GlyphRun run;
+    run.font = effectiveFont(font);
+    run.count = collectDrawnCodes(textState.textBuffer, length);
+    if (run.count > 0) {
+        drawGlyphs(start, base, depthTest, run);
     }
 }
 
