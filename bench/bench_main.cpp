@@ -13,19 +13,33 @@
 
 #include "bench_support.h"
 
-int bench::benchWindow() {
-    static int window = 0;
-    if (window == 0) {
-        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(200, 200);
-        glutInitWindowPosition(50, 50);
-        window = glutCreateWindow("Toravel OpenGL benchmarks");
-        glutDisplayFunc([] {});  // the benchmarks draw when they choose
-        for (int i = 0; i < 50; ++i) {
-            glutMainLoopEvent();
-        }
-        glViewport(0, 0, 200, 200);
+namespace {
+
+// Opens a double-buffered window with a depth buffer, beside the others, and waits for it.
+int openWindow(const char* title, int width, int height, int x) {
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(width, height);
+    glutInitWindowPosition(x, 50);
+    const int window = glutCreateWindow(title);
+    glutDisplayFunc([] {});  // the benchmarks draw when they choose
+    for (int i = 0; i < 50; ++i) {
+        glutMainLoopEvent();
     }
+    glViewport(0, 0, width, height);
+    return window;
+}
+
+}  // namespace
+
+int bench::benchWindow() {
+    static const int window = openWindow("Toravel OpenGL benchmarks", 200, 200, 50);
+    glutSetWindow(window);
+    return window;
+}
+
+int bench::textWindow() {
+    static const int window =
+        openWindow("Toravel OpenGL text benchmarks", TEXT_WINDOW_WIDTH, TEXT_WINDOW_HEIGHT, 300);
     glutSetWindow(window);
     return window;
 }
@@ -43,7 +57,7 @@ struct SummaryRow {
     std::string baselineName;
     double baseline;
     std::string unit;
-    std::string target;
+    double target;  // the highest ratio allowed; 0 when the row is for information
 };
 
 std::string formatNumber(double value) {
@@ -98,37 +112,42 @@ private:
             const std::string name = "BM_ViewerFrame/" + std::to_string(mode);
             if (has(name) && has("BM_FloorFrame")) {
                 rows.push_back({"frame, camera set-up " + std::to_string(mode), micro(name),
-                                "floor frame", micro("BM_FloorFrame"), "us", "<= 1.3"});
+                                "floor frame", micro("BM_FloorFrame"), "us", 1.2});
             }
         }
-        if (has("BM_AxisLabels") && has("BM_GlutBitmapLabels")) {
-            rows.push_back({"three axis labels", micro("BM_AxisLabels"), "glutBitmapCharacter",
-                            micro("BM_GlutBitmapLabels"), "us", ""});
+        if (has("BM_AxisLabels") && has("BM_GlutStringAxisLabels")) {
+            rows.push_back({"three axis labels", micro("BM_AxisLabels"),
+                            "glRasterPos + glutBitmapString", micro("BM_GlutStringAxisLabels"),
+                            "us", 0.5});
         }
-        for (const int length : {10, 80, 1999}) {
+        if (has("BM_ScatterLabels") && has("BM_GlutStringScatterLabels")) {
+            rows.push_back({"200 labels at 3D points", micro("BM_ScatterLabels"),
+                            "glRasterPos + glutBitmapString", micro("BM_GlutStringScatterLabels"),
+                            "us", 0.5});
+        }
+        for (const int length : {10, 70, 1999}) {
             std::string suffix = "/";
             suffix += std::to_string(length);
             const std::string ours = "BM_DrawText" + suffix;
-            const std::string text = "drawText, " + std::to_string(length) + " chars, per glyph";
-            const double perGlyph = 1e3 / length;  // microseconds per run to nanoseconds per glyph
-            if (has(ours) && has("BM_GlBitmapLoop" + suffix)) {
-                rows.push_back({text, micro(ours) * perGlyph, "glBitmap loop",
-                                micro("BM_GlBitmapLoop" + suffix) * perGlyph, "ns",
-                                length >= 80 ? "<= 1.0" : ""});
-            }
+            const std::string text = "drawText, " + std::to_string(length) + " characters";
             if (has(ours) && has("BM_GlutBitmapString" + suffix)) {
-                rows.push_back({text, micro(ours) * perGlyph, "glutBitmapString",
-                                micro("BM_GlutBitmapString" + suffix) * perGlyph, "ns", ""});
+                rows.push_back({text, micro(ours), "glRasterPos + glutBitmapString",
+                                micro("BM_GlutBitmapString" + suffix), "us", 1.0});
+            }
+            if (has(ours) && has("BM_GlBitmapLoop" + suffix)) {
+                rows.push_back({text, micro(ours), "glBitmap loop",
+                                micro("BM_GlBitmapLoop" + suffix), "us", 0.0});
             }
         }
         if (has("BM_BuildFonts") && has("BM_DrawEveryGlyphOnce")) {
             rows.push_back({"buildFonts, one window", micro("BM_BuildFonts"),
-                            "its 376 glyphs drawn once", micro("BM_DrawEveryGlyphOnce"), "us", ""});
+                            "its 376 glyphs drawn once", micro("BM_DrawEveryGlyphOnce"), "us",
+                            0.0});
         }
         if (has("BM_StartupViewer") && has("BM_StartupMinimalGlut")) {
             rows.push_back({"start-up to the first frame", micro("BM_StartupViewer") / 1e3,
                             "minimal GLUT program", micro("BM_StartupMinimalGlut") / 1e3, "ms",
-                            "<= 1.1"});
+                            1.1});
         }
         if (has("BM_FloorFrame")) {
             double highest = 0.0;
@@ -140,7 +159,7 @@ private:
             }
             rows.push_back({"heap allocations per frame (most of the 7 set-ups)", highest,
                             "floor frame", figures_.at("BM_FloorFrame").allocationsPerFrame,
-                            "count", "no more than the floor"});
+                            "count", 0.0});
         }
         return rows;
     }
@@ -151,8 +170,8 @@ private:
         std::FILE* text = std::fopen((base + ".txt").c_str(), "w");
         std::FILE* json = std::fopen((base + ".json").c_str(), "w");
         const std::string header =
-            "| Figure | Value | Baseline | Baseline value | Ratio | Target |\n"
-            "|---|---|---|---|---|---|\n";
+            "| Figure | Value | Baseline | Baseline value | Ratio | Target | Met |\n"
+            "|---|---|---|---|---|---|---|\n";
         std::printf("\n%s", header.c_str());
         if (text != nullptr) {
             std::fputs(header.c_str(), text);
@@ -163,11 +182,17 @@ private:
         for (size_t i = 0; i < rows.size(); ++i) {
             const SummaryRow& row = rows[i];
             const double ratio = row.baseline > 0 ? row.value / row.baseline : 0.0;
+            char target[32] = "";
+            const char* met = "";
+            if (row.target > 0.0) {
+                std::snprintf(target, sizeof target, "<= %.1f", row.target);
+                met = ratio <= row.target ? "yes" : "NO";
+            }
             char line[512];
-            std::snprintf(line, sizeof line, "| %s | %s %s | %s | %s %s | %.2f | %s |\n",
+            std::snprintf(line, sizeof line, "| %s | %s %s | %s | %s %s | %.2f | %s | %s |\n",
                           row.figure.c_str(), formatNumber(row.value).c_str(), row.unit.c_str(),
                           row.baselineName.c_str(), formatNumber(row.baseline).c_str(),
-                          row.unit.c_str(), ratio, row.target.c_str());
+                          row.unit.c_str(), ratio, target, met);
             std::fputs(line, stdout);
             if (text != nullptr) {
                 std::fputs(line, text);
@@ -176,9 +201,9 @@ private:
                 std::fprintf(json,
                              "  {\"figure\": \"%s\", \"value\": %.6g, \"unit\": \"%s\", "
                              "\"baseline\": \"%s\", \"baseline_value\": %.6g, \"ratio\": %.4f, "
-                             "\"target\": \"%s\"}%s\n",
+                             "\"target\": \"%s\", \"met\": \"%s\"}%s\n",
                              row.figure.c_str(), row.value, row.unit.c_str(),
-                             row.baselineName.c_str(), row.baseline, ratio, row.target.c_str(),
+                             row.baselineName.c_str(), row.baseline, ratio, target, met,
                              i + 1 < rows.size() ? "," : "");
             }
         }

@@ -9,6 +9,11 @@ namespace bench {
 // Opens (once) a 200 by 200 double-buffered window like the viewer's and makes it current.
 int benchWindow();
 
+// Opens (once) an 800 by 200 window for texts and makes it current.
+inline constexpr int TEXT_WINDOW_WIDTH = 800;
+inline constexpr int TEXT_WINDOW_HEIGHT = 200;
+int textWindow();
+
 // Heap allocations (malloc, calloc, realloc, aligned allocations and operator new) made by
 // the whole process, its libraries and threads included, since it started.
 long heapAllocations();

@@ -1,9 +1,12 @@
-// The text overlay against drawing the same glyphs one call at a time: the viewer's three
-// labels against freeglut's bitmap characters, strings of 10, 80 and 1999 characters against
-// a loop of glBitmap calls and freeglut's bitmap string, and compiling the fonts.
+// The text overlay against what a user would call instead (glRasterPos, then freeglut's bitmap
+// string): the viewer's three labels, 200 short labels at 3D points, texts of 10, 70 and 1999
+// characters (also against a loop of glBitmap calls over the same glyphs); and compiling the
+// fonts.
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "bench_support.h"
@@ -25,11 +28,11 @@ const char* sampleText(int length) {
     return text;
 }
 
-// A projection in window pixels, so the text starts inside the window.
+// A projection in window pixels of the text window, so the text starts inside it.
 void usePixelFrame() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 200, 0, 200, -1, 1);
+    glOrtho(0, bench::TEXT_WINDOW_WIDTH, 0, bench::TEXT_WINDOW_HEIGHT, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -49,9 +52,49 @@ void useLabelFrame() {
     glEnable(GL_DEPTH_TEST);
 }
 
+// A perspective view of a cube of side 2 around the origin, eye at 5, depth test on.
+void useScatterFrame() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40, 1, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+    glRotatef(20, 1, 0, 0);
+    glRotatef(-35, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glColor3f(0, 1, 1);
+}
+
 const float labelAnchors[3][3] = {
     {1.05f, 0.05f, 0.05f}, {0.05f, 1.05f, 0.05f}, {0.05f, 0.05f, 1.05f}};
-const char labelLetters[3] = {'x', 'y', 'z'};
+const char* const labelLetters[3] = {"x", "y", "z"};
+
+constexpr int SCATTER_COUNT = 200;
+
+// 200 points spread through the cube, with labels "10" to "209" (two and three characters).
+struct ScatterLabel {
+    float point[3];
+    char text[4];
+};
+
+const ScatterLabel* scatterLabels() {
+    static ScatterLabel labels[SCATTER_COUNT];
+    static bool made = false;
+    if (!made) {
+        for (int i = 0; i < SCATTER_COUNT; ++i) {
+            // A fixed, even spread: the integer lattice of 7 steps, walked with a stride.
+            const int k = (i * 37) % 343;
+            labels[i].point[0] = -1.0f + static_cast<float>(k % 7) / 3.0f;
+            labels[i].point[1] = -1.0f + static_cast<float>(k / 7 % 7) / 3.0f;
+            labels[i].point[2] = -1.0f + static_cast<float>(k / 49) / 3.0f;
+            std::snprintf(labels[i].text, sizeof labels[i].text, "%d", i + 10);
+        }
+        made = true;
+    }
+    return labels;
+}
 
 void BM_AxisLabels(benchmark::State& state) {
     bench::benchWindow();
@@ -59,7 +102,7 @@ void BM_AxisLabels(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
             setTextAnchor(labelAnchors[i][0], labelAnchors[i][1], labelAnchors[i][2]);
-            drawText("%c", labelLetters[i]);
+            drawText("%s", labelLetters[i]);
         }
         glFinish();
     }
@@ -67,22 +110,57 @@ void BM_AxisLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_AxisLabels)->UseRealTime();
 
-void BM_GlutBitmapLabels(benchmark::State& state) {
+// What a user would write instead: the raster position at the point, then freeglut's string.
+void BM_GlutStringAxisLabels(benchmark::State& state) {
     bench::benchWindow();
     useLabelFrame();
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
             glRasterPos3f(labelAnchors[i][0], labelAnchors[i][1], labelAnchors[i][2]);
-            glutBitmapCharacter(GLUT_BITMAP_8_BY_13, labelLetters[i]);
+            glutBitmapString(GLUT_BITMAP_8_BY_13,
+                             reinterpret_cast<const unsigned char*>(labelLetters[i]));
         }
         glFinish();
     }
     glDisable(GL_DEPTH_TEST);
 }
-BENCHMARK(BM_GlutBitmapLabels)->UseRealTime();
+BENCHMARK(BM_GlutStringAxisLabels)->UseRealTime();
 
-void BM_DrawText(benchmark::State& state) {
+void BM_ScatterLabels(benchmark::State& state) {
     bench::benchWindow();
+    useScatterFrame();
+    const ScatterLabel* labels = scatterLabels();
+    for (auto _ : state) {
+        for (int i = 0; i < SCATTER_COUNT; ++i) {
+            setTextAnchor(labels[i].point[0], labels[i].point[1], labels[i].point[2]);
+            drawText("%s", labels[i].text);
+        }
+        glFinish();
+    }
+    glDisable(GL_DEPTH_TEST);
+}
+BENCHMARK(BM_ScatterLabels)->UseRealTime();
+
+void BM_GlutStringScatterLabels(benchmark::State& state) {
+    bench::benchWindow();
+    useScatterFrame();
+    const ScatterLabel* labels = scatterLabels();
+    for (auto _ : state) {
+        for (int i = 0; i < SCATTER_COUNT; ++i) {
+            glRasterPos3f(labels[i].point[0], labels[i].point[1], labels[i].point[2]);
+            glutBitmapString(GLUT_BITMAP_8_BY_13,
+                             reinterpret_cast<const unsigned char*>(labels[i].text));
+        }
+        glFinish();
+    }
+    glDisable(GL_DEPTH_TEST);
+}
+BENCHMARK(BM_GlutStringScatterLabels)->UseRealTime();
+
+// Texts of 10, 70 and 1999 characters from the left edge of an 800 by 200 window: 10 and 70
+// characters all show, 1999 run far past the right edge (80 show).
+void BM_DrawText(benchmark::State& state) {
+    bench::textWindow();
     usePixelFrame();
     const int length = static_cast<int>(state.range(0));
     const char* text = sampleText(length);
@@ -93,10 +171,11 @@ void BM_DrawText(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * length);
 }
-BENCHMARK(BM_DrawText)->Arg(10)->Arg(80)->Arg(1999)->UseRealTime();
+BENCHMARK(BM_DrawText)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
 
+// The same glyphs from the overlay's own tables, one glBitmap call each.
 void BM_GlBitmapLoop(benchmark::State& state) {
-    bench::benchWindow();
+    bench::textWindow();
     usePixelFrame();
     const int length = static_cast<int>(state.range(0));
     const char* text = sampleText(length);
@@ -110,10 +189,11 @@ void BM_GlBitmapLoop(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * length);
 }
-BENCHMARK(BM_GlBitmapLoop)->Arg(10)->Arg(80)->Arg(1999)->UseRealTime();
+BENCHMARK(BM_GlBitmapLoop)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
 
+// What a user would write instead: the raster position, then freeglut's bitmap string.
 void BM_GlutBitmapString(benchmark::State& state) {
-    bench::benchWindow();
+    bench::textWindow();
     usePixelFrame();
     const int length = static_cast<int>(state.range(0));
     const auto* text = reinterpret_cast<const unsigned char*>(sampleText(length));
@@ -124,7 +204,7 @@ void BM_GlutBitmapString(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * length);
 }
-BENCHMARK(BM_GlutBitmapString)->Arg(10)->Arg(80)->Arg(1999)->UseRealTime();
+BENCHMARK(BM_GlutBitmapString)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
 
 void BM_BuildFonts(benchmark::State& state) {
     const int window = bench::benchWindow();

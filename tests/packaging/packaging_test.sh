@@ -82,8 +82,24 @@ check_library_files() {
     fi
 }
 
+# Holds a connection to the X display while the consumer runs: an X server started without
+# -noreset resets when its last client leaves and refuses connections meanwhile.
+keeper=""
+hold_display() {
+    local _
+    for _ in $(seq 100); do
+        xprop -root -spy >/dev/null 2>&1 &
+        keeper=$!
+        sleep 0.05
+        kill -0 "$keeper" 2>/dev/null && return 0
+    done
+    return 1
+}
+trap '[ -n "$keeper" ] && kill "$keeper" 2>/dev/null' EXIT
+
 run_consumer() {
     local program=$1 output
+    [ -n "$keeper" ] || hold_display || fail "the X display does not answer"
     output=$("$program") || { echo "$output"; fail "$program failed"; }
     echo "$output"
     grep -q "textoverlay 1.0.0: glyph ok" <<<"$output" || fail "$program did not draw its glyph"

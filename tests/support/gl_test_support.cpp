@@ -1,6 +1,7 @@
 // Helpers shared by the rendering tests.
 #include "gl_test_support.h"
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +18,28 @@ void ignoreDisplay() {}
 
 }  // namespace
 
+void waitForDisplay() {
+    // An X server started without -noreset resets when its last client leaves and refuses
+    // connections while it does: a test that starts at that moment waits for it. The
+    // connection stays open until the process ends, so the server cannot reset under the test.
+    static Display* const keeper = [] {
+        Display* display = nullptr;
+        for (int attempt = 0; attempt < 250 && display == nullptr; ++attempt) {
+            display = XOpenDisplay(nullptr);
+            if (display == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return display;
+    }();
+    (void)keeper;
+}
+
 void initGlutOnce() {
     if (glutGet(GLUT_INIT_STATE) != 0) {
         return;
     }
+    waitForDisplay();
     static char programName[] = "tests";
     static char* arguments[] = {programName, nullptr};
     int argumentCount = 1;

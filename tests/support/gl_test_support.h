@@ -12,7 +12,11 @@
 
 namespace testsupport {
 
-// Calls glutInit once per process, with a command line of its own.
+// Waits (up to five seconds) until the X display accepts a connection, and keeps one open for
+// the rest of the process.
+void waitForDisplay();
+
+// Calls glutInit once per process, with a command line of its own, once the display answers.
 void initGlutOnce();
 
 // Opens a double-buffered RGB window with a depth buffer, makes it current and waits until

@@ -16,6 +16,7 @@ protected:
             static char programName[] = "toravel-viewer-tests";
             static char* arguments[] = {programName, nullptr};
             int argumentCount = 1;
+            testsupport::waitForDisplay();
             startViewer(&argumentCount, arguments);
             testsupport::pumpUntil([] { return glutGet(GLUT_WINDOW_WIDTH) == 200; });
         }

@@ -96,6 +96,7 @@ Display* sharedDisplay() {
     // -noreset resets when its last client leaves, and a test that closed its connection and
     // opened the next at once could meet the server in the middle of that reset.
     static Display* const display = [] {
+        waitForDisplay();
         Display* opened = XOpenDisplay(nullptr);
         if (opened != nullptr) {
             XSetErrorHandler(ignoreXErrors);
