@@ -1,17 +1,24 @@
 // The program's own command-line words: --help and --version.
 #include "viewer/command_line.h"
 
+#include "viewer/viewer.h"
+
 #include <cstring>
 
 namespace {
 
-constexpr const char* USAGE = R"(Usage: toravel-viewer [GLUT options]
+constexpr const char* USAGE = R"(Usage: toravel-viewer [--explain] [GLUT options]
        toravel-viewer --help | --version
 
 Shows a lit wire cube with its labelled X, Y and Z axes through seven camera set-ups, to
 compare an orthographic projection with frustum and perspective projections.
 
 Options:
+  --explain          open two more windows: the scene seen from outside with the eye and
+                     the viewing volume (a left drag there orbits its camera, the wheel
+                     moves it), and the numbers behind the picture: the projection call,
+                     both matrices, the model's move, turns and scale. The keys work in
+                     every window.
   --help             print this help and exit
   --version          print the version and exit
   -display DISPLAY   the X display to open (GLUT's own option; also -geometry, -direct,
@@ -32,16 +39,12 @@ Keys (with the focus in the window):
 Mouse:
   left-button drag   turn the model one degree per pixel
 
-Camera set-ups:
-  0  glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)                no eye distance
-  1  glFrustum(-0.65, 0.65, -0.65, 0.65, 5, 15)          eye at 10
-  2  gluPerspective(14.7, 1, 5, 15)                      eye at 10
-  3  glFrustum(-0.555, 0.555, -0.555, 0.555, 2, 10)      eye at 5
-  4  gluPerspective(31, 1, 2, 10)                        eye at 5
-  5  glFrustum(-0.325, 0.325, -0.325, 0.325, 0.5, 10)    eye at 2.5
-  6  gluPerspective(66, 1, 0.5, 10)                      eye at 2.5
+Camera set-ups (space steps through them):
+)";
 
-Exit status: 0 when the program ends with Esc or its window is closed.
+constexpr const char* USAGE_END = R"(
+Exit status: 0 when the program ends with Esc or its window is closed, 1 when the display
+cannot be opened or another X client destroys the window.
 )";
 
 // GLUT's options that take the next word as their value.
@@ -51,23 +54,40 @@ bool takesValue(const char* word) {
 
 }  // namespace
 
-CommandLineRequest readCommandLine(int argc, char** argv) {
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine line;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            return CommandLineRequest::Help;
+            line.request = CommandLineRequest::Help;
+            return line;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            return CommandLineRequest::Version;
+            line.request = CommandLineRequest::Version;
+            return line;
+        }
+        if (std::strcmp(argv[i], "--explain") == 0) {
+            line.explain = true;
         }
         if (takesValue(argv[i])) {
             ++i;
         }
     }
-    return CommandLineRequest::Run;
+    return line;
 }
 
 void printUsage(std::FILE* stream) {
     std::fputs(USAGE, stream);
+    for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+        const CameraSetup& setup = cameraSetups[mode];
+        char call[96];
+        formatProjectionCall(setup, call, sizeof call);
+        if (setup.eyeDistance == 0.0f) {
+            std::fprintf(stream, "  %d  %-50s no eye distance\n", mode, call);
+        } else {
+            std::fprintf(stream, "  %d  %-50s eye at %g\n", mode, call, setup.eyeDistance);
+        }
+    }
+    std::fputs(USAGE_END, stream);
 }
 
 void printVersion(std::FILE* stream) {

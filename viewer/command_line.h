@@ -10,9 +10,15 @@ enum class CommandLineRequest {
     Version,  // print the version and end
 };
 
-// Finds --help or --version among the words; the values of GLUT's options that take one
-// (-display, -geometry) are skipped, so such a value is never taken for a word of ours.
-CommandLineRequest readCommandLine(int argc, char** argv);
+struct CommandLine {
+    CommandLineRequest request = CommandLineRequest::Run;
+    bool explain = false;  // --explain: open the outside and numbers windows as well
+};
+
+// Finds --help, --version and --explain among the words; the values of GLUT's options that
+// take one (-display, -geometry) are skipped, so such a value is never taken for a word of
+// ours. GLUT ignores our words.
+CommandLine readCommandLine(int argc, char** argv);
 
 // Prints how to use the program: the options, the keys, the mouse and the camera set-ups.
 void printUsage(std::FILE* stream);

@@ -1,4 +1,4 @@
-// One frame of the viewer: the camera set-up table, the model transform, the cube.
+// One frame of the viewer: the camera set-up, the model transform, the cube.
 #include <GL/glu.h>
 #include <GL/glut.h>
 
@@ -6,37 +6,6 @@
 
 #include "viewer/viewer.h"
 
-namespace {
-
-enum class Projection { Orthographic, Frustum, Perspective };
-
-// How one camera set-up builds its projection and how far the eye stands from the model.
-// Orthographic and frustum volumes are symmetric: x and y span -halfSize to halfSize (for a
-// frustum, on the near plane). Perspective set-ups use the vertical field of view with an
-// aspect ratio of 1. An eye distance of 0 leaves the model-view matrix the identity.
-struct CameraSetup {
-    Projection projection;
-    double halfSize;
-    double fieldOfView;
-    double zNear;
-    double zFar;
-    float eyeDistance;
-};
-
-// Indexed by `cameraMode`: one orthographic view, then a frustum and a perspective view that
-// nearly match, for eyes at 10, 5 and 2.5 units from the model.
-constexpr CameraSetup cameraSetups[CAMERA_SETUP_COUNT] = {
-    {Projection::Orthographic, 1.2, 0.0, -5.0, 5.0, 0.0f},
-    {Projection::Frustum, 0.65, 0.0, 5.0, 15.0, 10.0f},
-    {Projection::Perspective, 0.0, 14.7, 5.0, 15.0, 10.0f},
-    {Projection::Frustum, 0.555, 0.0, 2.0, 10.0, 5.0f},
-    {Projection::Perspective, 0.0, 31.0, 2.0, 10.0, 5.0f},
-    {Projection::Frustum, 0.325, 0.0, 0.5, 10.0, 2.5f},
-    {Projection::Perspective, 0.0, 66.0, 0.5, 10.0, 2.5f},
-};
-
-// Loads the set-up's projection, then leaves the model-view matrix selected holding only the
-// eye placement. The window's shape is ignored on purpose: a non-square window stretches.
 void applyCameraSetup(const CameraSetup& setup) {
     const double h = setup.halfSize;
     glMatrixMode(GL_PROJECTION);
@@ -59,8 +28,6 @@ void applyCameraSetup(const CameraSetup& setup) {
     }
 }
 
-// Moves, turns and scales the model: points are scaled, turned about Y, then about X (both
-// axes fixed to the eye), then moved along the eye's axes.
 void applyModelTransform() {
     const Vector3& t = viewState.translation;
     glTranslatef(t.x, t.y, t.z);
@@ -68,8 +35,6 @@ void applyModelTransform() {
     glRotatef(viewState.angleY, 0.0f, 1.0f, 0.0f);
     glScalef(viewState.scale, viewState.scale, viewState.scale);
 }
-
-}  // namespace
 
 void drawFrame() {
     glClearColor(0.6f, 0.6f, 0.6f, 1.0f);
@@ -120,4 +85,21 @@ void reportGlError() {
         std::printf("Attention, erreur OpenGL %d\n", static_cast<int>(error));
         std::fflush(stdout);
     }
+}
+
+int formatProjectionCall(const CameraSetup& setup, char* text, int size) {
+    const double h = setup.halfSize;
+    switch (setup.projection) {
+        case Projection::Orthographic:
+            return std::snprintf(text, static_cast<size_t>(size), "glOrtho(%g, %g, %g, %g, %g, %g)",
+                                 -h, h, -h, h, setup.zNear, setup.zFar);
+        case Projection::Frustum:
+            return std::snprintf(text, static_cast<size_t>(size),
+                                 "glFrustum(%g, %g, %g, %g, %g, %g)", -h, h, -h, h, setup.zNear,
+                                 setup.zFar);
+        case Projection::Perspective:
+            return std::snprintf(text, static_cast<size_t>(size), "gluPerspective(%g, 1, %g, %g)",
+                                 setup.fieldOfView, setup.zNear, setup.zFar);
+    }
+    return 0;
 }

@@ -1,14 +1,34 @@
 // Entry point of the viewer: answer --help and --version without a display, otherwise start
-// up and hand control to GLUT for the rest of the run.
+// up (with the explaining views for --explain) and hand control to GLUT for the rest of the
+// run.
 #include <GL/glut.h>
 
 #include <cstdio>
 
+#include "explain/explain.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
 
+namespace {
+
+// The main window's display callback with the explaining views: its frame, then theirs.
+// With several windows drawing in turn, Mesa's software renderer can present the first frame
+// after a resize at the window's old size; one more frame, once, puts the whole picture up.
+void onDisplayExplained() {
+    static WindowSize lastFrameSize;
+    onDisplay();
+    if (lastFrameSize.width != windowSize.width || lastFrameSize.height != windowSize.height) {
+        lastFrameSize = windowSize;
+        glutPostRedisplay();
+    }
+    explainViewsFollow();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    switch (readCommandLine(argc, argv)) {
+    const CommandLine line = readCommandLine(argc, argv);
+    switch (line.request) {
         case CommandLineRequest::Help:
             printUsage(stdout);
             return 0;
@@ -19,6 +39,10 @@ int main(int argc, char** argv) {
             break;
     }
     startViewer(&argc, argv);
+    if (line.explain) {
+        startExplainViews();
+        glutDisplayFunc(onDisplayExplained);
+    }
     glutMainLoop();
     return 0;
 }

@@ -41,6 +41,35 @@ extern WindowSize windowSize;
 
 inline constexpr int CAMERA_SETUP_COUNT = 7;
 
+// How a camera set-up builds its projection matrix.
+enum class Projection { Orthographic, Frustum, Perspective };
+
+// How one camera set-up builds its projection and how far the eye stands from the model.
+// Orthographic and frustum volumes are symmetric: x and y span -halfSize to halfSize (for a
+// frustum, on the near plane). Perspective set-ups use the vertical field of view in degrees
+// with an aspect ratio of 1. An eye distance of 0 leaves the model-view matrix the identity.
+struct CameraSetup {
+    Projection projection;
+    double halfSize;
+    double fieldOfView;
+    double zNear;
+    double zFar;
+    float eyeDistance;
+};
+
+// The camera set-ups, indexed by `cameraMode`: one orthographic view, then a frustum and a
+// perspective view that nearly match, for eyes at 10, 5 and 2.5 units from the model. The
+// frame and every view that explains it read this one table.
+inline constexpr CameraSetup cameraSetups[CAMERA_SETUP_COUNT] = {
+    {Projection::Orthographic, 1.2, 0.0, -5.0, 5.0, 0.0f},
+    {Projection::Frustum, 0.65, 0.0, 5.0, 15.0, 10.0f},
+    {Projection::Perspective, 0.0, 14.7, 5.0, 15.0, 10.0f},
+    {Projection::Frustum, 0.555, 0.0, 2.0, 10.0, 5.0f},
+    {Projection::Perspective, 0.0, 31.0, 2.0, 10.0, 5.0f},
+    {Projection::Frustum, 0.325, 0.0, 0.5, 10.0, 2.5f},
+    {Projection::Perspective, 0.0, 66.0, 0.5, 10.0, 2.5f},
+};
+
 // The model's scale stays within these bounds: a millionth to a million. Page Up and Page Down
 // refuse a step that would leave them, so the scale stays finite and normal, and the opposite
 // key always brings it back.
@@ -79,6 +108,16 @@ void onReshape(int width, int height);
 void drawFrame();
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
 void drawCube();
+// Loads the set-up's projection, then leaves the model-view matrix selected holding only the
+// eye placement. The window's shape is ignored on purpose: a non-square window stretches.
+void applyCameraSetup(const CameraSetup& setup);
+// Writes the projection call of a set-up as the frame issues it, such as
+// "gluPerspective(31, 1, 2, 10)"; returns what snprintf returns.
+int formatProjectionCall(const CameraSetup& setup, char* text, int size);
+// Moves, turns and scales the model from `viewState` onto the current matrix: points are
+// scaled, turned about Y, then about X (both axes fixed to the eye), then moved along the
+// eye's axes.
+void applyModelTransform();
 // Prints the error line for the first pending OpenGL error, if there is one.
 void reportGlError();
 

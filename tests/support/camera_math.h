@@ -79,6 +79,29 @@ inline Matrix perspectiveMatrix(double fovyDegrees, double aspect, double n, dou
     return m;
 }
 
+// The view of an eye at `eye` looking at `target`, `up` pointing up (gluLookAt's matrix).
+inline Matrix lookAtMatrix(const Point3& eye, const Point3& target, const Point3& up) {
+    auto normalised = [](Point3 v) {
+        const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return Point3{v.x / length, v.y / length, v.z / length};
+    };
+    auto cross = [](const Point3& a, const Point3& b) {
+        return Point3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Point3 forward = normalised({target.x - eye.x, target.y - eye.y, target.z - eye.z});
+    const Point3 side = normalised(cross(forward, up));
+    const Point3 upward = cross(side, forward);
+    Matrix m = identityMatrix();
+    const Point3 rows[3] = {side, upward, {-forward.x, -forward.y, -forward.z}};
+    for (int r = 0; r < 3; ++r) {
+        m[0 * 4 + r] = rows[r].x;
+        m[1 * 4 + r] = rows[r].y;
+        m[2 * 4 + r] = rows[r].z;
+        m[3 * 4 + r] = -(rows[r].x * eye.x + rows[r].y * eye.y + rows[r].z * eye.z);
+    }
+    return m;
+}
+
 inline Matrix translationMatrix(double x, double y, double z) {
     Matrix m = identityMatrix();
     m[12] = x;

@@ -250,27 +250,33 @@ std::string ViewerProcess::title() const {
     return windowTitle(display_, window_);
 }
 
-WindowGeometry ViewerProcess::geometry() const {
+WindowGeometry ViewerProcess::geometry(Window window) const {
+    if (window == 0) {
+        window = window_;
+    }
     WindowGeometry geometry;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window_, &attributes)) {
+    if (!XGetWindowAttributes(display_, window, &attributes)) {
         return geometry;
     }
     Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &geometry.x,
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &geometry.x,
                           &geometry.y, &child);
     geometry.width = attributes.width;
     geometry.height = attributes.height;
     return geometry;
 }
 
-WindowImage ViewerProcess::capture() const {
+WindowImage ViewerProcess::capture(Window window) const {
+    if (window == 0) {
+        window = window_;
+    }
     WindowImage image;
-    const WindowGeometry size = geometry();
+    const WindowGeometry size = geometry(window);
     if (size.width <= 0 || size.height <= 0) {
         return image;
     }
-    XImage* x = XGetImage(display_, window_, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
+    XImage* x = XGetImage(display_, window, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
     if (x == nullptr) {
         return image;
     }
@@ -302,18 +308,19 @@ WindowImage ViewerProcess::waitForPicture(const std::function<bool(const WindowI
     return now;
 }
 
-WindowImage ViewerProcess::waitForChange(const WindowImage& before, int timeoutMilliseconds) const {
+WindowImage ViewerProcess::waitForChange(const WindowImage& before, int timeoutMilliseconds,
+                                         Window window) const {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    WindowImage now = capture();
+    WindowImage now = capture(window);
     while (now == before && std::chrono::steady_clock::now() < deadline) {
         sleepMilliseconds(10);
-        now = capture();
+        now = capture(window);
     }
     // Let any frames still queued arrive before the picture is judged.
     for (;;) {
         sleepMilliseconds(60);
-        WindowImage later = capture();
+        WindowImage later = capture(window);
         if (later == now || std::chrono::steady_clock::now() >= deadline) {
             return later;
         }
@@ -321,10 +328,11 @@ WindowImage ViewerProcess::waitForChange(const WindowImage& before, int timeoutM
     }
 }
 
-bool ViewerProcess::waitForImage(const WindowImage& expected, int timeoutMilliseconds) const {
+bool ViewerProcess::waitForImage(const WindowImage& expected, int timeoutMilliseconds,
+                                 Window window) const {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (!(capture() == expected)) {
+    while (!(capture(window) == expected)) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
@@ -348,8 +356,8 @@ bool ViewerProcess::waitForSize(int width, int height, int timeoutMilliseconds) 
     }
 }
 
-void ViewerProcess::pressKey(unsigned long keysym, bool shifted) const {
-    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+void ViewerProcess::pressKey(unsigned long keysym, bool shifted, Window window) const {
+    XSetInputFocus(display_, window != 0 ? window : window_, RevertToPointerRoot, CurrentTime);
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     const KeyCode key = XKeysymToKeycode(display_, keysym);
     if (shifted) {
@@ -363,12 +371,24 @@ void ViewerProcess::pressKey(unsigned long keysym, bool shifted) const {
     XSync(display_, False);
 }
 
-void ViewerProcess::movePointer(int x, int y) const {
+void ViewerProcess::closeAsWindowManager(Window window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+void ViewerProcess::movePointer(int x, int y, Window window) const {
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rootX, &rootY,
-                          &child);
+    XTranslateCoordinates(display_, window != 0 ? window : window_, DefaultRootWindow(display_), x,
+                          y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
     XSync(display_, False);
 }

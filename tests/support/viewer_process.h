@@ -59,16 +59,24 @@ public:
     bool started() const {
         return window_ != 0;
     }
+    // The program's main window.
+    Window window() const {
+        return window_;
+    }
     std::string title() const;
-    WindowGeometry geometry() const;
-    // The window's picture; empty (no pixels) when it cannot be read.
-    WindowImage capture() const;
+    // Where a window of the program is and how big (the main window when none is named).
+    WindowGeometry geometry(Window window = 0) const;
+    // A window's picture (the main window's when none is named); empty (no pixels) when it
+    // cannot be read.
+    WindowImage capture(Window window = 0) const;
 
     // Waits until the picture differs from `before` and stays the same for a short while;
     // returns the settled picture (equal to `before` on time-out).
-    WindowImage waitForChange(const WindowImage& before, int timeoutMilliseconds = 5000) const;
+    WindowImage waitForChange(const WindowImage& before, int timeoutMilliseconds = 5000,
+                              Window window = 0) const;
     // Waits until the picture equals `expected`; returns whether it did.
-    bool waitForImage(const WindowImage& expected, int timeoutMilliseconds = 5000) const;
+    bool waitForImage(const WindowImage& expected, int timeoutMilliseconds = 5000,
+                      Window window = 0) const;
     // Captures until `ready` holds for the picture or the time is up; returns the last one.
     WindowImage waitForPicture(const std::function<bool(const WindowImage&)>& ready,
                                int timeoutMilliseconds = 5000) const;
@@ -82,10 +90,14 @@ public:
     void unmapWindow() const;
     void mapWindow() const;
 
-    // Presses and releases a key given by its X keysym, with Shift held when `shifted`.
-    void pressKey(unsigned long keysym, bool shifted = false) const;
-    // Moves the pointer to window coordinates (origin top left).
-    void movePointer(int x, int y) const;
+    // Presses and releases a key given by its X keysym, with Shift held when `shifted`, with
+    // the focus in the given window (the main window when none is named).
+    void pressKey(unsigned long keysym, bool shifted = false, Window window = 0) const;
+    // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+    void closeAsWindowManager(Window window) const;
+    // Moves the pointer to coordinates of a window (origin top left; the main window when
+    // none is named).
+    void movePointer(int x, int y, Window window = 0) const;
     void pressButton(unsigned int button) const;
     void releaseButton(unsigned int button) const;
 

@@ -1,0 +1,182 @@
+// The explaining windows: opening them beside the main window, following its frames, and
+// their input, which acts on the main window except for the outside camera's own drag and
+// wheel.
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "explain/explain.h"
+
+ExplainState explainState;
+
+namespace {
+
+// Placed to the right of the largest main window (400 by 300 from (50, 50)), one above the
+// other, so that none covers another.
+constexpr int OUTSIDE_X = 500;
+constexpr int OUTSIDE_Y = 50;
+constexpr int NUMBERS_X = 500;
+constexpr int NUMBERS_Y = 500;
+
+bool outsideResized = false;  // the window's size changed since its last frame
+bool numbersResized = false;
+
+// With several windows drawing in turn, Mesa's software renderer can present the first frame
+// after a resize at the window's old size; one more frame, once, puts the whole picture up.
+void redrawOnceMoreAfterResize(bool& resized) {
+    if (resized) {
+        resized = false;
+        glutPostRedisplay();
+    }
+}
+
+void onMainClosed() {
+    glutLeaveMainLoop();  // main returns, and the program ends with status 0
+}
+
+// Runs `callback` with the main window current, so its redisplays and resizes go there.
+template <typename Callback>
+void onMainWindow(Callback callback) {
+    const int here = glutGetWindow();
+    glutSetWindow(explainState.mainWindow);
+    callback();
+    glutSetWindow(here);
+}
+
+}  // namespace
+
+void startExplainViews() {
+    explainState.mainWindow = glutGetWindow();
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutCloseFunc(onMainClosed);
+
+    glutInitWindowSize(explainState.outsideWidth, explainState.outsideHeight);
+    glutInitWindowPosition(OUTSIDE_X, OUTSIDE_Y);
+    explainState.outsideWindow = glutCreateWindow("Toravel OpenGL: outside");
+    initLighting();
+    glutDisplayFunc(onOutsideDisplay);
+    glutReshapeFunc(onOutsideReshape);
+    glutKeyboardFunc(forwardKeyboard);
+    glutSpecialFunc(forwardSpecialKey);
+    glutMouseFunc(onOutsideMouse);
+    glutMotionFunc(onOutsideMotion);
+    glutPassiveMotionFunc(onOutsidePassiveMotion);
+    glutMouseWheelFunc(onOutsideWheel);
+    glutCloseFunc(onExplainWindowClosed);
+
+    glutInitWindowSize(explainState.numbersWidth, explainState.numbersHeight);
+    glutInitWindowPosition(NUMBERS_X, NUMBERS_Y);
+    explainState.numbersWindow = glutCreateWindow("Toravel OpenGL: numbers");
+    glutDisplayFunc(onNumbersDisplay);
+    glutReshapeFunc(onNumbersReshape);
+    glutKeyboardFunc(forwardKeyboard);
+    glutSpecialFunc(forwardSpecialKey);
+    glutMouseFunc(forwardMouse);
+    glutMotionFunc(forwardMotion);
+    glutPassiveMotionFunc(forwardPassiveMotion);
+    glutCloseFunc(onExplainWindowClosed);
+
+    glutSetWindow(explainState.mainWindow);
+}
+
+void explainViewsFollow() {
+    if (explainState.outsideWindow != 0) {
+        glutPostWindowRedisplay(explainState.outsideWindow);
+    }
+    if (explainState.numbersWindow != 0) {
+        glutPostWindowRedisplay(explainState.numbersWindow);
+    }
+}
+
+void onOutsideDisplay() {
+    drawOutsideView();
+    glutSwapBuffers();
+    redrawOnceMoreAfterResize(outsideResized);
+}
+
+void onNumbersDisplay() {
+    drawNumbersView();
+    glutSwapBuffers();
+    redrawOnceMoreAfterResize(numbersResized);
+}
+
+void onOutsideReshape(int width, int height) {
+    explainState.outsideWidth = width;
+    explainState.outsideHeight = height;
+    outsideResized = true;
+}
+
+void onNumbersReshape(int width, int height) {
+    explainState.numbersWidth = width;
+    explainState.numbersHeight = height;
+    numbersResized = true;
+}
+
+void onOutsideMouse(int button, int state, int x, int y) {
+    if (button != GLUT_LEFT_BUTTON) {
+        return;
+    }
+    OutsideOrbit& orbit = explainState.orbit;
+    orbit.dragging = state == GLUT_DOWN ? 1 : 0;
+    orbit.lastMouseX = x;
+    orbit.lastMouseY = y;
+}
+
+void onOutsideMotion(int x, int y) {
+    OutsideOrbit& orbit = explainState.orbit;
+    if (orbit.dragging == 0) {
+        return;
+    }
+    // Dragging right turns the camera to the right around the volume, dragging down lowers it.
+    const auto dx = static_cast<float>(static_cast<long long>(x) - orbit.lastMouseX);
+    const auto dy = static_cast<float>(static_cast<long long>(y) - orbit.lastMouseY);
+    orbit.lastMouseX = x;
+    orbit.lastMouseY = y;
+    orbit.yaw = std::fmod(orbit.yaw - dx * ORBIT_DEGREES_PER_PIXEL, 360.0f);
+    orbit.pitch = std::clamp(orbit.pitch + dy * ORBIT_DEGREES_PER_PIXEL, -PITCH_LIMIT, PITCH_LIMIT);
+    glutPostRedisplay();
+}
+
+void onOutsideWheel(int /*wheel*/, int direction, int /*x*/, int /*y*/) {
+    // Rolling away from the user moves the camera nearer.
+    OutsideOrbit& orbit = explainState.orbit;
+    const float zoom = direction > 0 ? orbit.zoom / ZOOM_STEP : orbit.zoom * ZOOM_STEP;
+    orbit.zoom = std::clamp(zoom, ZOOM_MIN, ZOOM_MAX);
+    glutPostRedisplay();
+}
+
+void onOutsidePassiveMotion(int x, int y) {
+    explainState.orbit.dragging = 0;  // no button is held: any drag here is over
+    forwardPassiveMotion(x, y);
+}
+
+void onExplainWindowClosed() {
+    const int closed = glutGetWindow();
+    if (closed == explainState.outsideWindow) {
+        explainState.outsideWindow = 0;
+    }
+    if (closed == explainState.numbersWindow) {
+        explainState.numbersWindow = 0;
+    }
+}
+
+void forwardKeyboard(unsigned char key, int x, int y) {
+    onMainWindow([&] { onKeyboard(key, x, y); });
+}
+
+void forwardSpecialKey(int key, int x, int y) {
+    onMainWindow([&] { onSpecialKey(key, x, y); });
+}
+
+void forwardMouse(int button, int state, int x, int y) {
+    onMainWindow([&] { onMouse(button, state, x, y); });
+}
+
+void forwardMotion(int x, int y) {
+    onMainWindow([&] { onMotion(x, y); });
+}
+
+void forwardPassiveMotion(int x, int y) {
+    onMainWindow([&] { onPassiveMotion(x, y); });
+}
