@@ -49,6 +49,8 @@ namespace {
 struct Figure {
     double seconds = 0.0;  // real (or manual) time per iteration
     double allocationsPerFrame = -1.0;
+    double frameMicroseconds = 0.0;  // frames timed in turn with the floor: medians
+    double floorMicroseconds = 0.0;
 };
 
 struct SummaryRow {
@@ -89,6 +91,12 @@ public:
             if (counter != run.counters.end()) {
                 figure.allocationsPerFrame = counter->second.value;
             }
+            const auto frame = run.counters.find("frame_us");
+            const auto floor = run.counters.find("floor_us");
+            if (frame != run.counters.end() && floor != run.counters.end()) {
+                figure.frameMicroseconds = frame->second.value;
+                figure.floorMicroseconds = floor->second.value;
+            }
             figures_[name] = figure;
         }
     }
@@ -109,10 +117,12 @@ private:
     std::vector<SummaryRow> summaryRows() const {
         std::vector<SummaryRow> rows;
         for (int mode = 0; mode < 7; ++mode) {
-            const std::string name = "BM_ViewerFrame/" + std::to_string(mode);
-            if (has(name) && has("BM_FloorFrame")) {
-                rows.push_back({"frame, camera set-up " + std::to_string(mode), micro(name),
-                                "floor frame", micro("BM_FloorFrame"), "us", 1.2});
+            const std::string name = "BM_FrameAgainstFloorInTurn/" + std::to_string(mode);
+            if (has(name)) {
+                const Figure& figure = figures_.at(name);
+                rows.push_back({"frame, camera set-up " + std::to_string(mode),
+                                figure.frameMicroseconds, "floor frame, in turn",
+                                figure.floorMicroseconds, "us", 1.2});
             }
         }
         if (has("BM_AxisLabels") && has("BM_GlutStringAxisLabels")) {

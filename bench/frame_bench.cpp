@@ -3,6 +3,10 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "bench_support.h"
 #include "viewer/viewer.h"
 
@@ -52,5 +56,46 @@ void BM_ViewerFrame(benchmark::State& state) {
     viewState = ViewState{};
 }
 BENCHMARK(BM_ViewerFrame)->DenseRange(0, CAMERA_SETUP_COUNT - 1)->UseRealTime();
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The viewer's frame and the floor frame taken in turn, each timed alone, so that both meet the
+// same machine: the ratio of their medians. Reported as counters (frame, floor, ratio).
+void BM_FrameAgainstFloorInTurn(benchmark::State& state) {
+    bench::benchWindow();
+    viewState = ViewState{};
+    viewState.cameraMode = static_cast<int>(state.range(0));
+    for (int i = 0; i < 20; ++i) {
+        onDisplay();
+        floorFrame();
+    }
+    std::vector<double> frames;
+    std::vector<double> floors;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        onDisplay();
+        frames.push_back(secondsSince(start));
+        start = std::chrono::steady_clock::now();
+        floorFrame();
+        floors.push_back(secondsSince(start));
+    }
+    const double frame = median(frames);
+    const double floor = median(floors);
+    state.counters["frame_us"] = frame * 1e6;
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["ratio"] = frame / floor;
+    viewState = ViewState{};
+}
+BENCHMARK(BM_FrameAgainstFloorInTurn)
+    ->DenseRange(0, CAMERA_SETUP_COUNT - 1)
+    ->UseRealTime()
+    ->MinTime(0.5);
 
 }  // namespace

@@ -22,7 +22,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 
 cd "$build"
 TORAVEL_BENCH_SUMMARY="$build/bench-summary" bin/toravel-bench \
-    --benchmark_repetitions="${TORAVEL_BENCH_REPETITIONS:-5}" \
+    --benchmark_repetitions="${TORAVEL_BENCH_REPETITIONS:-5}" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$build/bench.json" --benchmark_out_format=json "$@"
 echo

@@ -141,6 +141,7 @@ Result TextPathsTest::drawScene(const Scene& scene, bool plainly, int window) {
     glGetFloatv(GL_CURRENT_RASTER_POSITION, result.raster);
     glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &result.rasterValid);
     glDisable(GL_SCISSOR_TEST);
+    glScissor(0, 0, WINDOW_SIZE, WINDOW_SIZE);
     glViewport(0, 0, WINDOW_SIZE, WINDOW_SIZE);
     glFinish();
     result.pixels = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
@@ -201,6 +202,12 @@ TEST_F(TextPathsTest, EveryPathDrawsThePixelsAndEndsAtTheRasterPositionOfThePlai
                           },
                           {text(20.75f, 100.0f, length, FONT_SMALL),
                            text(2.0f, 50.0f, length, FONT_NORMAL, 0, cyan)}});
+        scenes.push_back({"length " + std::to_string(length) + ", a small scissor box, test off",
+                          [] {
+                              glScissor(10, 10, 20, 20);
+                              glDisable(GL_SCISSOR_TEST);
+                          },
+                          {text(5.0f, 100.0f, length), text(5.0f, 14.0f, length, FONT_GREEK, 0)}});
         scenes.push_back({"length " + std::to_string(length) + ", viewport smaller than the window",
                           [] {
                               glViewport(20, 30, 100, 80);

@@ -85,7 +85,19 @@ constexpr GLenum ENABLES_OFF_DURING_OUTPUT[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL
                                                 GL_TEXTURE_CUBE_MAP, GL_FOG};
 constexpr int ENABLES_OFF_COUNT = sizeof ENABLES_OFF_DURING_OUTPUT / sizeof(GLenum);
 
-// Every unpack setting that changes how glBitmap reads glyph rows, and the table's values.
+// The composed bitmap (see drawComposedGlyphs): up to COMPOSED_WIDTH pixels wide (longer runs
+// take several). It must not fit the driver's bitmap cache (BITMAP_CACHE_WIDTH by
+// BITMAP_CACHE_HEIGHT), so that it is drawn at once under the output's own state instead of
+// waiting in the cache for a later state: a narrow one is given COMPOSED_ROWS rows, the rows
+// above the glyphs empty; they set no pixel.
+constexpr int COMPOSED_WIDTH = 2048;
+constexpr int BITMAP_CACHE_WIDTH = 512;
+constexpr int BITMAP_CACHE_HEIGHT = 32;
+constexpr int COMPOSED_ROWS = BITMAP_CACHE_HEIGHT + 1;
+constexpr int COMPOSED_ROW_BYTES = COMPOSED_WIDTH / 8;
+unsigned char composedRows[COMPOSED_ROWS * COMPOSED_ROW_BYTES];
+
+// Every unpack setting that changes how glBitmap reads the composed rows, and their values.
 struct UnpackSetting {
     GLenum name;
     GLint glyphValue;
@@ -96,10 +108,17 @@ constexpr UnpackSetting GLYPH_UNPACK[] = {
 };
 constexpr int GLYPH_UNPACK_COUNT = sizeof GLYPH_UNPACK / sizeof GLYPH_UNPACK[0];
 
-// Outputs of more visible glyphs than this draw them with direct glBitmap calls from the
-// glyph tables, which the driver gathers into one texture; shorter ones call their display
-// lists, whose per-output cost is lower. Chosen by measurement (bench/text_bench.cpp).
-constexpr int DIRECT_DRAW_FROM_GLYPHS = 12;
+// An output of several visible glyphs draws them as one bitmap composed from the glyph tables:
+// the driver draws every bitmap of a display list, and every bitmap too large for its bitmap
+// cache, as a quad of its own at once, so one composed bitmap costs about what one glyph's list
+// does. A single glyph calls its list. Chosen by measurement (bench/text_bench.cpp).
+constexpr int COMPOSE_FROM_GLYPHS = 2;
+
+// The window column where OpenGL puts the left edge of a bitmap whose origin is at x: it
+// rounds down after a small nudge, and so must this.
+int bitmapColumn(float x) {
+    return static_cast<int>(std::floor(x + 0.0001f));
+}
 
 // Asking GLUT for the window's width costs a round trip to the X server; it pays only when at
 // least this many glyphs may lie past the window's right edge and can be left out.
@@ -157,18 +176,23 @@ int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest) {
 // Splits the run at the first glyph that starts at or past the right edge: it and every glyph
 // after it set no pixel, and only where the raster position ends counts. The positions are
 // added up one advance at a time in single precision, exactly as OpenGL moves the raster
-// position, so the end lands on the same value.
-void trimAtRightEdge(float startX, GLboolean scissorTest, GlyphRun& run) {
+// position, so the end lands on the same value. Returns whether the glyphs may be composed:
+// not for a single glyph, and not in feedback or selection mode, which report every glyph from
+// its list (every glyph is left in then).
+bool trimAtRightEdge(float startX, GLboolean scissorTest, GlyphRun& run) {
     float reach = startX;
     for (int i = 0; i < run.count; ++i) {
         reach += glyphAdvance(run.font, drawnCodes[i]);
     }
     run.endX = reach;
     run.visibleCount = run.count;
+    if (run.count < COMPOSE_FROM_GLYPHS) {
+        return false;  // a single glyph calls its list; leaving it out would save nothing
+    }
     GLint renderMode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &renderMode);
     if (renderMode != GL_RENDER) {
-        return;  // feedback and selection report every glyph
+        return false;  // feedback and selection report every glyph, from its list
     }
     const int rightEdge = visibleRightEdge(reach, run.count, scissorTest);
     float x = startX;
@@ -176,19 +200,53 @@ void trimAtRightEdge(float startX, GLboolean scissorTest, GlyphRun& run) {
         // A glyph's leftmost column is its raster x rounded down; one column spare.
         if (x >= static_cast<float>(rightEdge) + 1.0f) {
             run.visibleCount = i;
-            return;
+            return true;
         }
         x += glyphAdvance(run.font, drawnCodes[i]);
     }
+    return true;
 }
 
-// Draws the visible glyphs straight from the glyph tables with the table's unpack settings.
-void drawGlyphsDirectly(const GlyphRun& run) {
+// Draws the visible glyphs as composed bitmaps, each glyph at the column its own glBitmap
+// would set, from the raster position OpenGL would have reached after the glyphs before it.
+void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
     const int height = glyphHeight(run.font);
-    for (int i = 0; i < run.visibleCount; ++i) {
-        const int code = drawnCodes[i];
-        glBitmap(8, height, 0.0f, 2.0f, glyphAdvance(run.font, code), 0.0f,
-                 glyphBitmap(run.font, code));
+    float x = start[0];
+    int next = 0;
+    while (next < run.visibleCount) {
+        // The glyphs that fit into one composed bitmap, and its width.
+        const float chunkX = x;
+        const int firstColumn = bitmapColumn(chunkX);
+        int last = next;
+        int width = 0;
+        for (float glyphX = x; last < run.visibleCount; ++last) {
+            const int column = bitmapColumn(glyphX) - firstColumn;
+            if (column + 8 > COMPOSED_WIDTH) {
+                break;
+            }
+            width = column + 8;
+            glyphX += glyphAdvance(run.font, drawnCodes[last]);
+        }
+        // Rows are packed tightly, bottom row first; the rows above the glyphs stay empty.
+        const int rowBytes = (width + 7) / 8;
+        std::memset(composedRows, 0, static_cast<size_t>(rowBytes) * COMPOSED_ROWS);
+        for (; next < last; ++next) {
+            const int code = drawnCodes[next];
+            const int column = bitmapColumn(x) - firstColumn;
+            const unsigned char* glyph = glyphBitmap(run.font, code);
+            const int shift = column % 8;
+            for (int row = 0; row < height; ++row) {
+                unsigned char* target = &composedRows[row * rowBytes + column / 8];
+                target[0] |= static_cast<unsigned char>(glyph[row] >> shift);
+                if (shift != 0) {
+                    target[1] |= static_cast<unsigned char>(glyph[row] << (8 - shift));
+                }
+            }
+            x += glyphAdvance(run.font, code);
+        }
+        const int rows = width > BITMAP_CACHE_WIDTH ? height : COMPOSED_ROWS;
+        glWindowPos3f(chunkX, start[1], start[2]);
+        glBitmap(width, rows, 0.0f, 2.0f, 0.0f, 0.0f, composedRows);
     }
 }
 
@@ -204,9 +262,9 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run)
     }
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-    trimAtRightEdge(start[0], caller.scissorTest, run);
-    const bool direct = run.visibleCount > DIRECT_DRAW_FROM_GLYPHS;
-    if (direct) {
+    const bool composed = trimAtRightEdge(start[0], caller.scissorTest, run) &&
+                          run.visibleCount >= COMPOSE_FROM_GLYPHS;
+    if (composed) {
         for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
             glGetIntegerv(GLYPH_UNPACK[i].name, &caller.unpack[i]);
         }
@@ -224,7 +282,7 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run)
     if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
         setEnabled(GL_DEPTH_TEST, wantDepthTest);
     }
-    if (direct) {
+    if (composed) {
         for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
             if (caller.unpack[i] != GLYPH_UNPACK[i].glyphValue) {
                 glPixelStorei(GLYPH_UNPACK[i].name, GLYPH_UNPACK[i].glyphValue);
@@ -234,22 +292,19 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run)
         glListBase(base);
     }
 
-    glWindowPos3f(start[0], start[1], start[2]);
-    if (direct) {
-        drawGlyphsDirectly(run);
-        // The driver gathers direct bitmaps and draws them at the next state change or
-        // drawing; make that happen now, under this output's own state.
-        setEnabled(GL_SCISSOR_TEST, caller.scissorTest != GL_TRUE);
-        setEnabled(GL_SCISSOR_TEST, caller.scissorTest == GL_TRUE);
+    if (composed) {
+        drawComposedGlyphs(start, run);
+        glWindowPos3f(run.endX, start[1], start[2]);  // where the glyphs one by one would end
     } else {
+        glWindowPos3f(start[0], start[1], start[2]);
         glCallLists(run.visibleCount, GL_UNSIGNED_BYTE, drawnCodes);
-    }
-    if (run.visibleCount < run.count) {
-        glWindowPos3f(run.endX, start[1], start[2]);  // past the glyphs left out
+        if (run.visibleCount < run.count) {
+            glWindowPos3f(run.endX, start[1], start[2]);  // past the glyphs left out
+        }
     }
 
     // Restore the caller's state.
-    if (direct) {
+    if (composed) {
         for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
             if (caller.unpack[i] != GLYPH_UNPACK[i].glyphValue) {
                 glPixelStorei(GLYPH_UNPACK[i].name, caller.unpack[i]);
