@@ -1,7 +1,10 @@
 // Whatever state the caller leaves, an output draws exactly the pixels it draws from a clean
 // state and leaves the caller's state as it found it: lighting, texturing, fog, colour
 // material, matrix mode, full matrix stacks, and the pixel-store settings at the first output.
+#define GL_GLEXT_PROTOTYPES  // buffer objects, OpenGL 1.5
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <functional>
 #include <sstream>
@@ -36,6 +39,7 @@ struct CallerSnapshot {
     std::vector<GLboolean> enabled;
     std::vector<GLint> unpack;
     GLint textureDepth = 0;
+    GLint unpackBuffer = 0;
     float texture[16] = {};
     bool operator==(const CallerSnapshot&) const = default;
 };
@@ -52,6 +56,7 @@ CallerSnapshot snapshotCaller() {
         snapshot.unpack.push_back(value);
     }
     glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &snapshot.textureDepth);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &snapshot.unpackBuffer);
     glGetFloatv(GL_TEXTURE_MATRIX, snapshot.texture);
     return snapshot;
 }
@@ -66,7 +71,8 @@ std::string describe(const CallerSnapshot& snapshot) {
     for (GLint value : snapshot.unpack) {
         out << " " << value;
     }
-    out << " ], texture depth " << snapshot.textureDepth;
+    out << " ], texture depth " << snapshot.textureDepth << ", unpack buffer "
+        << snapshot.unpackBuffer;
     return out.str();
 }
 
@@ -107,6 +113,19 @@ void bindStripedTexture(GLenum target) {
     glEnable(target);
 }
 
+// A pixel buffer of this context full of set bits, which glBitmap would read if it were bound
+// while glyphs are read.
+GLuint stripedPixelBuffer() {
+    static unsigned char ones[4096];
+    std::memset(ones, 0xff, sizeof ones);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, sizeof ones, ones, GL_STATIC_DRAW);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    return buffer;
+}
+
 // Fills the model-view or projection stack to its last level.
 void fillStack(GLenum mode, GLenum depthQuery, GLenum maximumQuery) {
     GLint depth = 0;
@@ -128,11 +147,14 @@ void emptyStack(GLenum mode, GLenum depthQuery) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// The output every case draws, in the current colour: a label with glyphs of every kind of stroke,
+// The outputs every case draws, in the current colour: a label with glyphs of every kind of stroke,
 // anchored in the pixel frame, depth-tested.
 void drawLabel() {
     setTextAnchor(40.0f, 100.0f, 0.0f);
     drawText("Fx1 %s", "yellow");
+    // A single glyph, which is drawn from its display list.
+    setTextAnchor(40.0f, 60.0f, 0.0f);
+    drawText("%c", 'Q');
 }
 
 }  // namespace
@@ -211,6 +233,9 @@ TEST_F(CallerStateTest, AnOutputDrawsTheSamePixelsAndRestoresWhateverTheCallerLe
          },
          [] { emptyStack(GL_PROJECTION, GL_PROJECTION_STACK_DEPTH); }},
         {"depth test off", [] { glDisable(GL_DEPTH_TEST); }, [] {}},
+        {"a pixel buffer bound for unpacking",
+         [] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, stripedPixelBuffer()); },
+         [] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +281,7 @@ TEST_F(CallerStateTest, FontsCompiledUnderAnyUnpackStateDrawTheSameGlyphsAndKeep
         {"least significant bit first", GL_UNPACK_LSB_FIRST, GL_TRUE},
         {"alignment 8", GL_UNPACK_ALIGNMENT, 8},
         {"bytes swapped", GL_UNPACK_SWAP_BYTES, GL_TRUE},
+        {"a pixel buffer bound", GL_PIXEL_UNPACK_BUFFER, 0},
     };
     std::vector<int> opened;
     for (const auto& c : cases) {
@@ -265,7 +291,11 @@ TEST_F(CallerStateTest, FontsCompiledUnderAnyUnpackStateDrawTheSameGlyphsAndKeep
         opened.push_back(id);
         ASSERT_LT(id, TEXT_WINDOW_COUNT);
         prepareCurrentWindow(WINDOW_SIZE, WINDOW_SIZE);
-        glPixelStorei(c.setting, c.value);
+        if (c.setting == GL_PIXEL_UNPACK_BUFFER) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, stripedPixelBuffer());
+        } else {
+            glPixelStorei(c.setting, c.value);
+        }
         glColor4fv(yellow);
         const CallerSnapshot before = snapshotCaller();
 
@@ -290,7 +320,11 @@ TEST_F(CallerStateTest, FontsCompiledUnderAnyUnpackStateDrawTheSameGlyphsAndKeep
         }
         EXPECT_EQ(after, expected) << c.name << "\n  expected: " << describe(expected)
                                    << "\n  after:    " << describe(after);
-        glPixelStorei(c.setting, c.setting == GL_UNPACK_ALIGNMENT ? 1 : 0);
+        if (c.setting == GL_PIXEL_UNPACK_BUFFER) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        } else {
+            glPixelStorei(c.setting, c.setting == GL_UNPACK_ALIGNMENT ? 1 : 0);
+        }
     }
     for (const int id : opened) {
         glutDestroyWindow(id);

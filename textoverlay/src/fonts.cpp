@@ -1,5 +1,6 @@
 // Compiling the four fonts into display lists of one window.
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "glyphs.h"
 #include "textoverlay/textoverlay.h"
@@ -44,11 +45,17 @@ void buildFonts(int windowId) {
         fonts.base[font - 1] = glGenLists(FONT_BLOCK_SIZE);
     }
 
-    // Save the caller's unpack settings; the lists keep the glyphs as read with the table's.
+    // Save the caller's unpack settings and pixel buffer; the lists keep the glyphs as read
+    // from the tables with the tables' settings.
     GLint callerUnpack[GLYPH_UNPACK_COUNT] = {};
     for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
         glGetIntegerv(GLYPH_UNPACK[i].name, &callerUnpack[i]);
         glPixelStorei(GLYPH_UNPACK[i].name, GLYPH_UNPACK[i].glyphValue);
+    }
+    GLint callerUnpackBuffer = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     }
 
     for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
@@ -59,6 +66,9 @@ void buildFonts(int windowId) {
     }
 
     // Restore the caller's unpack settings, except the alignment, which stays at 1.
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+    }
     for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
         glPixelStorei(GLYPH_UNPACK[i].name, callerUnpack[i]);
     }

@@ -262,8 +262,11 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run)
     }
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then.
+    GLint unpackBuffer = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
     const bool composed = trimAtRightEdge(start[0], caller.scissorTest, run) &&
-                          run.visibleCount >= COMPOSE_FROM_GLYPHS;
+                          run.visibleCount >= COMPOSE_FROM_GLYPHS && unpackBuffer == 0;
     if (composed) {
         for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
             glGetIntegerv(GLYPH_UNPACK[i].name, &caller.unpack[i]);
