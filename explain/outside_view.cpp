@@ -87,14 +87,21 @@ void drawVolume(const CameraSetup& setup, const double corners[8][3]) {
     }
 }
 
-// A label at a point of the scene, always in front, in the given colour.
-void label(const double point[3], const char* text, const float colour[4]) {
+// A label at a point of the scene, always in front, in the given colour: starting just
+// above and to the right of the point, or ending just below and to the left of it.
+void label(const double point[3], const char* text, const float colour[4], bool leftBelow) {
     glColor4fv(colour);
     setTextAnchor(static_cast<float>(point[0]), static_cast<float>(point[1]),
                   static_cast<float>(point[2]));
-    setTextOffset(4.0f, -4.0f);
+    if (leftBelow) {
+        setTextAlignment(1);
+        setTextOffset(-4.0f, 10.0f);
+    } else {
+        setTextOffset(4.0f, -4.0f);
+    }
     std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%s", text);
     renderText(0, FONT_NORMAL);
+    setTextAlignment(3);
 }
 
 }  // namespace
@@ -193,7 +200,7 @@ void drawOutsideView() {
     drawVolume(setup, corners);
     drawEye(0.06 * std::max(1.0, halfSizeAt(setup, setup.zFar)));
     const double origin[3] = {0.0, 0.0, 0.0};
-    label(origin, "eye", colorEye);
-    label(corners[3], "near", colorNearPlane);
-    label(corners[7], "far", colorFarPlane);
+    label(origin, "eye", colorEye, true);
+    label(corners[3], "near", colorNearPlane, false);
+    label(corners[7], "far", colorFarPlane, false);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Photographs the viewer for the README's gallery: starts the real program on a private
 # virtual X server, drives it with real key presses and saves one PNG per camera set-up, one
-# with lighting off and one for each stretched window size.
+# with lighting off and one for each stretched window size; then runs it with --explain and
+# saves its outside and numbers windows for set-ups 0, 3 and 6 and the 400 by 150 window.
 #     scripts/screenshots.sh [output-folder]      (default: docs/)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -26,27 +27,33 @@ trap cleanup EXIT
 start_private_xvfb
 export LIBGL_ALWAYS_SOFTWARE=1
 
-"$viewer" "$@" >"$scratch/viewer.out" &
+# The words for the viewer, without --explain: the first run shows the main window alone.
+plain_words=()
+for word in "$@"; do
+    [ "$word" = "--explain" ] || plain_words+=("$word")
+done
+
+"$viewer" "${plain_words[@]}" >"$scratch/viewer.out" &
 viewer_pid=$!
 if ! window=$(find_window "Toravel OpenGL"); then
     echo "error: the viewer's window did not appear" >&2
     exit 1
 fi
 
-# A fingerprint of what the window shows now, kept in $scratch/now.png.
+# A fingerprint of what the window (default $window) shows now, kept in $scratch/now.png.
 picture_hash() {
-    import -window "$window" "$scratch/now.png" 2>/dev/null &&
+    import -window "${1:-$window}" "$scratch/now.png" 2>/dev/null &&
         convert "$scratch/now.png" rgb:- | md5sum | cut -d' ' -f1
 }
 
-# Waits until the window shows a picture other than the one with hash $1 that stays the
-# same for a moment; leaves it in $scratch/now.png and its hash in $last_hash.
+# Waits until the window ($2, default $window) shows a picture other than the one with hash $1
+# that stays the same for a moment; leaves it in $scratch/now.png and its hash in $last_hash.
 last_hash=""
 wait_for_new_picture() {
-    local previous=$1 hash="" steady="" _
+    local previous=$1 shown=${2:-$window} hash="" steady="" _
     for _ in $(seq 100); do
         sleep 0.1
-        hash=$(picture_hash) || continue
+        hash=$(picture_hash "$shown") || continue
         if [ "$hash" != "$previous" ] && [ "$hash" = "$steady" ]; then
             last_hash=$hash
             return 0
@@ -88,11 +95,46 @@ press r
 wait_for_new_picture "$last_hash"
 save window-100x300
 
-press Escape
-wait "$viewer_pid" && status=0 || status=$?
-viewer_pid=""
-if [ "$status" -ne 0 ] || [ -s "$scratch/viewer.out" ]; then
-    echo "error: the viewer ended with status $status and printed:" >&2
-    cat "$scratch/viewer.out" >&2
+# Ends the viewer with Esc; fails unless it ends with status 0 and has printed nothing.
+quit_viewer() {
+    press Escape
+    wait "$viewer_pid" && status=0 || status=$?
+    viewer_pid=""
+    if [ "$status" -ne 0 ] || [ -s "$scratch/viewer.out" ]; then
+        echo "error: the viewer ended with status $status and printed:" >&2
+        cat "$scratch/viewer.out" >&2
+        exit 1
+    fi
+}
+quit_viewer
+
+# The explaining windows, for set-ups 0, 3 and 6 and for the wide window.
+"$viewer" --explain "${plain_words[@]}" >"$scratch/viewer.out" &
+viewer_pid=$!
+window=$(find_window "Toravel OpenGL") && outside=$(find_window "Toravel OpenGL: outside") &&
+    numbers=$(find_window "Toravel OpenGL: numbers") || {
+    echo "error: the explaining windows did not appear" >&2
     exit 1
-fi
+}
+save_explained() {
+    wait_for_new_picture none "$outside"
+    save "explain-outside-$1"
+    wait_for_new_picture none "$numbers"
+    save "explain-numbers-$1"
+}
+wait_for_new_picture none "$numbers"
+save_explained 0
+for mode in 1 2 3 4 5 6; do
+    numbers_hash=$last_hash
+    press space
+    wait_for_new_picture "$numbers_hash" "$numbers"
+    case $mode in 3 | 6) save_explained "$mode" ;; esac
+done
+numbers_hash=$last_hash
+press space
+wait_for_new_picture "$numbers_hash" "$numbers"
+numbers_hash=$last_hash
+press r
+wait_for_new_picture "$numbers_hash" "$numbers"
+save_explained 400x150
+quit_viewer
