@@ -43,17 +43,6 @@ struct Result {
     GLint rasterValid = 0;
 };
 
-// A grey rectangle of the pixel frame at depth z (1 nearest the eye).
-void drawRectangle(float left, float bottom, float right, float top, float z) {
-    glColor3f(0.5f, 0.5f, 0.5f);
-    glBegin(GL_QUADS);
-    glVertex3f(left, bottom, z);
-    glVertex3f(right, bottom, z);
-    glVertex3f(right, top, z);
-    glVertex3f(left, top, z);
-    glEnd();
-}
-
 // A text of `length` characters cycling through letters, digits and signs.
 std::string sampleText(int length) {
     static const char cycle[] = "The quick brown fox 0123456789 (x+y)*z > f(i) jumps!";

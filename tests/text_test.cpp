@@ -40,17 +40,6 @@ void projectedPixel(double x, double y, double z, int& column, int& row) {
     row = static_cast<int>(std::floor(wy));
 }
 
-// A grey rectangle of the pixel frame at depth z (1 nearest the eye).
-void drawRectangle(float left, float bottom, float right, float top, float z) {
-    glColor3f(0.5f, 0.5f, 0.5f);
-    glBegin(GL_QUADS);
-    glVertex3f(left, bottom, z);
-    glVertex3f(right, bottom, z);
-    glVertex3f(right, top, z);
-    glVertex3f(left, top, z);
-    glEnd();
-}
-
 // How many pixels of the colour lie in columns left to right (inclusive), rows 80 to 130.
 int pixelsOfColour(const Rgb& colour, int left, int right) {
     const std::vector<Rgb> pixels = readBackBuffer(200, 200);

@@ -69,6 +69,17 @@ protected:
         renderText(depthTest, font);
     }
 
+    // A grey rectangle of the pixel frame at depth z (1 nearest the eye).
+    static void drawRectangle(float left, float bottom, float right, float top, float z) {
+        glColor3f(0.5f, 0.5f, 0.5f);
+        glBegin(GL_QUADS);
+        glVertex3f(left, bottom, z);
+        glVertex3f(right, bottom, z);
+        glVertex3f(right, top, z);
+        glVertex3f(left, top, z);
+        glEnd();
+    }
+
     static testsupport::PixelBox ink() {
         return testsupport::inkBox(WINDOW_SIZE, WINDOW_SIZE, black);
     }

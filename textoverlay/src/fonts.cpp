@@ -9,21 +9,6 @@ using namespace textoverlay_detail;
 
 namespace {
 
-// One pixel-store setting and the value the glyph tables are read with.
-struct UnpackSetting {
-    GLenum name;
-    GLint glyphValue;
-};
-
-// Every unpack setting that changes how glBitmap reads the glyph rows: tightly packed bytes,
-// most significant bit first, nothing skipped.
-constexpr UnpackSetting GLYPH_UNPACK[] = {
-    {GL_UNPACK_SWAP_BYTES, GL_FALSE}, {GL_UNPACK_LSB_FIRST, GL_FALSE}, {GL_UNPACK_ROW_LENGTH, 0},
-    {GL_UNPACK_SKIP_ROWS, 0},         {GL_UNPACK_SKIP_PIXELS, 0},      {GL_UNPACK_ALIGNMENT, 1},
-    {GL_UNPACK_IMAGE_HEIGHT, 0},      {GL_UNPACK_SKIP_IMAGES, 0},
-};
-constexpr int GLYPH_UNPACK_COUNT = sizeof GLYPH_UNPACK / sizeof GLYPH_UNPACK[0];
-
 void compileFont(TextFont font, GLuint base) {
     for (int code = FIRST_GLYPH_CODE; code <= LAST_GLYPH_CODE; ++code) {
         // Every glyph's origin is (0, 2): two rows hang below the baseline.

@@ -1,9 +1,26 @@
 // The fonts' glyph tables and metrics, shared by the font builder and the text output.
 #pragma once
 
+#include <GL/gl.h>
+
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
+
+// One pixel-store setting and the value glyph rows are read with.
+struct UnpackSetting {
+    GLenum name;
+    GLint glyphValue;
+};
+
+// Every unpack setting that changes how glBitmap reads glyph rows: tightly packed bytes, most
+// significant bit first, nothing skipped.
+inline constexpr UnpackSetting GLYPH_UNPACK[] = {
+    {GL_UNPACK_SWAP_BYTES, GL_FALSE}, {GL_UNPACK_LSB_FIRST, GL_FALSE}, {GL_UNPACK_ROW_LENGTH, 0},
+    {GL_UNPACK_SKIP_ROWS, 0},         {GL_UNPACK_SKIP_PIXELS, 0},      {GL_UNPACK_ALIGNMENT, 1},
+    {GL_UNPACK_IMAGE_HEIGHT, 0},      {GL_UNPACK_SKIP_IMAGES, 0},
+};
+inline constexpr int GLYPH_UNPACK_COUNT = sizeof GLYPH_UNPACK / sizeof GLYPH_UNPACK[0];
 
 // Codes that have a display list in every font; the others are never drawn.
 inline constexpr int FIRST_GLYPH_CODE = 32;

@@ -97,17 +97,6 @@ constexpr int COMPOSED_ROWS = BITMAP_CACHE_HEIGHT + 1;
 constexpr int COMPOSED_ROW_BYTES = COMPOSED_WIDTH / 8;
 unsigned char composedRows[COMPOSED_ROWS * COMPOSED_ROW_BYTES];
 
-// Every unpack setting that changes how glBitmap reads the composed rows, and their values.
-struct UnpackSetting {
-    GLenum name;
-    GLint glyphValue;
-};
-constexpr UnpackSetting GLYPH_UNPACK[] = {
-    {GL_UNPACK_SWAP_BYTES, GL_FALSE}, {GL_UNPACK_LSB_FIRST, GL_FALSE}, {GL_UNPACK_ROW_LENGTH, 0},
-    {GL_UNPACK_SKIP_ROWS, 0},         {GL_UNPACK_SKIP_PIXELS, 0},      {GL_UNPACK_ALIGNMENT, 1},
-};
-constexpr int GLYPH_UNPACK_COUNT = sizeof GLYPH_UNPACK / sizeof GLYPH_UNPACK[0];
-
 // An output of several visible glyphs draws them as one bitmap composed from the glyph tables:
 // the driver draws every bitmap of a display list, and every bitmap too large for its bitmap
 // cache, as a quad of its own at once, so one composed bitmap costs about what one glyph's list
