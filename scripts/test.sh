@@ -54,7 +54,7 @@ driver=$(find /usr/lib -name swrast_dri.so -path '*/dri/*' 2>/dev/null | head -n
 sanitized_status=0
 env LD_PRELOAD="$asan_runtime${driver:+ $driver}" \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-    LSAN_OPTIONS="suppressions=$TORAVEL_ROOT/tests/lsan.supp" \
+    LSAN_OPTIONS="suppressions=$TORAVEL_ROOT/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$sanitized" --output-on-failure --parallel "$jobs" || sanitized_status=$?
 

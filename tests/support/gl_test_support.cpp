@@ -18,21 +18,19 @@ void ignoreDisplay() {}
 
 }  // namespace
 
+// The connection waitForDisplay keeps open for the whole process.
+Display* displayKeeper = nullptr;
+
 void waitForDisplay() {
     // An X server started without -noreset resets when its last client leaves and refuses
     // connections while it does: a test that starts at that moment waits for it. The
     // connection stays open until the process ends, so the server cannot reset under the test.
-    static Display* const keeper = [] {
-        Display* display = nullptr;
-        for (int attempt = 0; attempt < 250 && display == nullptr; ++attempt) {
-            display = XOpenDisplay(nullptr);
-            if (display == nullptr) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+    for (int attempt = 0; attempt < 250 && displayKeeper == nullptr; ++attempt) {
+        displayKeeper = XOpenDisplay(nullptr);
+        if (displayKeeper == nullptr) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return display;
-    }();
-    (void)keeper;
+    }
 }
 
 void initGlutOnce() {
