@@ -21,7 +21,7 @@ void ignoreDisplay() {}
 // The connection waitForDisplay keeps open for the whole process.
 Display* displayKeeper = nullptr;
 
-void waitForDisplay() {
+Display* waitForDisplay() {
     // An X server started without -noreset resets when its last client leaves and refuses
     // connections while it does: a test that starts at that moment waits for it. The
     // connection stays open until the process ends, so the server cannot reset under the test.
@@ -31,6 +31,7 @@ void waitForDisplay() {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    return displayKeeper;
 }
 
 void initGlutOnce() {

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+// Xlib's connection, named here without pulling Xlib's macros into every test.
+typedef struct _XDisplay Display;
+
 namespace testsupport {
 
-// Waits (up to five seconds) until the X display accepts a connection, and keeps one open for
-// the rest of the process.
-void waitForDisplay();
+// Waits (up to five seconds) until the X display accepts a connection, and keeps that one
+// open for the rest of the process; returns it (null when the display never answered).
+Display* waitForDisplay();
 
 // Calls glutInit once per process, with a command line of its own, once the display answers.
 void initGlutOnce();

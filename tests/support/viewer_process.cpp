@@ -64,10 +64,10 @@ int ignoreXErrors(Display*, XErrorEvent*) {
 
 // The process that owns a window, through the X-Resource extension; -1 when unknown.
 pid_t ownerOf(Display* display, Window window) {
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec ownerQuery{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success) {
+    if (XResQueryClientIds(display, 1, &ownerQuery, &count, &values) != Success) {
         return -1;
     }
     pid_t owner = -1;
@@ -96,12 +96,11 @@ Display* sharedDisplay() {
     // -noreset resets when its last client leaves, and a test that closed its connection and
     // opened the next at once could meet the server in the middle of that reset.
     static Display* const display = [] {
-        waitForDisplay();
-        Display* opened = XOpenDisplay(nullptr);
-        if (opened != nullptr) {
+        Display* kept = waitForDisplay();
+        if (kept != nullptr) {
             XSetErrorHandler(ignoreXErrors);
         }
-        return opened;
+        return kept;
     }();
     return display;
 }
