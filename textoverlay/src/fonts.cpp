@@ -21,6 +21,27 @@ void compileFont(TextFont font, GLuint base) {
 
 }  // namespace
 
+namespace textoverlay_detail {
+
+void useGlyphUnpack(GLint caller[GLYPH_UNPACK_COUNT]) {
+    for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
+        glGetIntegerv(GLYPH_UNPACK[i].name, &caller[i]);
+        if (caller[i] != GLYPH_UNPACK[i].glyphValue) {
+            glPixelStorei(GLYPH_UNPACK[i].name, GLYPH_UNPACK[i].glyphValue);
+        }
+    }
+}
+
+void restoreCallerUnpack(const GLint caller[GLYPH_UNPACK_COUNT]) {
+    for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
+        if (caller[i] != GLYPH_UNPACK[i].glyphValue) {
+            glPixelStorei(GLYPH_UNPACK[i].name, caller[i]);
+        }
+    }
+}
+
+}  // namespace textoverlay_detail
+
 void buildFonts(int windowId) {
     if (windowId < 0 || windowId >= TEXT_WINDOW_COUNT) {
         return;  // no table holds this window's fonts
@@ -33,10 +54,7 @@ void buildFonts(int windowId) {
     // Save the caller's unpack settings and pixel buffer; the lists keep the glyphs as read
     // from the tables with the tables' settings.
     GLint callerUnpack[GLYPH_UNPACK_COUNT] = {};
-    for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
-        glGetIntegerv(GLYPH_UNPACK[i].name, &callerUnpack[i]);
-        glPixelStorei(GLYPH_UNPACK[i].name, GLYPH_UNPACK[i].glyphValue);
-    }
+    useGlyphUnpack(callerUnpack);
     GLint callerUnpackBuffer = 0;
     glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
     if (callerUnpackBuffer != 0) {
@@ -54,8 +72,6 @@ void buildFonts(int windowId) {
     if (callerUnpackBuffer != 0) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
     }
-    for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
-        glPixelStorei(GLYPH_UNPACK[i].name, callerUnpack[i]);
-    }
+    restoreCallerUnpack(callerUnpack);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }

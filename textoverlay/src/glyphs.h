@@ -22,6 +22,12 @@ inline constexpr UnpackSetting GLYPH_UNPACK[] = {
 };
 inline constexpr int GLYPH_UNPACK_COUNT = sizeof GLYPH_UNPACK / sizeof GLYPH_UNPACK[0];
 
+// Saves the caller's unpack settings into `caller` and sets those glyph rows are read with,
+// changing only the ones that differ.
+void useGlyphUnpack(GLint caller[GLYPH_UNPACK_COUNT]);
+// Puts back the unpack settings `useGlyphUnpack` saved, only the ones it changed.
+void restoreCallerUnpack(const GLint caller[GLYPH_UNPACK_COUNT]);
+
 // Codes that have a display list in every font; the others are never drawn.
 inline constexpr int FIRST_GLYPH_CODE = 32;
 inline constexpr int LAST_GLYPH_CODE = 125;

@@ -69,9 +69,7 @@ bool allFinite(const float* values, int count) {
 // Whether a text may start at this window position and depth: inside the viewport (a viewport
 // of no size counts as one pixel) and between the near and the far plane, edges included, as
 // OpenGL's clipping decides whether a raster position is valid.
-bool startsInsideViewport(const float start[3]) {
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+bool startsInsideViewport(const float start[3], const GLint viewport[4]) {
     const double left = viewport[0];
     const double bottom = viewport[1];
     const double right = left + std::max(1, viewport[2]);
@@ -143,15 +141,13 @@ void setEnabled(GLenum capability, bool on) {
 // edge when the test is on, else unbounded (INT_MAX); and the window's right edge when enough
 // glyphs reach past the viewport to pay for asking GLUT for the window's width. Glyphs are
 // not clipped to the viewport, only to the window and the scissor box.
-int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest) {
+int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest, const GLint viewport[4]) {
     int edge = INT_MAX;
     if (scissorTest == GL_TRUE) {
         GLint box[4] = {};
         glGetIntegerv(GL_SCISSOR_BOX, box);
         edge = box[0] + std::max(0, box[2]);
     }
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
     const float bound =
         std::min(static_cast<float>(viewport[0] + viewport[2]), static_cast<float>(edge));
     const float widestAdvance = 10.0f;
@@ -168,7 +164,7 @@ int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest) {
 // position, so the end lands on the same value. Returns whether the glyphs may be composed:
 // not for a single glyph, and not in feedback or selection mode, which report every glyph from
 // its list (every glyph is left in then).
-bool trimAtRightEdge(float startX, GLboolean scissorTest, GlyphRun& run) {
+bool trimAtRightEdge(float startX, GLboolean scissorTest, const GLint viewport[4], GlyphRun& run) {
     float reach = startX;
     for (int i = 0; i < run.count; ++i) {
         reach += glyphAdvance(run.font, drawnCodes[i]);
@@ -183,7 +179,7 @@ bool trimAtRightEdge(float startX, GLboolean scissorTest, GlyphRun& run) {
     if (renderMode != GL_RENDER) {
         return false;  // feedback and selection report every glyph, from its list
     }
-    const int rightEdge = visibleRightEdge(reach, run.count, scissorTest);
+    const int rightEdge = visibleRightEdge(reach, run.count, scissorTest, viewport);
     float x = startX;
     for (int i = 0; i < run.count; ++i) {
         // A glyph's leftmost column is its raster x rounded down; one column spare.
@@ -243,7 +239,8 @@ void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
 // position is set with glWindowPos, which takes the current colour as it is, unlit, and needs
 // no matrix: the caller's matrices, their stacks and the matrix mode are never touched. Only
 // what differs from the output's needs is changed, and only that is put back.
-void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run) {
+void drawGlyphs(const float start[3], const GLint viewport[4], GLuint base, int depthTest,
+                GlyphRun& run) {
     // Save the caller's state.
     CallerState caller;
     for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
@@ -251,16 +248,15 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run)
     }
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-    // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then.
-    GLint unpackBuffer = 0;
-    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-    const bool composed = trimAtRightEdge(start[0], caller.scissorTest, run) &&
-                          run.visibleCount >= COMPOSE_FROM_GLYPHS && unpackBuffer == 0;
+    bool composed = trimAtRightEdge(start[0], caller.scissorTest, viewport, run) &&
+                    run.visibleCount >= COMPOSE_FROM_GLYPHS;
     if (composed) {
-        for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
-            glGetIntegerv(GLYPH_UNPACK[i].name, &caller.unpack[i]);
-        }
-    } else {
+        // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then.
+        GLint unpackBuffer = 0;
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+        composed = unpackBuffer == 0;
+    }
+    if (!composed) {
         glGetIntegerv(GL_LIST_BASE, &caller.listBase);
     }
 
@@ -275,11 +271,7 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run)
         setEnabled(GL_DEPTH_TEST, wantDepthTest);
     }
     if (composed) {
-        for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
-            if (caller.unpack[i] != GLYPH_UNPACK[i].glyphValue) {
-                glPixelStorei(GLYPH_UNPACK[i].name, GLYPH_UNPACK[i].glyphValue);
-            }
-        }
+        useGlyphUnpack(caller.unpack);
     } else {
         glListBase(base);
     }
@@ -297,11 +289,7 @@ void drawGlyphs(const float start[3], GLuint base, int depthTest, GlyphRun& run)
 
     // Restore the caller's state.
     if (composed) {
-        for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
-            if (caller.unpack[i] != GLYPH_UNPACK[i].glyphValue) {
-                glPixelStorei(GLYPH_UNPACK[i].name, caller.unpack[i]);
-            }
-        }
+        restoreCallerUnpack(caller.unpack);
     } else {
         glListBase(static_cast<GLuint>(caller.listBase));
     }
@@ -358,14 +346,16 @@ void renderText(int depthTest, TextFont font) {
 
     const GLuint base =
         windowHasFonts ? textState.fontSets[windowId].base[effectiveFont(font) - 1] : 0;
-    if (textState.anchorValid == 0 || base == 0 || !startsInsideViewport(start)) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (textState.anchorValid == 0 || base == 0 || !startsInsideViewport(start, viewport)) {
         return;  // nothing to draw, nothing changed
     }
     GlyphRun run;
     run.font = effectiveFont(font);
     run.count = collectDrawnCodes(textState.textBuffer, length);
     if (run.count > 0) {
-        drawGlyphs(start, base, depthTest, run);
+        drawGlyphs(start, viewport, base, depthTest, run);
     }
 }
 
