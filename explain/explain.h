@@ -87,8 +87,9 @@ void describeMainFrame(NumbersText& text);
 // current. Closing the main window ends the program with status 0.
 void startExplainViews();
 
-// Asks the open explaining windows for a new frame; called after every frame of the main
-// window, so they follow every change without polling.
+// Asks the open explaining windows for a new frame (and the main window for one more after
+// its size changed); called after every frame of the main window, so they follow every
+// change without polling.
 void explainViewsFollow();
 
 // Draws the outside view or the numbers into the current window's back buffer.

@@ -19,15 +19,22 @@ constexpr int OUTSIDE_Y = 50;
 constexpr int NUMBERS_X = 500;
 constexpr int NUMBERS_Y = 500;
 
-bool outsideResized = false;  // the window's size changed since its last frame
-bool numbersResized = false;
+// The size a window's last frame was drawn at.
+struct DrawnSize {
+    int width = 0;
+    int height = 0;
+};
+DrawnSize mainDrawn;
+DrawnSize outsideDrawn;
+DrawnSize numbersDrawn;
 
-// With several windows drawing in turn, Mesa's software renderer can present the first frame
-// after a resize at the window's old size; one more frame, once, puts the whole picture up.
-void redrawOnceMoreAfterResize(bool& resized) {
-    if (resized) {
-        resized = false;
-        glutPostRedisplay();
+// Called after a window's frame. With several windows drawing in turn, Mesa's software
+// renderer can present the first frame after a resize at the window's old size; one more
+// frame, once, puts the whole picture up.
+void redrawOnceMoreAfterResize(int window, int width, int height, DrawnSize& drawn) {
+    if (drawn.width != width || drawn.height != height) {
+        drawn = {width, height};
+        glutPostWindowRedisplay(window);
     }
 }
 
@@ -81,6 +88,8 @@ void startExplainViews() {
 }
 
 void explainViewsFollow() {
+    redrawOnceMoreAfterResize(explainState.mainWindow, windowSize.width, windowSize.height,
+                              mainDrawn);
     if (explainState.outsideWindow != 0) {
         glutPostWindowRedisplay(explainState.outsideWindow);
     }
@@ -92,25 +101,25 @@ void explainViewsFollow() {
 void onOutsideDisplay() {
     drawOutsideView();
     glutSwapBuffers();
-    redrawOnceMoreAfterResize(outsideResized);
+    redrawOnceMoreAfterResize(explainState.outsideWindow, explainState.outsideWidth,
+                              explainState.outsideHeight, outsideDrawn);
 }
 
 void onNumbersDisplay() {
     drawNumbersView();
     glutSwapBuffers();
-    redrawOnceMoreAfterResize(numbersResized);
+    redrawOnceMoreAfterResize(explainState.numbersWindow, explainState.numbersWidth,
+                              explainState.numbersHeight, numbersDrawn);
 }
 
 void onOutsideReshape(int width, int height) {
     explainState.outsideWidth = width;
     explainState.outsideHeight = height;
-    outsideResized = true;
 }
 
 void onNumbersReshape(int width, int height) {
     explainState.numbersWidth = width;
     explainState.numbersHeight = height;
-    numbersResized = true;
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {

@@ -12,15 +12,8 @@
 namespace {
 
 // The main window's display callback with the explaining views: its frame, then theirs.
-// With several windows drawing in turn, Mesa's software renderer can present the first frame
-// after a resize at the window's old size; one more frame, once, puts the whole picture up.
 void onDisplayExplained() {
-    static WindowSize lastFrameSize;
     onDisplay();
-    if (lastFrameSize.width != windowSize.width || lastFrameSize.height != windowSize.height) {
-        lastFrameSize = windowSize;
-        glutPostRedisplay();
-    }
     explainViewsFollow();
 }
 
