@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "explain/explain.h"
-#include "viewer/command_line.h"
+#include "program/command_line.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The program's own command-line words: --help and --version.
-#include "viewer/command_line.h"
+#include "program/command_line.h"
 
 #include "viewer/viewer.h"
 
