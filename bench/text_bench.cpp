@@ -101,8 +101,8 @@ void BM_AxisLabels(benchmark::State& state) {
     useLabelFrame();
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
-            setTextAnchor(labelAnchors[i][0], labelAnchors[i][1], labelAnchors[i][2]);
-            drawText("%s", labelLetters[i]);
+            textoverlaySetAnchor(labelAnchors[i][0], labelAnchors[i][1], labelAnchors[i][2]);
+            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", labelLetters[i]);
         }
         glFinish();
     }
@@ -132,8 +132,8 @@ void BM_ScatterLabels(benchmark::State& state) {
     const ScatterLabel* labels = scatterLabels();
     for (auto _ : state) {
         for (int i = 0; i < SCATTER_COUNT; ++i) {
-            setTextAnchor(labels[i].point[0], labels[i].point[1], labels[i].point[2]);
-            drawText("%s", labels[i].text);
+            textoverlaySetAnchor(labels[i].point[0], labels[i].point[1], labels[i].point[2]);
+            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", labels[i].text);
         }
         glFinish();
     }
@@ -165,8 +165,8 @@ void BM_DrawText(benchmark::State& state) {
     const int length = static_cast<int>(state.range(0));
     const char* text = sampleText(length);
     for (auto _ : state) {
-        setTextAnchor(2, 100, 0);
-        drawText("%s", text);
+        textoverlaySetAnchor(2, 100, 0);
+        textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", text);
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * length);
@@ -207,17 +207,14 @@ void BM_GlutBitmapString(benchmark::State& state) {
 BENCHMARK(BM_GlutBitmapString)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
 
 void BM_BuildFonts(benchmark::State& state) {
-    const int window = bench::benchWindow();
+    bench::benchWindow();
     for (auto _ : state) {
-        buildFonts(window);
+        textoverlayBuildFonts();
         glFinish();
         state.PauseTiming();
-        for (const unsigned int base : textState.fontSets[window].base) {
-            glDeleteLists(base, FONT_BLOCK_SIZE);
-        }
+        textoverlayReleaseFonts();  // the next build compiles the fonts afresh
         state.ResumeTiming();
     }
-    textState.fontsBuilt[window] = 0;  // the next output compiles the fonts afresh
 }
 BENCHMARK(BM_BuildFonts)->UseRealTime();
 

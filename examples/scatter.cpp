@@ -40,38 +40,34 @@ void placePoints() {
 void drawLabels() {
     for (int i = 0; i < POINT_COUNT; ++i) {
         const Point& p = points[i];
-        setTextAnchor(p.x, p.y, p.z);
+        textoverlaySetAnchor(p.x, p.y, p.z);
         if (i % 50 == 0) {
             // Every fiftieth point: a Greek name centred above it, then an arrow at its left
             // pointing at it.
             glColor3f(1.0f, 0.6f, 0.3f);
-            setTextAlignment(0);
-            setTextOffset(0.0f, -14.0f);
-            std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%c%d",
-                          GREEK_LETTERS[i / 50], i);
-            renderText(1, FONT_GREEK);
-            setTextAlignment(1);
-            setTextOffset(-4.0f, 0.0f);
-            std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "F");
-            renderText(1, FONT_MARKS);
+            textoverlaySetAlignment(0);
+            textoverlaySetOffset(0.0f, -14.0f);
+            textoverlayDraw(TEXTOVERLAY_FONT_GREEK, 1, "%c%d", GREEK_LETTERS[i / 50], i);
+            textoverlaySetAlignment(1);
+            textoverlaySetOffset(-4.0f, 0.0f);
+            textoverlayDraw(TEXTOVERLAY_FONT_MARKS, 1, "F");
         } else if (i % 10 == 0) {
             // Every tenth: its number in the normal font, starting to its right.
             glColor3f(1.0f, 1.0f, 1.0f);
-            setTextAlignment(3);
-            setTextOffset(5.0f, 0.0f);
-            drawText("%d", i);
+            textoverlaySetAlignment(3);
+            textoverlaySetOffset(5.0f, 0.0f);
+            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%d", i);
         } else {
             // The others: a small number, pulled a little towards the eye so that the point's
             // own dot never hides it.
             glColor3f(0.55f, 0.8f, 1.0f);
-            setTextAlignment(3);
-            setTextOffset(4.0f, -3.0f);
-            setTextDepthOffset(-0.002f);
-            std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%d", i);
-            renderText(1, FONT_SMALL);
+            textoverlaySetAlignment(3);
+            textoverlaySetOffset(4.0f, -3.0f);
+            textoverlaySetDepthOffset(-0.002f);
+            textoverlayDraw(TEXTOVERLAY_FONT_SMALL, 1, "%d", i);
         }
     }
-    setTextAlignment(3);
+    textoverlaySetAlignment(3);
 }
 
 void display() {

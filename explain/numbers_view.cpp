@@ -138,14 +138,11 @@ void drawNumbersView() {
         float x = MARGIN;
         glColor4fv(line.heading ? colorHeading : colorValue);
         if (line.greekSymbol != 0) {
-            setTextAnchor(x, baseline, 0.0f);
-            textState.textBuffer[0] = line.greekSymbol;
-            textState.textBuffer[1] = '\0';
-            renderText(0, FONT_GREEK);
+            textoverlaySetAnchor(x, baseline, 0.0f);
+            textoverlayDraw(TEXTOVERLAY_FONT_GREEK, 0, "%c", line.greekSymbol);
             x += 10.0f;
         }
-        setTextAnchor(x, baseline, 0.0f);
-        std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%s", line.text);
-        renderText(0, FONT_NORMAL);
+        textoverlaySetAnchor(x, baseline, 0.0f);
+        textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", line.text);
     }
 }

@@ -91,17 +91,16 @@ void drawVolume(const CameraSetup& setup, const double corners[8][3]) {
 // above and to the right of the point, or ending just below and to the left of it.
 void label(const double point[3], const char* text, const float colour[4], bool leftBelow) {
     glColor4fv(colour);
-    setTextAnchor(static_cast<float>(point[0]), static_cast<float>(point[1]),
-                  static_cast<float>(point[2]));
+    textoverlaySetAnchor(static_cast<float>(point[0]), static_cast<float>(point[1]),
+                         static_cast<float>(point[2]));
     if (leftBelow) {
-        setTextAlignment(1);
-        setTextOffset(-4.0f, 10.0f);
+        textoverlaySetAlignment(1);
+        textoverlaySetOffset(-4.0f, 10.0f);
     } else {
-        setTextOffset(4.0f, -4.0f);
+        textoverlaySetOffset(4.0f, -4.0f);
     }
-    std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%s", text);
-    renderText(0, FONT_NORMAL);
-    setTextAlignment(3);
+    textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", text);
+    textoverlaySetAlignment(3);
 }
 
 }  // namespace

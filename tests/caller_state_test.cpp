@@ -289,7 +289,6 @@ TEST_F(CallerStateTest, FontsCompiledUnderAnyUnpackStateDrawTheSameGlyphsAndKeep
         // A new window has no fonts yet: its first output compiles them.
         const int id = openTestWindow(c.name, WINDOW_SIZE, WINDOW_SIZE);
         opened.push_back(id);
-        ASSERT_LT(id, TEXT_WINDOW_COUNT);
         prepareCurrentWindow(WINDOW_SIZE, WINDOW_SIZE);
         if (c.setting == GL_PIXEL_UNPACK_BUFFER) {
             glBindBuffer(GL_PIXEL_UNPACK_BUFFER, stripedPixelBuffer());
@@ -300,7 +299,7 @@ TEST_F(CallerStateTest, FontsCompiledUnderAnyUnpackStateDrawTheSameGlyphsAndKeep
         const CallerSnapshot before = snapshotCaller();
 
         drawLabel();
-        ASSERT_EQ(textState.fontsBuilt[id], 1) << c.name;
+        ASSERT_TRUE(fontsBuiltHere()) << c.name;
         CallerSnapshot after = snapshotCaller();
         const std::vector<Rgb> drawn = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
         EXPECT_NO_GL_ERROR();

@@ -44,13 +44,13 @@ int listsThatAdvance(unsigned int base) {
 }  // namespace
 
 TEST_F(FontsTest, FirstOutputBuildsFourBlocksOf128NamesWith94DefinedListsEach) {
-    const int id = window();
-    ASSERT_EQ(textState.fontsBuilt[id], 0) << "no output has happened in this window yet";
+    window();
+    ASSERT_FALSE(fontsBuiltHere()) << "no output has happened in this window yet";
 
     drawAt(10, 10, "x");
 
-    ASSERT_EQ(textState.fontsBuilt[id], 1);
-    const FontSet& fonts = textState.fontSets[id];
+    ASSERT_TRUE(fontsBuiltHere());
+    const FontBases fonts = currentFontBases();
     for (int a = 0; a < FONT_COUNT; ++a) {
         ASSERT_NE(fonts.base[a], 0u) << "font " << a + 1;
         for (int b = a + 1; b < FONT_COUNT; ++b) {
@@ -85,7 +85,7 @@ TEST_F(FontsTest, FirstOutputBuildsFourBlocksOf128NamesWith94DefinedListsEach) {
 
 TEST_F(FontsTest, LaterOutputsBuildNothing) {
     drawAt(10, 10, "x");
-    const FontSet before = textState.fontSets[window()];
+    const FontBases before = currentFontBases();
     // Names are handed out in rising order: an allocation between two probes shows as a gap.
     const unsigned int probe = glGenLists(1);
 
@@ -96,33 +96,35 @@ TEST_F(FontsTest, LaterOutputsBuildNothing) {
     glDeleteLists(probe, 1);
     glDeleteLists(probeAfter, 1);
     EXPECT_EQ(probeAfter, probe + 1) << "list names were allocated between the probes";
+    const FontBases after = currentFontBases();
     for (int a = 0; a < FONT_COUNT; ++a) {
-        EXPECT_EQ(textState.fontSets[window()].base[a], before.base[a]) << "font " << a + 1;
+        EXPECT_EQ(after.base[a], before.base[a]) << "font " << a + 1;
     }
 }
 
 TEST_F(FontsTest, ASecondWindowBuildsItsOwnFonts) {
     drawAt(10, 10, "x");
     const int first = window();
-    const FontSet firstFonts = textState.fontSets[first];
+    const FontBases firstFonts = currentFontBases();
 
     const int second = openTestWindow("second window", 100, 100);
-    ASSERT_LT(second, TEXT_WINDOW_COUNT);
-    EXPECT_EQ(textState.fontsBuilt[second], 0);
+    EXPECT_FALSE(fontsBuiltHere());
     prepareCurrentWindow(100, 100);
     drawAt(20, 20, "x");
 
-    EXPECT_EQ(textState.fontsBuilt[second], 1);
+    EXPECT_TRUE(fontsBuiltHere());
+    const FontBases secondFonts = currentFontBases();
     for (int a = 0; a < FONT_COUNT; ++a) {
-        EXPECT_NE(textState.fontSets[second].base[a], 0u) << "font " << a + 1;
-        EXPECT_EQ(listsThatAdvance(textState.fontSets[second].base[a]), 94) << "font " << a + 1;
-        EXPECT_EQ(textState.fontSets[first].base[a], firstFonts.base[a]);
+        EXPECT_NE(secondFonts.base[a], 0u) << "font " << a + 1;
+        EXPECT_EQ(listsThatAdvance(secondFonts.base[a]), 94) << "font " << a + 1;
     }
     const PixelBox box = inkBox(100, 100, black);
     EXPECT_FALSE(box.empty) << "the label shows in the second window";
     EXPECT_NO_GL_ERROR();
+    textoverlayReleaseFonts();
     glutDestroyWindow(second);
     glutSetWindow(first);
+    EXPECT_EQ(currentFontBases(), firstFonts) << "the first window keeps its fonts";
 }
 
 TEST_F(FontsTest, QuotedGlyphsReadBackBitForBit) {
@@ -190,7 +192,11 @@ TEST_F(FontsTest, EveryByteAdvancesByItsGlyphOrNotAtAll) {
             glClear(GL_COLOR_BUFFER_BIT);
             const char text[2] = {static_cast<char>(code), '\0'};
             drawAt(100, 100, text, font);
-            const float expectedX = 100.0f + (hasList(code) ? fontAdvance(font, code) : 0);
+            // A tab from the first column reaches the eighth: eight spaces on.
+            const int advance = code == '\t'    ? 8 * fontAdvance(font, ' ')
+                                : hasList(code) ? fontAdvance(font, code)
+                                                : 0;
+            const float expectedX = 100.0f + static_cast<float>(advance);
             EXPECT_EQ(rasterX(), expectedX) << "font " << font << ", code " << code;
             if (!hasList(code)) {
                 EXPECT_TRUE(ink().empty)

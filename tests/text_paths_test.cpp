@@ -60,7 +60,7 @@ int nominalWidth(TextFont font) {
 // The plain way, worked out here from the overlay's documented arithmetic: the start from the
 // anchor and the alignment, nothing at all if it falls outside the viewport, else one
 // glWindowPos there and one glCallLists over every code 32 to 125.
-void drawPlainly(const Output& output, int window) {
+void drawPlainly(const Output& output) {
     setTextAnchor(output.anchor[0], output.anchor[1], output.anchor[2]);
     if (textState.anchorValid == 0) {
         return;
@@ -93,7 +93,7 @@ void drawPlainly(const Output& output, int window) {
     }
     glPushAttrib(GL_ENABLE_BIT | GL_LIST_BIT);
     output.depthTest != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-    glListBase(textState.fontSets[window].base[output.font - 1]);
+    glListBase(textoverlayFontBase(output.font));
     glWindowPos3f(x, y, textState.anchorPos[2]);
     glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
     glPopAttrib();
@@ -111,17 +111,17 @@ void drawWithTheOverlay(const Output& output) {
 
 class TextPathsTest : public TextOverlayTest {
 protected:
-    static Result drawScene(const Scene& scene, bool plainly, int window);
+    static Result drawScene(const Scene& scene, bool plainly);
 };
 
-Result TextPathsTest::drawScene(const Scene& scene, bool plainly, int window) {
+Result TextPathsTest::drawScene(const Scene& scene, bool plainly) {
     prepareCurrentWindow(WINDOW_SIZE, WINDOW_SIZE);
     glEnable(GL_DEPTH_TEST);
     scene.setUp();
     for (const Output& output : scene.outputs) {
         glColor3fv(output.colour);
         if (plainly) {
-            drawPlainly(output, window);
+            drawPlainly(output);
         } else {
             drawWithTheOverlay(output);
         }
@@ -152,7 +152,7 @@ Output text(float x, float y, int length, TextFont font = FONT_NORMAL, int depth
 }  // namespace
 
 TEST_F(TextPathsTest, EveryPathDrawsThePixelsAndEndsAtTheRasterPositionOfThePlainWay) {
-    const int id = window();
+    window();
     drawText("%s", "");  // the window's fonts exist before the plain way reads their bases
 
     std::vector<Scene> scenes;
@@ -216,8 +216,8 @@ TEST_F(TextPathsTest, EveryPathDrawsThePixelsAndEndsAtTheRasterPositionOfThePlai
 
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
-        const Result plain = drawScene(scene, true, id);
-        const Result overlay = drawScene(scene, false, id);
+        const Result plain = drawScene(scene, true);
+        const Result overlay = drawScene(scene, false);
         int differing = 0;
         int firstX = -1;
         int firstY = -1;

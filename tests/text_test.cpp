@@ -293,16 +293,13 @@ TEST_F(TextTest, FormattedTextIsCutTo1999CharactersAndNothingBeyondTheBufferChan
     } cases[] = {{0, 0}, {1, 1}, {1999, 1999}, {2000, 1999}, {10000, 1999}};
     drawAt(1, 100, "x");  // the window's fonts are built before the tables are compared
     for (const auto& c : cases) {
-        int builtBefore[TEXT_WINDOW_COUNT];
-        std::memcpy(builtBefore, textState.fontsBuilt, sizeof builtBefore);
-        const FontSet fontsBefore = textState.fontSets[window()];
+        const FontBases fontsBefore = currentFontBases();
         setTextAnchor(1, 100, 0);
         drawText("%.*s", c.characters, longText);
         EXPECT_EQ(std::strlen(textState.textBuffer), c.expectedLength) << c.characters;
         EXPECT_EQ(std::string(textState.textBuffer), std::string(c.expectedLength, 'x'));
-        EXPECT_EQ(std::memcmp(builtBefore, textState.fontsBuilt, sizeof builtBefore), 0)
-            << c.characters << " characters changed the table after the buffer";
-        EXPECT_EQ(textState.fontSets[window()].base[0], fontsBefore.base[0]);
+        EXPECT_EQ(currentFontBases(), fontsBefore)
+            << c.characters << " characters changed the fonts' record";
         // Glyphs advance 10 pixels: the raster position ends past the window, or invalid.
         if (c.characters > 0) {
             EXPECT_FALSE(ink().empty) << c.characters;
@@ -310,18 +307,23 @@ TEST_F(TextTest, FormattedTextIsCutTo1999CharactersAndNothingBeyondTheBufferChan
     }
 }
 
-TEST_F(TextTest, AWindowBeyondTheTablesBuildsAndDrawsNothingButStillRestoresAndResets) {
-    // The fixture's window and this test's windows give ids up to the eleventh.
+TEST_F(TextTest, TheEleventhWindowBuildsItsFontsDrawsRestoresAndResets) {
+    // The fixture's window and this test's windows give ids up to the eleventh; window ids of
+    // 10 and more draw as the first ones do.
     std::vector<int> opened;
     int id = window();
-    while (id < TEXT_WINDOW_COUNT) {
+    while (id < 11) {
         id = openTestWindow("another window", 60, 60);
         opened.push_back(id);
     }
-    ASSERT_EQ(glutGetWindow(), TEXT_WINDOW_COUNT) << "the eleventh window is current";
+    ASSERT_EQ(glutGetWindow(), 11) << "the eleventh window is current";
     prepareCurrentWindow(60, 60);
+    ASSERT_FALSE(fontsBuiltHere());
+    setTextAnchor(20, 40, 0);
+    drawText("x");  // the first output compiles the fonts
+    ASSERT_TRUE(fontsBuiltHere());
+    glClear(GL_COLOR_BUFFER_BIT);
 
-    const TextState tablesBefore = textState;
     const unsigned int probe = glGenLists(1);
     const GlStateSnapshot before = snapshotGlState();
     setTextOffset(3, 4);
@@ -330,13 +332,16 @@ TEST_F(TextTest, AWindowBeyondTheTablesBuildsAndDrawsNothingButStillRestoresAndR
     drawText("xyz");
     const GlStateSnapshot after = snapshotGlState();
     const unsigned int probeAfter = glGenLists(1);
+    glDeleteLists(probe, 1);
+    glDeleteLists(probeAfter, 1);
 
     EXPECT_EQ(textState.anchorValid, 1);
-    EXPECT_TRUE(inkBox(60, 60, black).empty) << toString(inkBox(60, 60, black));
-    EXPECT_EQ(probeAfter, probe + 1) << "list names were allocated";
-    EXPECT_EQ(
-        std::memcmp(tablesBefore.fontsBuilt, textState.fontsBuilt, sizeof textState.fontsBuilt), 0);
-    EXPECT_EQ(std::memcmp(tablesBefore.fontSets, textState.fontSets, sizeof textState.fontSets), 0);
+    // "xyz" from (23, 16): 30 pixels wide, the y's tail two rows below the baseline.
+    const PixelBox box = inkBox(60, 60, black);
+    EXPECT_FALSE(box.empty);
+    EXPECT_EQ(box.left, 23) << toString(box);
+    EXPECT_EQ(box.right, 23 + 2 * 10 + 7) << toString(box);
+    EXPECT_EQ(probeAfter, probe + 1) << "list names were allocated by a later output";
     EXPECT_EQ(after, before) << "\n  before: " << describe(before)
                              << "\n  after:  " << describe(after);
     EXPECT_EQ(textState.offsetX, 0.0f);
@@ -454,10 +459,7 @@ TEST_F(TextTest, BadInputsTouchNothingBeyondTheBuffersRestoreEverythingAndResetO
     drawAt(1, 100, "x");  // the window's fonts are built before the tables are compared
     for (const auto& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        int builtBefore[TEXT_WINDOW_COUNT];
-        FontSet fontsBefore[TEXT_WINDOW_COUNT];
-        std::memcpy(builtBefore, textState.fontsBuilt, sizeof builtBefore);
-        std::memcpy(fontsBefore, textState.fontSets, sizeof fontsBefore);
+        const FontBases fontsBefore = currentFontBases();
         glEnable(GL_DEPTH_TEST);
         const GlStateSnapshot before = snapshotGlState();
 
@@ -471,8 +473,7 @@ TEST_F(TextTest, BadInputsTouchNothingBeyondTheBuffersRestoreEverythingAndResetO
         EXPECT_EQ(textState.offsetX, 0.0f) << c.name;
         EXPECT_EQ(textState.offsetY, 0.0f) << c.name;
         EXPECT_EQ(textState.depthOffset, 0.0f) << c.name;
-        EXPECT_EQ(std::memcmp(builtBefore, textState.fontsBuilt, sizeof builtBefore), 0) << c.name;
-        EXPECT_EQ(std::memcmp(fontsBefore, textState.fontSets, sizeof fontsBefore), 0) << c.name;
+        EXPECT_EQ(currentFontBases(), fontsBefore) << c.name;
         EXPECT_LT(strnlen(textState.textBuffer, TEXT_BUFFER_SIZE), size_t{TEXT_BUFFER_SIZE})
             << c.name << ": the buffer lost its terminating NUL";
 

@@ -57,8 +57,8 @@ void drawAxes() {
             glVertex3f(axis.tip.x, axis.tip.y, axis.tip.z);
             glEnd();
             // The label takes the axis colour: the raster colour is fixed at the anchor.
-            setTextAnchor(axis.labelAnchor.x, axis.labelAnchor.y, axis.labelAnchor.z);
-            drawText("%s", axis.label);
+            textoverlaySetAnchor(axis.labelAnchor.x, axis.labelAnchor.y, axis.labelAnchor.z);
+            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", axis.label);
         }
         if (viewState.gridOn != 0) {
             drawGrid();

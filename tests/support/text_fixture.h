@@ -1,12 +1,31 @@
 // The fixture of the text overlay's tests: a 200 by 200 window of their own, cleared to black,
 // with a projection where one unit is one pixel, and the overlay's layout state fresh for
-// every test (its fonts, once built in a window, stay built).
+// every test (its fonts, once built in a context, stay built).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "gl_test_support.h"
 #include "textoverlay/textoverlay.h"
+
+// The current context's four font list bases, indexed by font - 1; 0 where it has none.
+struct FontBases {
+    unsigned int base[FONT_COUNT] = {};
+    bool operator==(const FontBases&) const = default;
+};
+
+inline FontBases currentFontBases() {
+    FontBases bases;
+    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        bases.base[font - 1] = textoverlayFontBase(font);
+    }
+    return bases;
+}
+
+// Whether the current context has its fonts.
+inline bool fontsBuiltHere() {
+    return textoverlayFontBase(FONT_NORMAL) != 0;
+}
 
 // The raster position's window x, which every glyph drawn moves on by its advance.
 inline float rasterX() {
@@ -28,12 +47,7 @@ protected:
 
     void SetUp() override {
         glutSetWindow(window());
-        TextState fresh;
-        std::copy(std::begin(textState.fontsBuilt), std::end(textState.fontsBuilt),
-                  std::begin(fresh.fontsBuilt));
-        std::copy(std::begin(textState.fontSets), std::end(textState.fontSets),
-                  std::begin(fresh.fontSets));
-        textState = fresh;
+        textState = TextState{};
         prepareCurrentWindow(WINDOW_SIZE, WINDOW_SIZE);
         glColor3f(1.0f, 1.0f, 1.0f);
     }

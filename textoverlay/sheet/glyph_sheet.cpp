@@ -34,9 +34,8 @@ bool saveFailed = false;
 
 // Draws `text` with its first glyph origin at window pixel (x, y).
 void drawAt(float x, float y, TextFont font, const char* text) {
-    setTextAnchor(x, y, 0.0f);
-    std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%s", text);
-    renderText(0, font);
+    textoverlaySetAnchor(x, y, 0.0f);
+    textoverlayDraw(font, 0, "%s", text);
 }
 
 void drawFontBlock(TextFont font, int top) {

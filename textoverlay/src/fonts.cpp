@@ -1,13 +1,34 @@
-// Compiling the four fonts into display lists of one window.
+// The fonts of every OpenGL context: compiling the four fonts into display lists of the
+// current context, finding them again at each output, and giving them back.
+#include "fonts.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "glyphs.h"
-#include "textoverlay/textoverlay.h"
 
-using namespace textoverlay_detail;
-
+namespace textoverlay_detail {
 namespace {
+
+// One context's fonts. A context is known by the GLX context and the drawable it is current
+// with: a destroyed window's context may be followed by a new one at the same address, but
+// not with the same drawable.
+struct ContextRecord {
+    GLXContext context = nullptr;
+    GLXDrawable drawable = 0;
+    ContextFonts fonts;
+};
+
+// Every context that has fonts, in the order they got them. It grows by one record per new
+// context, never per output; releasing a context's fonts removes its records.
+std::vector<ContextRecord> contextRecords;
+// The record the last output used, which the next output most likely uses again.
+std::size_t lastRecord = 0;
 
 void compileFont(TextFont font, GLuint base) {
     for (int code = FIRST_GLYPH_CODE; code <= LAST_GLYPH_CODE; ++code) {
@@ -19,9 +40,69 @@ void compileFont(TextFont font, GLuint base) {
     }
 }
 
-}  // namespace
+// Whether the context has pixel-buffer objects: OpenGL 2.1 or either extension. Only then may
+// their binding be queried without an error.
+bool contextHasPixelBuffers() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+        (major > 2 || (major == 2 && minor >= 1))) {
+        return true;
+    }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions == nullptr) {
+        return false;
+    }
+    for (const char* name : {"GL_ARB_pixel_buffer_object", "GL_EXT_pixel_buffer_object"}) {
+        const std::size_t length = std::strlen(name);
+        for (const char* found = std::strstr(extensions, name); found != nullptr;
+             found = std::strstr(found + length, name)) {
+            const bool starts = found == extensions || found[-1] == ' ';
+            const bool ends = found[length] == '\0' || found[length] == ' ';
+            if (starts && ends) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
-namespace textoverlay_detail {
+// Compiles the four fonts into new lists of the current context, with the pixel-store
+// settings glyph tables need and no pixel buffer bound, and puts the caller's settings back
+// (the unpack alignment stays at 1).
+void compileFonts(ContextFonts& fonts) {
+    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        fonts.base[font - 1] = glGenLists(FONT_BLOCK_SIZE);
+    }
+
+    // Save the caller's unpack settings and pixel buffer.
+    GLint callerUnpack[GLYPH_UNPACK_COUNT] = {};
+    useGlyphUnpack(callerUnpack);
+    GLint callerUnpackBuffer = 0;
+    if (fonts.hasPixelBuffers) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+        if (callerUnpackBuffer != 0) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        }
+    }
+
+    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
+        const GLuint base = fonts.base[font - 1];
+        if (base != 0) {  // a context with no names left keeps the font empty
+            compileFont(font, base);
+        }
+    }
+
+    // Restore the caller's unpack settings, except the alignment, which stays at 1.
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+    }
+    restoreCallerUnpack(callerUnpack);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+}  // namespace
 
 void useGlyphUnpack(GLint caller[GLYPH_UNPACK_COUNT]) {
     for (int i = 0; i < GLYPH_UNPACK_COUNT; ++i) {
@@ -40,38 +121,94 @@ void restoreCallerUnpack(const GLint caller[GLYPH_UNPACK_COUNT]) {
     }
 }
 
-}  // namespace textoverlay_detail
-
-void buildFonts(int windowId) {
-    if (windowId < 0 || windowId >= TEXT_WINDOW_COUNT) {
-        return;  // no table holds this window's fonts
+CallPlace callPlace() {
+    if (glXGetCurrentContext() == nullptr) {
+        return CallPlace::NoContext;
     }
-    FontSet& fonts = textState.fontSets[windowId];
-    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
-        fonts.base[font - 1] = glGenLists(FONT_BLOCK_SIZE);
+    // A query between glBegin and glEnd is refused and leaves its result as it was; outside,
+    // the list index is the list being compiled, or 0.
+    GLint listIndex = -1;
+    glGetIntegerv(GL_LIST_INDEX, &listIndex);
+    if (listIndex == -1) {
+        return CallPlace::InsideBeginEnd;
     }
+    return listIndex != 0 ? CallPlace::CompilingList : CallPlace::Drawable;
+}
 
-    // Save the caller's unpack settings and pixel buffer; the lists keep the glyphs as read
-    // from the tables with the tables' settings.
-    GLint callerUnpack[GLYPH_UNPACK_COUNT] = {};
-    useGlyphUnpack(callerUnpack);
-    GLint callerUnpackBuffer = 0;
-    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
-    if (callerUnpackBuffer != 0) {
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+const ContextFonts* currentFonts(bool build) {
+    const GLXContext context = glXGetCurrentContext();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (context == nullptr) {
+        return nullptr;
     }
-
-    for (int font = FONT_NORMAL; font <= FONT_MARKS; ++font) {
-        const GLuint base = fonts.base[font - 1];
-        if (base != 0) {  // a context with no names left keeps the font empty
-            compileFont(font, base);
+    if (lastRecord < contextRecords.size() && contextRecords[lastRecord].context == context &&
+        contextRecords[lastRecord].drawable == drawable) {
+        return &contextRecords[lastRecord].fonts;
+    }
+    for (std::size_t i = 0; i < contextRecords.size(); ++i) {
+        if (contextRecords[i].context == context && contextRecords[i].drawable == drawable) {
+            lastRecord = i;
+            return &contextRecords[i].fonts;
         }
     }
-
-    // Restore the caller's unpack settings, except the alignment, which stays at 1.
-    if (callerUnpackBuffer != 0) {
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+    if (!build) {
+        return nullptr;
     }
-    restoreCallerUnpack(callerUnpack);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ContextRecord record;
+    record.context = context;
+    record.drawable = drawable;
+    record.fonts.hasPixelBuffers = contextHasPixelBuffers();
+    compileFonts(record.fonts);
+    contextRecords.push_back(record);
+    lastRecord = contextRecords.size() - 1;
+    return &contextRecords[lastRecord].fonts;
 }
+
+void releaseCurrentFonts() {
+    const GLXContext context = glXGetCurrentContext();
+    for (std::size_t i = contextRecords.size(); i-- > 0;) {
+        if (contextRecords[i].context != context) {
+            continue;
+        }
+        // Every record of this context holds lists of this context.
+        for (const GLuint base : contextRecords[i].fonts.base) {
+            if (base != 0) {
+                glDeleteLists(base, FONT_BLOCK_SIZE);
+            }
+        }
+        contextRecords[i] = contextRecords.back();
+        contextRecords.pop_back();
+    }
+    lastRecord = 0;
+    if (contextRecords.empty()) {
+        std::vector<ContextRecord>().swap(contextRecords);  // nothing kept once all are gone
+    }
+}
+
+}  // namespace textoverlay_detail
+
+using namespace textoverlay_detail;
+
+extern "C" {
+
+void textoverlayBuildFonts(void) {
+    if (callPlace() == CallPlace::Drawable) {
+        currentFonts(true);
+    }
+}
+
+void textoverlayReleaseFonts(void) {
+    if (callPlace() == CallPlace::Drawable) {
+        releaseCurrentFonts();
+    }
+}
+
+unsigned int textoverlayFontBase(TextoverlayFont font) {
+    if (glXGetCurrentContext() == nullptr) {
+        return 0;
+    }
+    const ContextFonts* fonts = currentFonts(false);
+    return fonts != nullptr ? fonts->base[effectiveFont(font) - 1] : 0;
+}
+
+}  // extern "C"

@@ -501,14 +501,6 @@ constexpr auto marksGlyphs = tableFrom(marksParsed);
 
 }  // namespace
 
-TextFont effectiveFont(TextFont font) {
-    return font >= FONT_NORMAL && font <= FONT_MARKS ? font : FONT_NORMAL;
-}
-
-int glyphHeight(TextFont font) {
-    return effectiveFont(font) == FONT_SMALL ? 10 : 13;
-}
-
 float glyphAdvance(TextFont font, int code) {
     switch (effectiveFont(font)) {
         case FONT_SMALL:
@@ -529,6 +521,59 @@ int nominalWidth(TextFont font) {
         default:
             return 10;
     }
+}
+
+namespace {
+
+// A font's vertical measures, read from its table: the highest and the lowest row any glyph
+// sets, against the baseline at row 2 (every glyph's origin is (0, 2)).
+struct InkRows {
+    int ascent = 0;
+    int descent = 0;
+};
+
+template <std::size_t Height, std::size_t Count>
+constexpr InkRows inkRowsOf(const std::array<std::array<unsigned char, Height>, Count>& table) {
+    InkRows ink;
+    for (const auto& glyph : table) {
+        for (int row = 0; row < static_cast<int>(Height); ++row) {
+            if (glyph[row] != 0) {
+                ink.ascent = row - 2 + 1 > ink.ascent ? row - 2 + 1 : ink.ascent;
+                ink.descent = 2 - row > ink.descent ? 2 - row : ink.descent;
+            }
+        }
+    }
+    return ink;
+}
+
+constexpr InkRows normalInk = inkRowsOf(normalGlyphs);
+constexpr InkRows smallInk = inkRowsOf(smallGlyphs);
+constexpr InkRows greekInk = inkRowsOf(greekGlyphs);
+constexpr InkRows marksInk = inkRowsOf(marksGlyphs);
+
+// What the header promises of FONT_NORMAL: ink 11 rows above the baseline and 2 below.
+static_assert(normalInk.ascent == 11 && normalInk.descent == 2);
+
+constexpr InkRows inkRows(TextFont font) {
+    switch (effectiveFont(font)) {
+        case FONT_SMALL:
+            return smallInk;
+        case FONT_GREEK:
+            return greekInk;
+        case FONT_MARKS:
+            return marksInk;
+        default:
+            return normalInk;
+    }
+}
+
+}  // namespace
+
+TextoverlayExtent fontExtent(TextFont font) {
+    const InkRows ink = inkRows(font);
+    // Lines are the glyph box apart, and two rows more, so that no descender touches the
+    // capitals of the line below.
+    return {glyphHeight(font) + 2, ink.ascent, ink.descent};
 }
 
 const unsigned char* glyphBitmap(TextFont font, int code) {

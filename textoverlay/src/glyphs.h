@@ -33,13 +33,19 @@ inline constexpr int FIRST_GLYPH_CODE = 32;
 inline constexpr int LAST_GLYPH_CODE = 125;
 
 // The font a TextFont value draws with: 1 to 4, anything else counting as FONT_NORMAL.
-TextFont effectiveFont(TextFont font);
+constexpr TextFont effectiveFont(TextFont font) {
+    return font >= FONT_NORMAL && font <= FONT_MARKS ? font : FONT_NORMAL;
+}
 // Rows of the font's bitmaps.
-int glyphHeight(TextFont font);
+constexpr int glyphHeight(TextFont font) {
+    return effectiveFont(font) == FONT_SMALL ? 10 : 13;
+}
 // Pixels the raster position moves to the right after the glyph.
 float glyphAdvance(TextFont font, int code);
 // Width of one character for the alignment arithmetic.
 int nominalWidth(TextFont font);
+// The font's line height, ascent and descent, read from its glyph table.
+TextoverlayExtent fontExtent(TextFont font);
 // The glBitmap rows of a glyph, bottom row first, for a code from 32 to 125.
 const unsigned char* glyphBitmap(TextFont font, int code);
 

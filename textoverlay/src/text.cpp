@@ -1,6 +1,9 @@
-// Anchored text: the anchor's raster position, formatting, and each output drawn straight at
-// its window position, with the caller's state saved before and restored after.
-#include <GL/freeglut.h>
+// Anchored text and text at a pixel: the anchor's raster position, formatting, measuring, and
+// each output drawn straight at its window position, with the caller's state saved before and
+// restored after.
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,52 +12,110 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fonts.h"
 #include "glyphs.h"
 #include "textoverlay/textoverlay.h"
 
 using namespace textoverlay_detail;
 
-TextState textState;
-
 namespace {
 
-// The bytes handed to glCallLists: the text without the codes that have no glyph, so that no
-// code can reach a list outside its font's block.
-unsigned char drawnCodes[TEXT_BUFFER_SIZE];
+// The layout and anchor record, which programs written against version 1 reach as
+// `textState`.
+TextoverlayState state;
 
-// Copies the drawable codes of the first `length` characters; returns how many there are.
-int collectDrawnCodes(const char* text, int length) {
-    int count = 0;
+// A tab moves on to the next multiple of this many columns.
+constexpr int TAB_COLUMNS = 8;
+
+// The bytes handed to glCallLists for one line: its codes that have a glyph, tabs turned into
+// the spaces that reach the next tab stop, so that no code can reach a list outside its
+// font's block. A line of tabs alone is the longest.
+unsigned char drawnCodes[TEXT_BUFFER_SIZE * TAB_COLUMNS];
+
+// The length of the line that starts at `text`, up to a new line or `end`.
+int lineLength(const char* text, const char* end) {
+    const void* newLine = std::memchr(text, '\n', static_cast<size_t>(end - text));
+    return static_cast<int>((newLine != nullptr ? static_cast<const char*>(newLine) : end) - text);
+}
+
+// The columns a line takes for the alignment arithmetic: one per character, a tab reaching
+// the next tab stop.
+int lineColumns(const char* line, int length) {
+    int columns = 0;
     for (int i = 0; i < length; ++i) {
-        const auto code = static_cast<unsigned char>(text[i]);
+        columns = line[i] == '\t' ? (columns / TAB_COLUMNS + 1) * TAB_COLUMNS : columns + 1;
+    }
+    return columns;
+}
+
+// Copies the drawn codes of one line; returns how many there are.
+int collectDrawnCodes(const char* line, int length) {
+    int count = 0;
+    int columns = 0;
+    for (int i = 0; i < length; ++i) {
+        const auto code = static_cast<unsigned char>(line[i]);
+        if (code == '\t') {
+            const int stop = (columns / TAB_COLUMNS + 1) * TAB_COLUMNS;
+            for (; columns < stop; ++columns) {
+                drawnCodes[count++] = ' ';
+            }
+            continue;
+        }
         if (code >= FIRST_GLYPH_CODE && code <= LAST_GLYPH_CODE) {
             drawnCodes[count++] = code;
         }
+        ++columns;
     }
     return count;
 }
 
-// Where the text starts: window x and y from the anchor, the alignment and the one-shot
-// offsets, and the window depth of the anchor moved by the depth offset.
-void textStart(int length, int characterWidth, float start[3]) {
-    const float anchorX = textState.anchorPos[0];
-    const float anchorY = textState.anchorPos[1];
-    const float width = static_cast<float>(length) * static_cast<float>(characterWidth);
-    switch (textState.alignment) {
+// Where an output's lines start: the first line's baseline and depth, and each line's x from
+// its columns.
+struct TextPlacement {
+    float anchorX = 0.0f;     // the x the alignment measures from
+    float offsetX = 0.0f;     // added after the alignment
+    float widthShare = 0.0f;  // the part of a line's nominal width that lies left of anchorX
+    float firstBaseline = 0.0f;
+    float depth = 0.0f;
+};
+
+// The placement of an anchored output: from the anchor, the alignment and the one-shot offsets,
+// at the window depth of the anchor moved by the depth offset.
+TextPlacement anchoredPlacement() {
+    TextPlacement placement;
+    placement.anchorX = state.anchorPos[0];
+    placement.offsetX = state.offsetX;
+    const float anchorY = state.anchorPos[1];
+    switch (state.alignment) {
         case 0:  // centred on the anchor, which sits near the middle of the capitals
-            start[0] = anchorX - width / 2.0f + textState.offsetX;
-            start[1] = anchorY - 6.0f - textState.offsetY;
+            placement.widthShare = 0.5f;
+            placement.firstBaseline = anchorY - 6.0f - state.offsetY;
             break;
         case 1:  // ending at the anchor
-            start[0] = anchorX - width + textState.offsetX;
-            start[1] = anchorY - 6.0f - textState.offsetY;
+            placement.widthShare = 1.0f;
+            placement.firstBaseline = anchorY - 6.0f - state.offsetY;
             break;
         default:  // starting at the anchor, baseline on it
-            start[0] = anchorX + textState.offsetX;
-            start[1] = anchorY - textState.offsetY;
+            placement.firstBaseline = anchorY - state.offsetY;
             break;
     }
-    start[2] = textState.anchorPos[2] + textState.depthOffset;
+    placement.depth = state.anchorPos[2] + state.depthOffset;
+    return placement;
+}
+
+// Where a line of `columns` characters starts: its window x, baseline and depth.
+void lineStart(const TextPlacement& placement, int columns, int characterWidth, int lineIndex,
+               int lineHeight, float start[3]) {
+    const float width = static_cast<float>(columns) * static_cast<float>(characterWidth);
+    if (placement.widthShare == 0.0f) {
+        start[0] = placement.anchorX + placement.offsetX;
+    } else if (placement.widthShare == 1.0f) {
+        start[0] = placement.anchorX - width + placement.offsetX;
+    } else {
+        start[0] = placement.anchorX - width / 2.0f + placement.offsetX;
+    }
+    start[1] = placement.firstBaseline - static_cast<float>(lineIndex * lineHeight);
+    start[2] = placement.depth;
 }
 
 bool allFinite(const float* values, int count) {
@@ -107,8 +168,8 @@ int bitmapColumn(float x) {
     return static_cast<int>(std::floor(x + 0.0001f));
 }
 
-// Asking GLUT for the window's width costs a round trip to the X server; it pays only when at
-// least this many glyphs may lie past the window's right edge and can be left out.
+// Asking the window system for the window's width costs a round trip to the X server; it pays
+// only when at least this many glyphs may lie past the window's right edge and can be left out.
 constexpr int GLYPHS_WORTH_A_ROUND_TRIP = 24;
 
 // What an output changes of the caller's state, as it found it.
@@ -137,10 +198,23 @@ void setEnabled(GLenum capability, bool on) {
     }
 }
 
+// The width of the current drawable in pixels, from GLX; unbounded (INT_MAX) if GLX cannot
+// tell.
+int drawableWidth() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    unsigned int width = 0;
+    if (display != nullptr && drawable != 0) {
+        glXQueryDrawable(display, drawable, GLX_WIDTH, &width);
+    }
+    return width > 0 && width < static_cast<unsigned int>(INT_MAX) ? static_cast<int>(width)
+                                                                   : INT_MAX;
+}
+
 // The first window column no glyph of this output can set a pixel in: the scissor box's right
 // edge when the test is on, else unbounded (INT_MAX); and the window's right edge when enough
-// glyphs reach past the viewport to pay for asking GLUT for the window's width. Glyphs are
-// not clipped to the viewport, only to the window and the scissor box.
+// glyphs reach past the viewport to pay for asking the window system for the width of the
+// drawable. Glyphs are not clipped to the viewport, only to the window and the scissor box.
 int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest, const GLint viewport[4]) {
     int edge = INT_MAX;
     if (scissorTest == GL_TRUE) {
@@ -153,7 +227,7 @@ int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest, const G
     const float widestAdvance = 10.0f;
     if (glyphCount >= GLYPHS_WORTH_A_ROUND_TRIP &&
         reach - bound >= GLYPHS_WORTH_A_ROUND_TRIP * widestAdvance) {
-        edge = std::min(edge, glutGet(GLUT_WINDOW_WIDTH));
+        edge = std::min(edge, drawableWidth());
     }
     return edge;
 }
@@ -239,8 +313,8 @@ void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
 // position is set with glWindowPos, which takes the current colour as it is, unlit, and needs
 // no matrix: the caller's matrices, their stacks and the matrix mode are never touched. Only
 // what differs from the output's needs is changed, and only that is put back.
-void drawGlyphs(const float start[3], const GLint viewport[4], GLuint base, int depthTest,
-                GlyphRun& run) {
+void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFonts& fonts,
+                int depthTest, GlyphRun& run) {
     // Save the caller's state.
     CallerState caller;
     for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
@@ -250,7 +324,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], GLuint base, int 
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     bool composed = trimAtRightEdge(start[0], caller.scissorTest, viewport, run) &&
                     run.visibleCount >= COMPOSE_FROM_GLYPHS;
-    if (composed) {
+    if (composed && fonts.hasPixelBuffers) {
         // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then.
         GLint unpackBuffer = 0;
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
@@ -273,7 +347,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], GLuint base, int 
     if (composed) {
         useGlyphUnpack(caller.unpack);
     } else {
-        glListBase(base);
+        glListBase(fonts.base[run.font - 1]);
     }
 
     if (composed) {
@@ -303,71 +377,205 @@ void drawGlyphs(const float start[3], const GLint viewport[4], GLuint base, int 
     }
 }
 
+// Draws the lines of `length` characters of `text`, placed as `placement` says, with the
+// current context's fonts.
+void drawLines(const char* text, int length, const TextPlacement& placement, TextFont font,
+               int depthTest, const ContextFonts& fonts) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int characterWidth = nominalWidth(font);
+    const int lineHeight = fontExtent(font).lineHeight;
+    const char* end = text + length;
+    int lineIndex = 0;
+    for (const char* line = text; line <= end; ++lineIndex) {
+        const int lineLength_ = lineLength(line, end);
+        float start[3];
+        lineStart(placement, lineColumns(line, lineLength_), characterWidth, lineIndex, lineHeight,
+                  start);
+        GlyphRun run;
+        run.font = effectiveFont(font);
+        run.count = collectDrawnCodes(line, lineLength_);
+        // A line that starts outside the viewport or the depth range is left out, as OpenGL
+        // leaves out a bitmap whose raster position is invalid.
+        if (run.count > 0 && fonts.base[run.font - 1] != 0 &&
+            startsInsideViewport(start, viewport)) {
+            drawGlyphs(start, viewport, fonts, depthTest, run);
+        }
+        line += lineLength_ + 1;
+    }
+}
+
+// The current context's fonts where an output may draw, compiled at its first output; nullptr
+// with no context current, inside glBegin/glEnd or while the caller compiles a list.
+const ContextFonts* fontsForOutput() {
+    return callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
+}
+
+// The text a measure formats, apart from the text buffer a program may have filled for its
+// next output.
+char measuredText[TEXT_BUFFER_SIZE];
+
+// Formats into a buffer of TEXT_BUFFER_SIZE bytes; a NULL format, or one the library cannot
+// render, leaves it empty.
+void formatText(char* buffer, const char* format, va_list arguments) {
+    const int written =
+        format != nullptr ? std::vsnprintf(buffer, TEXT_BUFFER_SIZE, format, arguments) : -1;
+    if (written < 0) {
+        buffer[0] = '\0';
+    }
+}
+
+int textLength(const char* buffer) {
+    return static_cast<int>(strnlen(buffer, TEXT_BUFFER_SIZE - 1));
+}
+
+// Draws the text buffer at the anchor and consumes the one-shot offsets.
+void renderBuffer(int depthTest, TextFont font) {
+    const TextPlacement placement = anchoredPlacement();
+    state.offsetX = 0.0f;
+    state.offsetY = 0.0f;
+    state.depthOffset = 0.0f;
+    const ContextFonts* fonts = fontsForOutput();
+    if (fonts == nullptr || state.anchorValid == 0) {
+        return;  // nothing to draw, nothing changed
+    }
+    drawLines(state.textBuffer, textLength(state.textBuffer), placement, font, depthTest, *fonts);
+}
+
+// Draws the text buffer with its first line's top left corner at pixel (x, y) of the viewport,
+// counted from its top left corner.
+void renderBufferAtPixel(float x, float y, float depth, int depthTest, TextFont font) {
+    const ContextFonts* fonts = fontsForOutput();
+    if (fonts == nullptr) {
+        return;
+    }
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    TextPlacement placement;
+    placement.anchorX = static_cast<float>(viewport[0]) + x;
+    placement.firstBaseline = static_cast<float>(viewport[1] + viewport[3]) - y -
+                              static_cast<float>(fontExtent(font).ascent);
+    placement.depth = depth;
+    drawLines(state.textBuffer, textLength(state.textBuffer), placement, font, depthTest, *fonts);
+}
+
 }  // namespace
 
-void setTextAnchor(float x, float y, float z) {
+extern "C" {
+
+TextoverlayState* textoverlayStateRecord(void) {
+    return &state;
+}
+
+void textoverlaySetAnchor(float x, float y, float z) {
+    if (callPlace() != CallPlace::Drawable) {
+        // With no context, between glBegin and glEnd or while the caller compiles a list, no
+        // anchor is set and nothing goes into the caller's list.
+        state.anchorValid = 0;
+        return;
+    }
     glRasterPos4f(x, y, z, 1.0f);
     GLint valid = GL_FALSE;
     glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    textState.anchorValid = valid != GL_FALSE ? 1 : 0;
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, textState.anchorPos);
+    state.anchorValid = valid != GL_FALSE ? 1 : 0;
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, state.anchorPos);
     // OpenGL may call a point with infinite or NaN coordinates valid; it has no place.
-    if (!allFinite(textState.anchorPos, 4)) {
-        textState.anchorValid = 0;
+    if (!allFinite(state.anchorPos, 4)) {
+        state.anchorValid = 0;
     }
 }
 
-void drawText(const char* format, ...) {
-    std::va_list arguments;
+int textoverlayAnchor(float position[4]) {
+    if (position != nullptr) {
+        std::memcpy(position, state.anchorPos, sizeof state.anchorPos);
+    }
+    return state.anchorValid;
+}
+
+void textoverlaySetAlignment(int alignment) {
+    state.alignment = alignment;
+}
+
+void textoverlaySetOffset(float dx, float dy) {
+    state.offsetX = dx;
+    state.offsetY = dy;
+}
+
+void textoverlaySetDepthOffset(float depthOffset) {
+    state.depthOffset = depthOffset;
+}
+
+void textoverlayDrawV(TextoverlayFont font, int depthTest, const char* format, va_list arguments) {
+    formatText(state.textBuffer, format, arguments);
+    renderBuffer(depthTest, font);
+}
+
+void textoverlayDraw(TextoverlayFont font, int depthTest, const char* format, ...) {
+    va_list arguments;
     va_start(arguments, format);
-    const int written =
-        std::vsnprintf(textState.textBuffer, sizeof textState.textBuffer, format, arguments);
+    textoverlayDrawV(font, depthTest, format, arguments);
     va_end(arguments);
-    if (written < 0) {
-        textState.textBuffer[0] = '\0';  // a format the library could not render draws nothing
+}
+
+void textoverlayRenderBuffer(int depthTest, TextoverlayFont font) {
+    renderBuffer(depthTest, font);
+}
+
+void textoverlayDrawAtV(float x, float y, TextoverlayFont font, const char* format,
+                        va_list arguments) {
+    formatText(state.textBuffer, format, arguments);
+    renderBufferAtPixel(x, y, 0.0f, 0, font);
+}
+
+void textoverlayDrawAt(float x, float y, TextoverlayFont font, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    textoverlayDrawAtV(x, y, font, format, arguments);
+    va_end(arguments);
+}
+
+void textoverlayDrawAtDepthV(float x, float y, float depth, TextoverlayFont font,
+                             const char* format, va_list arguments) {
+    formatText(state.textBuffer, format, arguments);
+    renderBufferAtPixel(x, y, depth, 1, font);
+}
+
+void textoverlayDrawAtDepth(float x, float y, float depth, TextoverlayFont font, const char* format,
+                            ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    textoverlayDrawAtDepthV(x, y, depth, font, format, arguments);
+    va_end(arguments);
+}
+
+int textoverlayTextWidthV(TextoverlayFont font, const char* format, va_list arguments) {
+    formatText(measuredText, format, arguments);
+    const char* text = measuredText;
+    const char* end = text + textLength(measuredText);
+    int widest = 0;
+    for (const char* line = text; line <= end;) {
+        const int length = lineLength(line, end);
+        const int count = collectDrawnCodes(line, length);
+        float width = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            width += glyphAdvance(font, drawnCodes[i]);
+        }
+        widest = std::max(widest, static_cast<int>(width));
+        line += length + 1;
     }
-    renderText(1, FONT_NORMAL);
+    return widest;
 }
 
-void renderText(int depthTest, TextFont font) {
-    const int windowId = glutGetWindow();
-    const bool windowHasFonts = windowId >= 0 && windowId < TEXT_WINDOW_COUNT;
-    if (windowHasFonts && textState.fontsBuilt[windowId] == 0) {
-        textState.fontsBuilt[windowId] = 1;
-        buildFonts(windowId);
-    }
-    const int length = static_cast<int>(strnlen(textState.textBuffer, TEXT_BUFFER_SIZE - 1));
-
-    float start[3];
-    textStart(length, nominalWidth(font), start);
-    textState.offsetX = 0.0f;
-    textState.offsetY = 0.0f;
-    textState.depthOffset = 0.0f;
-
-    const GLuint base =
-        windowHasFonts ? textState.fontSets[windowId].base[effectiveFont(font) - 1] : 0;
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (textState.anchorValid == 0 || base == 0 || !startsInsideViewport(start, viewport)) {
-        return;  // nothing to draw, nothing changed
-    }
-    GlyphRun run;
-    run.font = effectiveFont(font);
-    run.count = collectDrawnCodes(textState.textBuffer, length);
-    if (run.count > 0) {
-        drawGlyphs(start, viewport, base, depthTest, run);
-    }
+int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int width = textoverlayTextWidthV(font, format, arguments);
+    va_end(arguments);
+    return width;
 }
 
-void setTextAlignment(int alignment) {
-    textState.alignment = alignment;
+TextoverlayExtent textoverlayTextExtent(TextoverlayFont font) {
+    return fontExtent(font);
 }
 
-void setTextOffset(float dx, float dy) {
-    textState.offsetX = dx;
-    textState.offsetY = dy;
-}
-
-void setTextDepthOffset(float depthOffset) {
-    textState.depthOffset = depthOffset;
-}
+}  // extern "C"

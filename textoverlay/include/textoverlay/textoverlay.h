@@ -1,84 +1,271 @@
-// Text overlay: printf-formatted bitmap text drawn at the window position and depth of a
-// point of the 3D scene, in any window of a GLUT program.
-//
-// Usage, with a GLUT window current and the model-view matrix selected:
-//
-//     setTextAnchor(1.05f, 0.05f, 0.05f);  // a point in the current model coordinates
-//     drawText("x = %d", value);           // FONT_NORMAL, hidden by geometry in front
-//
-// The first output in a window compiles the four fonts into display lists of that window.
-// Everything runs on the GLUT event-loop thread; the overlay is not reentrant.
-//
-// An output draws the same pixels whatever state the caller left (lighting, texturing, fog,
-// colour material, matrix mode, full matrix stacks, pixel-store settings) and leaves that state
-// as it found it, except for two things it documents: the raster position ends after the last
-// glyph, and the unpack alignment is 1 from the first output on.
-#pragma once
+/* Text overlay: printf-formatted bitmap text drawn at the window position and depth of a point
+ * of the 3D scene, or at a pixel of the window, in any OpenGL context of any program (GLUT,
+ * GLFW, SDL or plain GLX). The header compiles as C99 and as C++.
+ *
+ * Usage, with an OpenGL context current and the model-view matrix selected:
+ *
+ *     textoverlaySetAnchor(1.05f, 0.05f, 0.05f);   a point in the current model coordinates
+ *     textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "x = %d", value);   hidden by geometry in front
+ *     textoverlayDrawAt(8, 8, TEXTOVERLAY_FONT_NORMAL, "%d fps", fps); a line near the top left
+ *
+ * Fonts belong to the OpenGL context: the first output in a context compiles the four fonts
+ * into display lists of that context, and any number of contexts may have them. With no
+ * context current an output draws nothing. Call textoverlayReleaseFonts before destroying a
+ * context to give its lists and the library's record of them back.
+ *
+ * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
+ * a display list, an output draws nothing, compiles nothing and leaves the caller's list as it
+ * was (inside glBegin/glEnd OpenGL records GL_INVALID_OPERATION for the query that finds this
+ * out, as for any command there). Everything runs on one thread; the overlay is not reentrant.
+ *
+ * An output draws the same pixels whatever state the caller left (lighting, texturing, fog,
+ * colour material, matrix mode, full matrix stacks, pixel-store settings, pixel buffers) and
+ * leaves that state as it found it, except for two things: the raster position ends after the
+ * last glyph, and the unpack alignment is 1 from the first output in a context on.
+ *
+ * Text: codes 32 to 125 draw; '\n' starts a new line one line height down, aligned like the
+ * first; '\t' moves on to the next multiple of 8 columns; every other code draws nothing and
+ * does not advance. A text is cut to 1999 characters.
+ *
+ * Programs written against version 1 keep their names (setTextAnchor, drawText, renderText,
+ * buildFonts, textState, FONT_NORMAL, ...): they are defined here as forwarders with internal
+ * linkage and a macro, never as link symbols, so a program may have functions of those names
+ * of its own. Define TEXTOVERLAY_NO_SHORT_NAMES before including the header to get the
+ * prefixed names alone. */
+#ifndef TEXTOVERLAY_TEXTOVERLAY_H
+#define TEXTOVERLAY_TEXTOVERLAY_H
+
+#include <stdarg.h>
 
 #include "textoverlay/version.h"
 
-// Marks the names a shared build of the library exports; everything else stays hidden.
+/* Marks the names a shared build of the library exports; everything else stays hidden. */
 #if defined(__GNUC__)
 #define TEXTOVERLAY_API __attribute__((visibility("default")))
+#define TEXTOVERLAY_PRINTF(formatIndex, firstArgument) \
+    __attribute__((format(printf, formatIndex, firstArgument)))
+/* The library keeps its checks for NULL, which the attribute would let the compiler drop. */
+#if defined(TEXTOVERLAY_BUILDING_LIBRARY)
+#define TEXTOVERLAY_NONNULL(argumentIndex)
+#else
+#define TEXTOVERLAY_NONNULL(argumentIndex) __attribute__((nonnull(argumentIndex)))
+#endif
 #else
 #define TEXTOVERLAY_API
+#define TEXTOVERLAY_PRINTF(formatIndex, firstArgument)
+#define TEXTOVERLAY_NONNULL(argumentIndex)
 #endif
 
-// Selects one of the four fonts; any other value draws with FONT_NORMAL.
-using TextFont = int;
-inline constexpr TextFont FONT_NORMAL = 1;  // 8 by 13, heavy strokes, codes 33 to 125
-inline constexpr TextFont FONT_SMALL = 2;   // 8 by 10, digits, a few signs and letters
-inline constexpr TextFont FONT_GREEK = 3;   // 8 by 13, lowercase letters draw Greek letters
-inline constexpr TextFont FONT_MARKS = 4;   // 8 by 13, arrows (F, f) and a bar (T, t)
-inline constexpr int FONT_COUNT = 4;
+/* Records carry their initial values in C++; from C, the library's own record is the one to
+ * use, and it starts with them. */
+#ifdef __cplusplus
+#define TEXTOVERLAY_INITIAL(value) = value
+#else
+#define TEXTOVERLAY_INITIAL(value)
+#endif
 
-inline constexpr int FONT_BLOCK_SIZE = 128;    // display-list names per font and window
-inline constexpr int TEXT_WINDOW_COUNT = 10;   // GLUT window ids 0 to 9 have font tables
-inline constexpr int TEXT_BUFFER_SIZE = 2000;  // formatted text, NUL included
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-// One window's fonts: the first of each font's 128 list names, indexed by font - 1.
-struct FontSet {
-    unsigned int base[FONT_COUNT] = {};
+/* Selects one of the four fonts; any other value draws with TEXTOVERLAY_FONT_NORMAL. */
+typedef int TextoverlayFont;
+enum {
+    TEXTOVERLAY_FONT_NORMAL = 1, /* advances 10 px; ink 11 px above the baseline, 2 below */
+    TEXTOVERLAY_FONT_SMALL = 2,  /* advances 6 px (f 4, i 3); digits, a few signs, letters */
+    TEXTOVERLAY_FONT_GREEK = 3,  /* advances 10 px; lowercase letters draw Greek letters */
+    TEXTOVERLAY_FONT_MARKS = 4,  /* advances 8 px; arrows (F, f) and a bar (T, t) */
+    TEXTOVERLAY_FONT_COUNT = 4,
+    TEXTOVERLAY_FONT_BLOCK_SIZE = 128,  /* display-list names per font and context */
+    TEXTOVERLAY_TEXT_BUFFER_SIZE = 2000 /* formatted text, NUL included */
 };
 
-// The overlay's whole state. Alignment and offsets apply to the next output; the offsets are
-// reset by every output.
-struct TextState {
-    int alignment = 3;         // 0 centred on the anchor, 1 ending at it, else starting at it
-    float offsetX = 0.0f;      // pixels to the right, next output only
-    float offsetY = 0.0f;      // pixels down, next output only
-    float depthOffset = 0.0f;  // window depth away from the eye, next output only
-    int anchorValid = 0;       // the last anchor fell inside the view volume
-    float anchorPos[4] = {};   // its window x, y, window depth and clip w
-    char textBuffer[TEXT_BUFFER_SIZE] = {};  // the text of the next output, NUL-terminated
-    int fontsBuilt[TEXT_WINDOW_COUNT] = {};  // per window id: the fonts are compiled
-    FontSet fontSets[TEXT_WINDOW_COUNT] = {};
+/* A font's vertical measures in pixels, for laying out lines. */
+typedef struct TextoverlayExtent {
+    int lineHeight; /* from one line's baseline to the next one's */
+    int ascent;     /* ink rows above the baseline, the baseline's row included */
+    int descent;    /* ink rows below the baseline */
+} TextoverlayExtent;
+
+/* The layout and anchor record that programs written against version 1 read and write as
+ * `textState`. Alignment and offsets apply to the next output; every output resets the
+ * offsets. New code uses the functions below instead. */
+typedef struct TextoverlayState {
+    int alignment TEXTOVERLAY_INITIAL(3);        /* 0 centred on the anchor, 1 ending at it, else
+                                                    starting at it */
+    float offsetX TEXTOVERLAY_INITIAL(0.0f);     /* pixels to the right, next output only */
+    float offsetY TEXTOVERLAY_INITIAL(0.0f);     /* pixels down, next output only */
+    float depthOffset TEXTOVERLAY_INITIAL(0.0f); /* window depth away from the eye, next output */
+    int anchorValid TEXTOVERLAY_INITIAL(0);      /* the last anchor fell inside the view volume */
+    float anchorPos[4] TEXTOVERLAY_INITIAL({});  /* its window x, y, window depth and clip w */
+    char textBuffer[TEXTOVERLAY_TEXT_BUFFER_SIZE] TEXTOVERLAY_INITIAL({}); /* the text renderText
+                                                                              draws */
+} TextoverlayState;
+
+/* Compiles the four fonts into display lists of the current context unless they are there
+ * already. Sets the unpack alignment to 1 and leaves it so. */
+TEXTOVERLAY_API void textoverlayBuildFonts(void);
+
+/* Deletes the current context's font lists and forgets them; the next output there compiles
+ * them again. For programs that destroy contexts or windows. */
+TEXTOVERLAY_API void textoverlayReleaseFonts(void);
+
+/* The first of the 128 display-list names of a font in the current context; 0 when the
+ * context has no fonts yet or none is current. */
+TEXTOVERLAY_API unsigned int textoverlayFontBase(TextoverlayFont font);
+
+/* Anchors the next texts at a point in the current model coordinates, recording whether it
+ * lies inside the view volume and where it falls in the window. */
+TEXTOVERLAY_API void textoverlaySetAnchor(float x, float y, float z);
+
+/* Whether the last anchor fell inside the view volume; `position`, when not NULL, receives its
+ * window x and y in pixels, window depth and clip w. */
+TEXTOVERLAY_API int textoverlayAnchor(float position[4]);
+
+/* Places the next texts relative to the anchor: 0 centred, 1 ending at it, else starting. */
+TEXTOVERLAY_API void textoverlaySetAlignment(int alignment);
+
+/* Shifts the next output only, by pixels to the right and down. */
+TEXTOVERLAY_API void textoverlaySetOffset(float dx, float dy);
+
+/* Shifts the next output only in window depth; positive moves it away from the eye. */
+TEXTOVERLAY_API void textoverlaySetDepthOffset(float depthOffset);
+
+/* Formats like printf and draws the text at the anchor in `font`, depth-tested at the
+ * anchor's depth when `depthTest` is non-zero. A NULL format draws nothing. */
+TEXTOVERLAY_API void textoverlayDraw(TextoverlayFont font, int depthTest, const char* format, ...)
+    TEXTOVERLAY_PRINTF(3, 4) TEXTOVERLAY_NONNULL(3);
+TEXTOVERLAY_API void textoverlayDrawV(TextoverlayFont font, int depthTest, const char* format,
+                                      va_list arguments) TEXTOVERLAY_PRINTF(3, 0);
+
+/* Draws the text the state record holds, as version 1's renderText did. */
+TEXTOVERLAY_API void textoverlayRenderBuffer(int depthTest, TextoverlayFont font);
+
+/* Formats like printf and draws the text with its first line's top left corner at pixel (x, y)
+ * of the viewport, counted from its top left corner as GLUT reports the mouse, over whatever
+ * is drawn there. Alignment and offsets are neither used nor reset. */
+TEXTOVERLAY_API void textoverlayDrawAt(float x, float y, TextoverlayFont font, const char* format,
+                                       ...) TEXTOVERLAY_PRINTF(4, 5) TEXTOVERLAY_NONNULL(4);
+TEXTOVERLAY_API void textoverlayDrawAtV(float x, float y, TextoverlayFont font, const char* format,
+                                        va_list arguments) TEXTOVERLAY_PRINTF(4, 0);
+
+/* As textoverlayDrawAt, depth-tested at window depth `depth` (0 at the near plane, 1 at the
+ * far one). */
+TEXTOVERLAY_API void textoverlayDrawAtDepth(float x, float y, float depth, TextoverlayFont font,
+                                            const char* format, ...) TEXTOVERLAY_PRINTF(5, 6)
+    TEXTOVERLAY_NONNULL(5);
+TEXTOVERLAY_API void textoverlayDrawAtDepthV(float x, float y, float depth, TextoverlayFont font,
+                                             const char* format, va_list arguments)
+    TEXTOVERLAY_PRINTF(5, 0);
+
+/* The width in pixels of the widest line of the formatted text in `font`, as an output would
+ * draw it: the advances of its glyphs and tabs. 0 for a NULL format. Needs no context. */
+TEXTOVERLAY_API int textoverlayTextWidth(TextoverlayFont font, const char* format, ...)
+    TEXTOVERLAY_PRINTF(2, 3) TEXTOVERLAY_NONNULL(2);
+TEXTOVERLAY_API int textoverlayTextWidthV(TextoverlayFont font, const char* format,
+                                          va_list arguments) TEXTOVERLAY_PRINTF(2, 0);
+
+/* The line height, ascent and descent of `font`. */
+TEXTOVERLAY_API TextoverlayExtent textoverlayTextExtent(TextoverlayFont font);
+
+/* The record behind version 1's `textState`. */
+TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifndef TEXTOVERLAY_NO_SHORT_NAMES
+/* Version 1's names and the short names of the newer calls: constants, types, a macro for the
+ * state record and forwarders of internal linkage, none of them a link symbol. */
+typedef TextoverlayFont TextFont;
+typedef TextoverlayState TextState;
+typedef TextoverlayExtent TextExtent;
+enum {
+    FONT_NORMAL = TEXTOVERLAY_FONT_NORMAL,
+    FONT_SMALL = TEXTOVERLAY_FONT_SMALL,
+    FONT_GREEK = TEXTOVERLAY_FONT_GREEK,
+    FONT_MARKS = TEXTOVERLAY_FONT_MARKS,
+    FONT_COUNT = TEXTOVERLAY_FONT_COUNT,
+    FONT_BLOCK_SIZE = TEXTOVERLAY_FONT_BLOCK_SIZE,
+    TEXT_BUFFER_SIZE = TEXTOVERLAY_TEXT_BUFFER_SIZE
 };
 
-extern TEXTOVERLAY_API TextState textState;
+#define textState (*textoverlayStateRecord())
 
-// Compiles the four fonts into display lists of the current window, whose GLUT id is
-// `windowId` (0 to 9; other ids have no tables and build nothing). Sets the unpack alignment
-// to 1 and leaves it so.
-TEXTOVERLAY_API void buildFonts(int windowId);
+/* Compiles the fonts for the current window, whatever its id; nothing if they are there. */
+static inline void buildFonts(int windowId) {
+    (void)windowId;
+    textoverlayBuildFonts();
+}
+static inline void releaseFonts(void) {
+    textoverlayReleaseFonts();
+}
+static inline void setTextAnchor(float x, float y, float z) {
+    textoverlaySetAnchor(x, y, z);
+}
+static inline int textAnchor(float position[4]) {
+    return textoverlayAnchor(position);
+}
+static inline void setTextAlignment(int alignment) {
+    textoverlaySetAlignment(alignment);
+}
+static inline void setTextOffset(float dx, float dy) {
+    textoverlaySetOffset(dx, dy);
+}
+static inline void setTextDepthOffset(float depthOffset) {
+    textoverlaySetDepthOffset(depthOffset);
+}
+/* Draws with FONT_NORMAL, depth-tested at the anchor's depth. */
+static inline void drawText(const char* format, ...) TEXTOVERLAY_PRINTF(1, 2)
+    TEXTOVERLAY_NONNULL(1);
+static inline void drawText(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    textoverlayDrawV(TEXTOVERLAY_FONT_NORMAL, 1, format, arguments);
+    va_end(arguments);
+}
+static inline void renderText(int depthTest, TextFont font) {
+    textoverlayRenderBuffer(depthTest, font);
+}
+static inline void drawTextWith(TextFont font, int depthTest, const char* format, ...)
+    TEXTOVERLAY_PRINTF(3, 4) TEXTOVERLAY_NONNULL(3);
+static inline void drawTextWith(TextFont font, int depthTest, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    textoverlayDrawV(font, depthTest, format, arguments);
+    va_end(arguments);
+}
+static inline void drawTextAt(float x, float y, TextFont font, const char* format, ...)
+    TEXTOVERLAY_PRINTF(4, 5) TEXTOVERLAY_NONNULL(4);
+static inline void drawTextAt(float x, float y, TextFont font, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    textoverlayDrawAtV(x, y, font, format, arguments);
+    va_end(arguments);
+}
+static inline void drawTextAtDepth(float x, float y, float depth, TextFont font, const char* format,
+                                   ...) TEXTOVERLAY_PRINTF(5, 6) TEXTOVERLAY_NONNULL(5);
+static inline void drawTextAtDepth(float x, float y, float depth, TextFont font, const char* format,
+                                   ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    textoverlayDrawAtDepthV(x, y, depth, font, format, arguments);
+    va_end(arguments);
+}
+static inline int textWidth(TextFont font, const char* format, ...) TEXTOVERLAY_PRINTF(2, 3)
+    TEXTOVERLAY_NONNULL(2);
+static inline int textWidth(TextFont font, const char* format, ...) {
+    va_list arguments;
+    int width;
+    va_start(arguments, format);
+    width = textoverlayTextWidthV(font, format, arguments);
+    va_end(arguments);
+    return width;
+}
+static inline TextExtent textExtent(TextFont font) {
+    return textoverlayTextExtent(font);
+}
+#endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 
-// Anchors the next texts at a point in the current model coordinates, recording whether it
-// lies inside the view volume and where it falls in the window.
-TEXTOVERLAY_API void setTextAnchor(float x, float y, float z);
-
-// Formats like printf (cut to 1999 characters) and draws the text at the anchor with
-// FONT_NORMAL, depth-tested at the anchor's depth.
-TEXTOVERLAY_API void drawText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Draws what `textState.textBuffer` holds at the anchor, with the depth test on or off.
-// Codes 32 to 125 draw; every other code draws nothing and does not advance.
-TEXTOVERLAY_API void renderText(int depthTest, TextFont font);
-
-// Places the next texts relative to the anchor: 0 centred, 1 ending at it, else starting.
-TEXTOVERLAY_API void setTextAlignment(int alignment);
-
-// Shifts the next output only, by pixels to the right and down.
-TEXTOVERLAY_API void setTextOffset(float dx, float dy);
-
-// Shifts the next output only in window depth; positive moves it away from the eye.
-TEXTOVERLAY_API void setTextDepthOffset(float depthOffset);
+#endif /* TEXTOVERLAY_TEXTOVERLAY_H */

@@ -1,0 +1,32 @@
+// The fonts of the current OpenGL context, and where an output has been called from.
+#pragma once
+
+#include <GL/gl.h>
+
+#include "textoverlay/textoverlay.h"
+
+namespace textoverlay_detail {
+
+// One context's fonts: the first of each font's 128 list names, indexed by font - 1, and
+// whether the context has pixel-buffer objects.
+struct ContextFonts {
+    GLuint base[FONT_COUNT] = {};
+    bool hasPixelBuffers = false;
+};
+
+// Where a call stands: with no context current, between glBegin and glEnd, while the caller
+// compiles a display list, or where it may draw.
+enum class CallPlace { NoContext, InsideBeginEnd, CompilingList, Drawable };
+
+// Where the call stands; asks OpenGL once, and not at all with no context current.
+CallPlace callPlace();
+
+// The current context's fonts, compiled first when the context has none and `build` is set;
+// nullptr with no context current, or with none compiled and `build` clear. Call only where
+// an output may draw.
+const ContextFonts* currentFonts(bool build);
+
+// Deletes the current context's font lists and forgets them.
+void releaseCurrentFonts();
+
+}  // namespace textoverlay_detail
