@@ -2,7 +2,8 @@
 # What a user of the project does with it, checked from outside:
 #     packaging_test.sh installed-static|installed-shared SOURCE BUILD WORK
 #         builds the library alone, installs it into a prefix, checks the files, then builds
-#         and runs a GLUT program against it with find_package and with pkg-config
+#         and runs a GLUT program against it with find_package and with pkg-config, a program
+#         with its own renderText and drawText, and a C99 program
 #     packaging_test.sh full-install SOURCE BUILD WORK
 #         installs the whole top-level build tree BUILD and checks every installed file
 #     packaging_test.sh subproject SOURCE BUILD WORK
@@ -62,21 +63,22 @@ check_library_files() {
     [ "$headers" = "$prefix/include/textoverlay/textoverlay.h $prefix/include/textoverlay/version.h " ] ||
         fail "installed headers: $headers"
     if [ "$shared" = ON ]; then
-        expect_file "$libdir/libtextoverlay.so.1.0.0"
-        [ "$(readlink "$libdir/libtextoverlay.so.1")" = libtextoverlay.so.1.0.0 ] ||
-            fail "libtextoverlay.so.1 does not point at libtextoverlay.so.1.0.0"
-        [ "$(readlink "$libdir/libtextoverlay.so")" = libtextoverlay.so.1 ] ||
-            fail "libtextoverlay.so does not point at libtextoverlay.so.1"
+        expect_file "$libdir/libtextoverlay.so.2.0.0"
+        [ "$(readlink "$libdir/libtextoverlay.so.2")" = libtextoverlay.so.2.0.0 ] ||
+            fail "libtextoverlay.so.2 does not point at libtextoverlay.so.2.0.0"
+        [ "$(readlink "$libdir/libtextoverlay.so")" = libtextoverlay.so.2 ] ||
+            fail "libtextoverlay.so does not point at libtextoverlay.so.2"
         local soname exported unexpected
-        soname=$(readelf -d "$libdir/libtextoverlay.so.1.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
-        [ "$soname" = libtextoverlay.so.1 ] || fail "SONAME is '$soname'"
-        readelf -d "$libdir/libtextoverlay.so.1.0.0" | grep -q TEXTREL && fail "not position-independent"
-        # Every exported name, demangled to its bare function or variable name.
-        exported=$(nm -D --defined-only "$libdir/libtextoverlay.so.1.0.0" | awk '$2 ~ /[TDB]/ { print $3 }' |
-            grep -v -E '^(_edata|_end|__bss_start)$' | c++filt | sed 's/(.*//' | sort | tr '\n' ' ')
+        soname=$(readelf -d "$libdir/libtextoverlay.so.2.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
+        [ "$soname" = libtextoverlay.so.2 ] || fail "SONAME is '$soname'"
+        readelf -d "$libdir/libtextoverlay.so.2.0.0" | grep -q TEXTREL && fail "not position-independent"
+        readelf -d "$libdir/libtextoverlay.so.2.0.0" | grep -q -i glut && fail "the library links GLUT"
+        # Every exported name: C functions with the library's prefix, and no data.
+        exported=$(nm -D --defined-only "$libdir/libtextoverlay.so.2.0.0" | awk '$2 ~ /[TDBV]/ { print $2 " " $3 }' |
+            grep -v -E ' (_edata|_end|__bss_start)$' | sort | tr '\n' ' ')
         echo "  exported: $exported"
-        unexpected=$(printf '%s\n' $exported | grep -v -x -E 'buildFonts|renderText|setTextAnchor|setTextOffset|setTextAlignment|setTextDepthOffset|drawText|textState' || true)
-        [ -z "$unexpected" ] || fail "exports names beyond the public ones: $unexpected"
+        unexpected=$(printf '%s %s\n' $exported | grep -v -x -E 'T textoverlay[A-Z][A-Za-z]*' || true)
+        [ -z "$unexpected" ] || fail "exports names beyond the prefixed functions: $unexpected"
     else
         expect_file "$libdir/libtextoverlay.a"
     fi
@@ -102,7 +104,7 @@ run_consumer() {
     [ -n "$keeper" ] || hold_display || fail "the X display does not answer"
     output=$("$program") || { echo "$output"; fail "$program failed"; }
     echo "$output"
-    grep -q "textoverlay 1.0.0: glyph ok" <<<"$output" || fail "$program did not draw its glyph"
+    grep -q "${2:-textoverlay 2.0.0: glyph ok}" <<<"$output" || fail "$program did not draw as expected"
 }
 
 case "$case_name" in
@@ -112,27 +114,40 @@ installed-static | installed-shared)
     install_library "$shared"
     check_library_files "$work/prefix" "$shared"
 
-    echo "find_package(textoverlay 1.0 REQUIRED):"
+    echo "find_package(textoverlay 2.0 REQUIRED):"
     cmake -S "$source_dir/tests/packaging/consumer" -B "$work/consumer" \
         -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
     cmake --build "$work/consumer" >/dev/null
     run_consumer "$work/consumer/consumer"
+    echo "a program with its own renderText and drawText:"
+    run_consumer "$work/consumer/clash" "clash ok"
 
     echo "pkg-config --cflags --libs textoverlay:"
     libdir=$(library_dir "$work/prefix")
-    flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs textoverlay)
+    export PKG_CONFIG_PATH="$libdir/pkgconfig"
+    pkg-config --print-requires textoverlay | grep -q glut && fail "the pkg-config file requires GLUT"
+    flags=$(pkg-config --cflags --libs textoverlay)
+    static_flags=$(pkg-config --cflags --libs --static textoverlay)
     echo "  $flags"
     # shellcheck disable=SC2086
-    g++ -std=c++17 "$source_dir/tests/packaging/consumer/consumer.cpp" $flags \
+    g++ -std=c++17 "$source_dir/tests/packaging/consumer/consumer.cpp" $flags -lglut \
         -o "$work/consumer-pkg-config"
     LD_LIBRARY_PATH="$libdir" run_consumer "$work/consumer-pkg-config"
 
+    echo "a C99 program, pkg-config --cflags --libs --static textoverlay:"
+    # shellcheck disable=SC2086
+    gcc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source_dir/tests/packaging/consumer/consumer.c" \
+        $static_flags -lglut -o "$work/consumer-c"
+    LD_LIBRARY_PATH="$libdir" run_consumer "$work/consumer-c" "textoverlay 2.0.0: c consumer ok"
+
     # Another major version is refused: same-major compatibility.
-    if cmake -S "$source_dir/tests/packaging/consumer" -B "$work/consumer-2" \
-        -DCMAKE_PREFIX_PATH="$work/prefix" -DTEXTOVERLAY_WANTED=2.0 >/dev/null 2>&1; then
-        fail "find_package(textoverlay 2.0) accepted version 1.0.0"
-    fi
-    echo "  find_package(textoverlay 2.0) refuses 1.0.0"
+    for wanted in 1.0 3.0; do
+        if cmake -S "$source_dir/tests/packaging/consumer" -B "$work/consumer-$wanted" \
+            -DCMAKE_PREFIX_PATH="$work/prefix" -DTEXTOVERLAY_WANTED=$wanted >/dev/null 2>&1; then
+            fail "find_package(textoverlay $wanted) accepted version 2.0.0"
+        fi
+        echo "  find_package(textoverlay $wanted) refuses 2.0.0"
+    done
     ;;
 full-install)
     cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null

@@ -9,7 +9,7 @@
 #include <textoverlay/textoverlay.h>
 #include <textoverlay/version.h>
 
-static_assert(TEXTOVERLAY_VERSION_MAJOR == 1, "built against the first major version");
+static_assert(TEXTOVERLAY_VERSION_MAJOR == 2, "built against the second major version");
 
 namespace {
 
