@@ -4,8 +4,8 @@
 TORAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What every build needs: compiler, CMake, OpenGL, GLU, GLUT and Xlib headers, Mesa's drivers,
-# libpng.
-TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri libx11-dev libpng-dev)
+# libpng, and GLFW for the GLFW example and tests.
+TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri libx11-dev libpng-dev libglfw3-dev)
 
 # Installs the Debian packages among the arguments that are not installed yet, saying which.
 ensure_packages() {
