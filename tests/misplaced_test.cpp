@@ -3,6 +3,7 @@
 // the caller's list as it was, and the next output in the right place draws as usual.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,16 +130,25 @@ TEST_F(MisplacedTest, MisplacedOutputsDoNoLastingHarm) {
 }
 
 TEST_F(MisplacedTest, ANullFormatDrawsNothingAndLeavesNoError) {
-    const char* volatile noFormat = nullptr;  // past the compiler's nonnull check
+    // The header declares the formats nonnull, so that compilers warn; a program may still pass
+    // NULL at run time. The calls go through pointers, which carry no such promise, so that the
+    // library's own check is what runs.
+    const char* volatile noFormat = nullptr;
+    void (*const draw)(TextoverlayFont, int, const char*, ...) = textoverlayDraw;
+    void (*const legacyDraw)(const char*, ...) = drawText;
+    void (*const drawAt)(float, float, TextoverlayFont, const char*, ...) = textoverlayDrawAt;
+    void (*const drawAtDepth)(float, float, float, TextoverlayFont, const char*, ...) =
+        textoverlayDrawAtDepth;
+    int (*const measure)(TextoverlayFont, const char*, ...) = textoverlayTextWidth;
     const struct {
         const char* name;
-        void (*call)(const char* format);
+        std::function<void(const char*)> call;
     } cases[] = {
-        {"textoverlayDraw", [](const char* f) { textoverlayDraw(FONT_NORMAL, 0, f); }},
-        {"drawText", [](const char* f) { drawText(f); }},
-        {"drawTextAt", [](const char* f) { drawTextAt(2.0f, 2.0f, FONT_NORMAL, f); }},
-        {"drawTextAtDepth",
-         [](const char* f) { drawTextAtDepth(2.0f, 2.0f, 0.5f, FONT_NORMAL, f); }},
+        {"textoverlayDraw", [&](const char* f) { draw(FONT_NORMAL, 0, f); }},
+        {"drawText", [&](const char* f) { legacyDraw(f); }},
+        {"textoverlayDrawAt", [&](const char* f) { drawAt(2.0f, 2.0f, FONT_NORMAL, f); }},
+        {"textoverlayDrawAtDepth",
+         [&](const char* f) { drawAtDepth(2.0f, 2.0f, 0.5f, FONT_NORMAL, f); }},
     };
     for (const auto& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -149,5 +159,5 @@ TEST_F(MisplacedTest, ANullFormatDrawsNothingAndLeavesNoError) {
         EXPECT_STREQ(textState.textBuffer, "") << c.name;
         EXPECT_NO_GL_ERROR();
     }
-    EXPECT_EQ(textWidth(FONT_NORMAL, noFormat), 0);
+    EXPECT_EQ(measure(FONT_NORMAL, noFormat), 0);
 }
