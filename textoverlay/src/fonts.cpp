@@ -146,10 +146,19 @@ const ContextFonts* currentFonts(bool build) {
         return &contextRecords[lastRecord].fonts;
     }
     for (std::size_t i = 0; i < contextRecords.size(); ++i) {
-        if (contextRecords[i].context == context && contextRecords[i].drawable == drawable) {
-            lastRecord = i;
-            return &contextRecords[i].fonts;
+        if (contextRecords[i].context != context || contextRecords[i].drawable != drawable) {
+            continue;
         }
+        // A record left by a destroyed context whose address and drawable both came back
+        // names lists the new context does not have: it is dropped and the fonts built anew.
+        const GLuint normalBase = contextRecords[i].fonts.base[FONT_NORMAL - 1];
+        if (build && normalBase != 0 && glIsList(normalBase + 'x') == GL_FALSE) {
+            contextRecords[i] = contextRecords.back();
+            contextRecords.pop_back();
+            break;
+        }
+        lastRecord = i;
+        return &contextRecords[i].fonts;
     }
     if (!build) {
         return nullptr;
