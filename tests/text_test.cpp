@@ -113,6 +113,39 @@ TEST_F(TextTest, FirstGlyphOriginLandsOnTheAnchorPixelUnderAnyProjection) {
     }
 }
 
+TEST_F(TextTest, TheAnchorQueryGivesTheLastAnchorsWindowPlaceAndValidity) {
+    // The pixel frame maps x and y to window pixels and z from 1 (nearest) to -1 onto window
+    // depth 0 to 1: depth = (1 - z) / 2, clip w 1.
+    const struct {
+        float point[3];
+        int valid;
+        float position[4];
+    } cases[] = {
+        {{30.5f, 40.5f, 0.0f}, 1, {30.5f, 40.5f, 0.5f, 1.0f}},
+        {{0.0f, 199.0f, 1.0f}, 1, {0.0f, 199.0f, 0.0f, 1.0f}},
+        {{120.0f, 7.0f, -0.5f}, 1, {120.0f, 7.0f, 0.75f, 1.0f}},
+        {{30.0f, 40.0f, 3.0f}, 0, {}},   // nearer than the near plane
+        {{-10.0f, 40.0f, 0.0f}, 0, {}},  // left of the view volume
+    };
+    for (const auto& c : cases) {
+        setTextAnchor(c.point[0], c.point[1], c.point[2]);
+        float position[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        EXPECT_EQ(textoverlayAnchor(position), c.valid)
+            << c.point[0] << ", " << c.point[1] << ", " << c.point[2];
+        EXPECT_EQ(textAnchor(nullptr), c.valid) << "the position may be left out";
+        if (c.valid != 0) {
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(position[i], c.position[i], 1e-5f)
+                    << "component " << i << " of the anchor at " << c.point[0] << ", " << c.point[1]
+                    << ", " << c.point[2];
+            }
+        }
+        EXPECT_EQ(std::memcmp(position, textState.anchorPos, sizeof position), 0)
+            << "the query and the record agree";
+    }
+    EXPECT_NO_GL_ERROR();
+}
+
 TEST_F(TextTest, AlignmentAndOffsetsMoveTheStartByTheirArithmetic) {
     // The anchor is (100.5, 100.5); the box's lower left is the start rounded down, raised by
     // the first glyph's lowest drawn row (x: the baseline; small x: one below; bar: 8 above).
