@@ -9,8 +9,9 @@
  *     textoverlayDrawAt(8, 8, TEXTOVERLAY_FONT_NORMAL, "%d fps", fps); a line near the top left
  *
  * Fonts belong to the OpenGL context: the first output in a context compiles the four fonts
- * into display lists of that context, and any number of contexts may have them. With no
- * context current an output draws nothing. Call textoverlayReleaseFonts before destroying a
+ * into display lists of that context, and any number of contexts may have them. Contexts are
+ * found through GLX; with no GLX context current (none at all, or an EGL one) an output draws
+ * nothing. Call textoverlayReleaseFonts before destroying a
  * context to give its lists and the library's record of them back.
  *
  * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
