@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "explain/explain.h"
@@ -182,58 +183,106 @@ void windowPoint(const double point[3], double out[2]) {
                &depth);
 }
 
-// The model's picture in the window: its centre and the radius that holds it, in pixels.
-struct ModelPicture {
-    double centre[2] = {};
-    double radius = 0.0;
+// The labels' layout in the window (pixels, y up): the disc that holds the model's picture,
+// the labels placed so far, and the window's size.
+struct LabelLayout {
+    double modelCentre[2] = {};
+    double modelRadius = 0.0;
+    double placed[3][4] = {};  // left, bottom, right, top of each placed label
+    int count = 0;
+    int width = 0;
+    int height = 0;
 };
 
-// A label beside a point of the scene, always in front, on the side away from the model's
-// picture and, when the point lies on it, moved out beyond its edge.
-void label(const double point[3], const ModelPicture& model, const char* text,
-           const float colour[4]) {
-    double at[2];
-    windowPoint(point, at);
-    double dx = at[0] - model.centre[0];
-    double dy = at[1] - model.centre[1];
-    const double distance = std::hypot(dx, dy);
-    if (distance < 1.0) {
-        dx = -1.0;  // on the model's centre: up and to the left
-        dy = 1.0;
+// How badly a label's box sits: over the model worst, then outside the window, then over
+// another label; 0 when it is clear of all three.
+double misplacement(const LabelLayout& layout, const double box[4]) {
+    double cost = 0.0;
+    const double x = std::clamp(layout.modelCentre[0], box[0], box[2]);
+    const double y = std::clamp(layout.modelCentre[1], box[1], box[3]);
+    if (std::hypot(x - layout.modelCentre[0], y - layout.modelCentre[1]) < layout.modelRadius) {
+        cost += 100.0;
     }
-    const double length = std::hypot(dx, dy);
-    const double push = std::max(0.0, model.radius + 4.0 - distance);
-    const bool left = dx < 0.0;
-    const bool below = dy < 0.0;
-    // Offsets count right and down, window y counts up.
-    const double offsetX = dx / length * push + (left ? -4.0 : 4.0);
-    const double offsetY = -dy / length * push + (below ? 14.0 : -4.0);
+    if (box[0] < 2.0 || box[1] < 2.0 || box[2] > layout.width - 2.0 ||
+        box[3] > layout.height - 2.0) {
+        cost += 50.0;
+    }
+    for (int i = 0; i < layout.count; ++i) {
+        const double* other = layout.placed[i];
+        if (box[0] < other[2] && other[0] < box[2] && box[1] < other[3] && other[1] < box[3]) {
+            cost += 10.0;
+        }
+    }
+    return cost;
+}
+
+// Draws a label, always in front, beside the first of `count` points of the scene where it
+// is clear of the model's picture, the window's edges and the labels placed before: above or
+// below, left or right of the point, nearest the window's centre first.
+void label(LabelLayout& layout, const double (*points)[3], int count, const char* text,
+           const float colour[4]) {
+    constexpr double GAP = 4.0;
+    constexpr double GLYPH_HEIGHT = 13.0;
+    constexpr double BASELINE_ABOVE_BOTTOM = 2.0;  // the font's glyphs reach below the baseline
+    const double width = static_cast<double>(std::strlen(text)) * 10.0;
+    double best[4] = {};
+    double bestCost = 1.0e30;
+    int bestPoint = 0;
+    // Beside a point first; if every side of every point meets something, moved out by the
+    // model's radius, which clears the model's picture even from its centre.
+    for (int ring = 0; ring < 2 && bestCost > 0.0; ++ring) {
+        const double shift = ring * (layout.modelRadius + GAP);
+        for (int i = 0; i < count && bestCost > 0.0; ++i) {
+            double at[2];
+            windowPoint(points[i], at);
+            const bool towardLeft = at[0] > layout.width / 2.0;
+            for (int side = 0; side < 4 && bestCost > 0.0; ++side) {
+                const bool left = (side % 2 == 0) == towardLeft;
+                const bool below = side >= 2;
+                const double x = left ? at[0] - GAP - shift - width : at[0] + GAP + shift;
+                const double y = below ? at[1] - GAP - shift - GLYPH_HEIGHT : at[1] + GAP + shift;
+                const double box[4] = {x, y, x + width, y + GLYPH_HEIGHT};
+                const double cost = misplacement(layout, box);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    std::copy(box, box + 4, best);
+                    bestPoint = i;
+                }
+            }
+        }
+    }
+    double at[2];
+    windowPoint(points[bestPoint], at);
+    if (layout.count < 3) {
+        std::copy(best, best + 4, layout.placed[layout.count++]);
+    }
     glColor4fv(colour);
-    setTextAnchor(static_cast<float>(point[0]), static_cast<float>(point[1]),
-                  static_cast<float>(point[2]));
-    setTextAlignment(left ? 1 : 2);
-    setTextOffset(static_cast<float>(offsetX), static_cast<float>(offsetY));
+    setTextAnchor(static_cast<float>(points[bestPoint][0]),
+                  static_cast<float>(points[bestPoint][1]),
+                  static_cast<float>(points[bestPoint][2]));
+    setTextAlignment(2);
+    // Offsets count right and down from the anchor; window y counts up.
+    setTextOffset(static_cast<float>(best[0] - at[0]),
+                  static_cast<float>(at[1] - (best[1] + BASELINE_ABOVE_BOTTOM)));
     std::snprintf(textState.textBuffer, sizeof textState.textBuffer, "%s", text);
     renderText(0, FONT_NORMAL);
     setTextAlignment(3);
 }
 
-// The corner of a rectangle of the volume whose window position is farthest from `away`.
-int farthestCorner(const double corners[8][3], int first, const ModelPicture& model) {
-    const double* away = model.centre;
-    int best = first;
-    double bestDistance = -1.0;
-    for (int i = first; i < first + 4; ++i) {
+// The four corners of a rectangle of the volume, farthest from the model's picture first.
+void cornersAwayFromModel(const double corners[8][3], int first, const LabelLayout& layout,
+                          double sorted[4][3]) {
+    int order[4] = {first, first + 1, first + 2, first + 3};
+    double distance[8] = {};
+    for (const int i : order) {
         double at[2];
         windowPoint(corners[i], at);
-        const double distance =
-            (at[0] - away[0]) * (at[0] - away[0]) + (at[1] - away[1]) * (at[1] - away[1]);
-        if (distance > bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
+        distance[i] = std::hypot(at[0] - layout.modelCentre[0], at[1] - layout.modelCentre[1]);
     }
-    return best;
+    std::sort(order, order + 4, [&](int a, int b) { return distance[a] > distance[b]; });
+    for (int i = 0; i < 4; ++i) {
+        std::copy(corners[order[i]], corners[order[i]] + 3, sorted[i]);
+    }
 }
 
 }  // namespace
@@ -350,25 +399,31 @@ void drawOutsideView() {
     const double eyeToNear = setup.zNear > 0.0 ? setup.zNear : 0.1 * (setup.zFar - setup.zNear);
     drawEye(0.2 * eyeToNear);
 
-    // The labels keep away from the model's picture.
+    // The labels keep away from the model's picture, the window's edges and one another.
     double centre[3];
     double modelRadius = 0.0;
     modelSphere(setup, centre, modelRadius);
-    ModelPicture model;
-    windowPoint(centre, model.centre);
+    LabelLayout layout;
+    layout.width = width;
+    layout.height = height;
+    windowPoint(centre, layout.modelCentre);
     const double rim[3] = {centre[0] + modelRadius * camera.up[0],
                            centre[1] + modelRadius * camera.up[1],
                            centre[2] + modelRadius * camera.up[2]};
     double rimAt[2];
     windowPoint(rim, rimAt);
-    model.radius = std::hypot(rimAt[0] - model.centre[0], rimAt[1] - model.centre[1]);
+    layout.modelRadius =
+        std::hypot(rimAt[0] - layout.modelCentre[0], rimAt[1] - layout.modelCentre[1]);
+    const double eye[1][3] = {{0.0, 0.0, 0.0}};
+    label(layout, eye, 1, "eye", colorEye);
     char text[48];
-    const double origin[3] = {0.0, 0.0, 0.0};
-    label(origin, model, "eye", colorEye);
+    double sorted[4][3];
     std::snprintf(text, sizeof text, "near %g", setup.zNear);
-    label(corners[farthestCorner(corners, 0, model)], model, text, colorNearPlane);
+    cornersAwayFromModel(corners, 0, layout, sorted);
+    label(layout, sorted, 4, text, colorNearPlane);
     std::snprintf(text, sizeof text, "far %g", setup.zFar);
-    label(corners[farthestCorner(corners, 4, model)], model, text, colorFarPlane);
+    cornersAwayFromModel(corners, 4, layout, sorted);
+    label(layout, sorted, 4, text, colorFarPlane);
 }
 
 namespace {
