@@ -315,6 +315,17 @@ TEST(ExplainEndToEnd, ADraggedFieldMovesTheMainPictureAsTheNewCallPredicts) {
     // The vertical extent stays: bottom and top did not change.
     const auto drawn = [](const Rgb& c) { return !(c == BACKGROUND); };
     EXPECT_NEAR(inkOf(after, drawn).top, inkOf(before, drawn).top, 1);
+
+    // With Shift held, a step is a tenth: 40 pixels to the left take 20 steps of 0.01 off the
+    // 3.2 now in that field, and the origin moves to 1.2 / (3 + 1.2) * 200.
+    viewer.movePointer(x, y, run.numbers);
+    viewer.holdKey(XK_Shift_L, true);
+    viewer.pressButton(Button1);
+    viewer.movePointer(x - 40, y, run.numbers);
+    viewer.releaseButton(Button1);
+    viewer.holdKey(XK_Shift_L, false);
+    const WindowImage fine = viewer.waitForChange(after);
+    EXPECT_NEAR(leftmostOf(fine, YELLOW) + 0.5, 1.2 / 4.2 * 200, 1.0);
     EXPECT_EQ(viewer.output(), "");
 }
 
