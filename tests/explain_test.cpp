@@ -614,6 +614,70 @@ TEST_F(ExplainTest, TheOutsideCameraHoldsTheWholeModelTheEyeAndTheNearPlane) {
     }
 }
 
+TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const float* labelColours[] = {colorEye, colorNearPlane, colorFarPlane};
+    const double eyeDistances[CAMERA_SETUP_COUNT] = {0, 10, 10, 5, 5, 2.5, 2.5};
+    for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+        SCOPED_TRACE("set-up " + std::to_string(mode));
+        loadCameraSetup(mode);
+        glutSetWindow(explainState.outsideWindow);
+        const std::vector<FeedbackRecord> glyphs = bitmapsOf(captureFeedback(drawOutsideView));
+        EXPECT_NO_GL_ERROR();
+        const OutsideCamera camera =
+            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
+                          static_cast<double>(width) / height);
+        const OutsideMatrices m = outsideMatrices(camera, width, height);
+
+        // The box around the model's picture: its cube corners and its axes' label anchors.
+        Matrix model = translationMatrix(0, 0, -eyeDistances[mode]);
+        model = multiply(model, rotationMatrix(20, 0));
+        model = multiply(model, rotationMatrix(-35, 1));
+        double box[4] = {1e9, 1e9, -1e9, -1e9};
+        std::vector<Point3> points;
+        for (int i = 0; i < 8; ++i) {
+            points.push_back({i & 1 ? 0.65 : -0.65, i & 2 ? 0.65 : -0.65, i & 4 ? 0.65 : -0.65});
+        }
+        points.push_back({1.05, 0.05, 0.05});
+        points.push_back({0.05, 1.05, 0.05});
+        points.push_back({0.05, 0.05, 1.05});
+        for (const Point3& p : points) {
+            const auto e = transform(model, {p.x, p.y, p.z, 1});
+            const WindowPoint w =
+                projectToWindow(m.projection, m.view, {0, 0, width, height}, {e[0], e[1], e[2]});
+            box[0] = std::min(box[0], w.x);
+            box[1] = std::min(box[1], w.y);
+            box[2] = std::max(box[2], w.x);
+            box[3] = std::max(box[3], w.y);
+        }
+
+        int labelGlyphs = 0;
+        for (const FeedbackRecord& glyph : glyphs) {
+            const FeedbackVertex& v = glyph.vertices.at(0);
+            bool isLabel = false;
+            for (const float* colour : labelColours) {
+                isLabel = isLabel || (std::abs(v.rgba[0] - colour[0]) < 0.01f &&
+                                      std::abs(v.rgba[1] - colour[1]) < 0.01f &&
+                                      std::abs(v.rgba[2] - colour[2]) < 0.01f);
+            }
+            if (!isLabel) {
+                continue;
+            }
+            ++labelGlyphs;
+            // A glyph covers 8 pixels from its raster position, 2 below it to 11 above.
+            const bool overModel =
+                v.x < box[2] && v.x + 8 > box[0] && v.y - 2 < box[3] && v.y + 11 > box[1];
+            EXPECT_FALSE(overModel) << "a label's glyph at (" << v.x << ", " << v.y
+                                    << ") over the model's picture from (" << box[0] << ", "
+                                    << box[1] << ") to (" << box[2] << ", " << box[3] << ")";
+        }
+        // "eye", "near 0.5", "far 10" and the like: at least 3 + 6 + 5 glyphs.
+        EXPECT_GE(labelGlyphs, 14);
+    }
+    glutSetWindow(explainState.mainWindow);
+}
+
 TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDistance) {
     loadCameraSetup(3);
     const int width = explainState.outsideWidth;
