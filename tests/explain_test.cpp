@@ -736,6 +736,32 @@ TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDista
     glutSetWindow(explainState.mainWindow);
 }
 
+TEST_F(ExplainTest, ARightDragPansTheOutsideViewWithThePointer) {
+    loadCameraSetup(5);
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const double aspect = static_cast<double>(width) / height;
+    const OutsideCamera start =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    const Point3 looked{start.target[0], start.target[1], start.target[2]};
+
+    glutSetWindow(explainState.outsideWindow);
+    onOutsideMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 200, 200);
+    onOutsideMotion(230, 180);  // 30 pixels right, 20 up
+    onOutsideMotion(250, 170);  // 20 right, 10 up more
+    onOutsideMouse(GLUT_RIGHT_BUTTON, GLUT_UP, 250, 170);
+    onOutsideMotion(400, 400);  // the drag is over: nothing moves
+    const OutsideCamera panned =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    const OutsideMatrices m = outsideMatrices(panned, width, height);
+    // The point looked at before follows the pointer: 50 pixels right and 30 up of the centre.
+    const WindowPoint p = projectToWindow(m.projection, m.view, {0, 0, width, height}, looked);
+    EXPECT_NEAR(p.x, width / 2.0 + 50, 0.01);
+    EXPECT_NEAR(p.y, height / 2.0 + 30, 0.01);
+    EXPECT_EQ(explainState.orbit.yaw, OutsideOrbit{}.yaw) << "a right drag does not orbit";
+    glutSetWindow(explainState.mainWindow);
+}
+
 namespace {
 
 // Relative luminance of an sRGB colour, and the contrast ratio of two.
