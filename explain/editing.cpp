@@ -236,9 +236,9 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
                 message = "volume behind the eye: no frustum form, p did nothing";
                 return false;
             }
-            // A frustum needs its near plane in front of the eye.
+            // A frustum needs its near plane in front of the eye, at least MIN_NEAR away.
             const double zNear = camera.zNear > 0.0
-                                     ? camera.zNear
+                                     ? std::max(MIN_NEAR, camera.zNear)
                                      : std::max(MIN_NEAR, fourDigits(camera.zFar / 10.0));
             const double atDepth = camera.eyeDistance > 0.0f ? camera.eyeDistance : zNear;
             const double k = zNear / atDepth;

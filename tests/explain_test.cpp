@@ -365,6 +365,27 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.5, 5)");
     typeKey('p', 2);
     EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)");
+
+    // An orthographic near plane closer than 0.01 becomes 0.01, and stays there.
+    loadCameraSetup(0);
+    explainState.editing = CameraEditing{};
+    viewState.camera.zNear = 0.005;
+    viewState.camera.zFar = 0.03;
+    typeKey('p');
+    EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.01, 0.03)");
+    typeKey('\t', 5);
+    typeKey('-', 3);
+    EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.01, 0.03)");
+
+    // A volume behind the eye has no frustum form.
+    loadCameraSetup(0);
+    explainState.editing = CameraEditing{};
+    viewState.camera.zNear = -5.0;
+    viewState.camera.zFar = -1.0;
+    typeKey('p');
+    EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, -1)");
+    EXPECT_STREQ(explainState.editing.message,
+                 "volume behind the eye: no frustum form, p did nothing");
 }
 
 TEST_F(ExplainTest, AnAsymmetricFrustumHasNoPerspectiveFormAndPSaysSo) {
