@@ -52,20 +52,9 @@ double* fieldSlot(CameraSetup& camera, CameraField field) {
     return nullptr;
 }
 
-// Runs `callback` with the main window current, so its redisplays and resizes go there.
-template <typename Callback>
-void onMainWindow(Callback callback) {
-    const int here = glutGetWindow();
-    if (explainState.mainWindow != 0) {
-        glutSetWindow(explainState.mainWindow);
-    }
-    callback();
-    glutSetWindow(here);
-}
-
 // After a change of the camera: a new frame of the main window, which the others follow.
 void cameraChanged() {
-    onMainWindow([] { glutPostRedisplay(); });
+    glutPostWindowRedisplay(explainState.mainWindow);
 }
 
 void sayNothing() {
@@ -318,7 +307,7 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
         default:
             break;
     }
-    onMainWindow([&] { onKeyboard(key, x, y); });
+    forwardKeyboard(key, x, y);
 }
 
 void onExplainSpecialKey(int key, int x, int y) {
@@ -330,7 +319,7 @@ void onExplainSpecialKey(int key, int x, int y) {
         cameraChanged();
         return;
     }
-    onMainWindow([&] { onSpecialKey(key, x, y); });
+    forwardSpecialKey(key, x, y);
 }
 
 namespace {
@@ -381,13 +370,13 @@ void onNumbersMouse(int button, int state, int x, int y) {
         editing.dragged = -1;
         return;
     }
-    onMainWindow([&] { onMouse(button, state, x, y); });
+    forwardMouse(button, state, x, y);
 }
 
 void onNumbersMotion(int x, int y) {
     CameraEditing& editing = explainState.editing;
     if (editing.dragged < 0) {
-        onMainWindow([&] { onMotion(x, y); });
+        forwardMotion(x, y);
         return;
     }
     // Whole steps from the value the drag started at, so the result does not depend on how
@@ -402,5 +391,5 @@ void onNumbersMotion(int x, int y) {
 void onNumbersPassiveMotion(int x, int y) {
     explainState.editing.dragged = -1;  // no button is held: any drag here is over
     hover(fieldUnder(x, y));
-    onMainWindow([&] { onPassiveMotion(x, y); });
+    forwardPassiveMotion(x, y);
 }
