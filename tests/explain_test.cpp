@@ -699,6 +699,54 @@ TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
     glutSetWindow(explainState.mainWindow);
 }
 
+TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const double nearDistances[CAMERA_SETUP_COUNT] = {-5, 5, 5, 2, 2, 0.5, 0.5};
+    for (const int mode : {1, 3, 5, 6}) {
+        SCOPED_TRACE("set-up " + std::to_string(mode));
+        loadCameraSetup(mode);
+        glutSetWindow(explainState.outsideWindow);
+        const std::vector<FeedbackRecord> lines = linesOf(captureFeedback(drawOutsideView));
+        EXPECT_NO_GL_ERROR();
+        const OutsideCamera camera =
+            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
+                          static_cast<double>(width) / height);
+        const OutsideMatrices m = outsideMatrices(camera, width, height);
+        // How far down the viewing direction, as a fraction of the near distance, a window
+        // point lies: the point of the line from the eye to twice the near distance that
+        // projects nearest to it.
+        const double n = nearDistances[mode];
+        auto alongViewingDirection = [&](double x, double y) {
+            double best = 0.0;
+            double bestDistance = 1e30;
+            for (int i = 0; i <= 20000; ++i) {
+                const double t = i / 10000.0;
+                const WindowPoint p =
+                    projectToWindow(m.projection, m.view, {0, 0, width, height}, {0, 0, -t * n});
+                const double d = std::hypot(p.x - x, p.y - y);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = t;
+                }
+            }
+            return bestDistance < 0.5 ? best : -1.0;
+        };
+        // The white vertex farthest down the viewing direction is the arrow's tip.
+        double tip = -1.0;
+        for (const FeedbackRecord& line : lines) {
+            for (const FeedbackVertex& v : line.vertices) {
+                if (v.rgba[0] > 0.99f && v.rgba[1] > 0.99f && v.rgba[2] > 0.99f) {
+                    tip = std::max(tip, alongViewingDirection(v.x, v.y));
+                }
+            }
+        }
+        EXPECT_GE(tip, 0.5) << "the arrow reaches at least half way to the near plane";
+        EXPECT_LT(tip, 1.0) << "the arrow ends before the near plane, " << n << " away";
+    }
+    glutSetWindow(explainState.mainWindow);
+}
+
 TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDistance) {
     loadCameraSetup(3);
     const int width = explainState.outsideWidth;
