@@ -57,7 +57,8 @@ void cameraChanged() {
     glutPostWindowRedisplay(explainState.mainWindow);
 }
 
-void sayNothing() {
+// The last key's message is over.
+void clearMessage() {
     explainState.editing.message[0] = '\0';
 }
 
@@ -66,7 +67,8 @@ void endKindRound() {
     explainState.editing.kindSwitches = 0;
 }
 
-int selectedFieldCount() {
+// How many fields the current camera has, and which one is at a place of Tab's order.
+int currentFieldCount() {
     CameraField fields[CAMERA_FIELD_MAX];
     return cameraFields(viewState.camera.projection, fields);
 }
@@ -87,7 +89,7 @@ void stepSelected(double steps) {
     const double value = fieldValue(viewState.camera, field);
     setFieldValue(viewState.camera, field, value + steps * fieldStep(value));
     endKindRound();
-    sayNothing();
+    clearMessage();
     cameraChanged();
 }
 
@@ -114,7 +116,7 @@ void switchKind() {
         viewState.camera = next;
     }
     editing.selected = -1;
-    sayNothing();
+    clearMessage();
     cameraChanged();
 }
 
@@ -272,8 +274,8 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
     CameraEditing& editing = explainState.editing;
     switch (key) {
         case KEY_TAB:
-            editing.selected = (editing.selected + 1) % selectedFieldCount();
-            sayNothing();
+            editing.selected = (editing.selected + 1) % currentFieldCount();
+            clearMessage();
             cameraChanged();
             return;
         case '+':
@@ -289,7 +291,7 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
         case 'f':
             viewState.stretchFixed = viewState.stretchFixed == 0 ? 1 : 0;
             endKindRound();
-            sayNothing();
+            clearMessage();
             cameraChanged();
             return;
         case 'v':
@@ -361,7 +363,7 @@ void onNumbersMouse(int button, int state, int x, int y) {
             editing.dragStep = fieldStep(value) / (fine ? 10.0 : 1.0);
             editing.dragStartX = x;
             endKindRound();
-            sayNothing();
+            clearMessage();
             cameraChanged();
             return;
         }
