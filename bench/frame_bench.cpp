@@ -43,7 +43,7 @@ BENCHMARK(BM_FloorFrame)->UseRealTime();
 void BM_ViewerFrame(benchmark::State& state) {
     bench::benchWindow();
     viewState = ViewState{};
-    viewState.cameraMode = static_cast<int>(state.range(0));
+    loadCameraSetup(static_cast<int>(state.range(0)));
     for (int i = 0; i < 20; ++i) {
         onDisplay();
     }
@@ -71,7 +71,7 @@ double median(std::vector<double>& values) {
 void BM_FrameAgainstFloorInTurn(benchmark::State& state) {
     bench::benchWindow();
     viewState = ViewState{};
-    viewState.cameraMode = static_cast<int>(state.range(0));
+    loadCameraSetup(static_cast<int>(state.range(0)));
     for (int i = 0; i < 20; ++i) {
         onDisplay();
         floorFrame();

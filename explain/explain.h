@@ -1,21 +1,61 @@
 // The explaining views of `toravel-viewer --explain`: the main window's scene seen from outside
 // with the eye and the viewing volume, and the numbers behind the main window's picture. They
-// read the viewer's state (`viewState`, `windowSize`, `cameraSetups`) and never change it; the
-// program's `main` connects them to the viewer.
+// read the viewer's state (`viewState`, `windowSize`); only their keys and the numbers
+// window's fields change it, by editing the current camera. The program's `main` connects them
+// to the viewer.
 #pragma once
 
 #include "textoverlay/textoverlay.h"
 #include "viewer/viewer.h"
 
-// Where the outside camera stands on its orbit around the viewing volume. A left-button drag
-// in the outside window turns it, the mouse wheel moves it nearer or farther.
+// A drag with one mouse button: whether it is in progress and where the pointer last was.
+struct DragState {
+    int dragging = 0;
+    int lastX = 0;
+    int lastY = 0;
+};
+
+// Where the outside camera stands on its orbit around what it frames. A left-button drag in
+// the outside window turns it, a right-button drag pans it, the mouse wheel zooms toward the
+// pointer, Home puts it back.
 struct OutsideOrbit {
     float yaw = 35.0f;    // degrees about the vertical; 0 looks from straight behind the eye
     float pitch = 25.0f;  // degrees above the horizontal, kept within PITCH_LIMIT
-    float zoom = 1.0f;    // distance as a multiple of the one that frames the whole volume
-    int dragging = 0;     // a left-button drag is turning the orbit
-    int lastMouseX = 0;   // pointer position at the last drag event, window pixels
-    int lastMouseY = 0;
+    int zoomSteps = 0;    // the distance is ZOOM_STEP to this power times the framing one
+    double pan[3] = {};   // how far the point looked at moved from the framed centre
+    DragState turn{};     // a left-button drag turning the orbit
+    DragState move{};     // a right-button drag panning it
+};
+
+// What the outside camera frames: the eye, the near plane and the model, or also the whole
+// viewing volume.
+enum class OutsideFraming { EyeNearAndModel, WholeVolume };
+
+// A camera argument that the numbers window shows as a field and the keys edit.
+enum class CameraField { Left, Right, Bottom, Top, FieldOfView, Aspect, Near, Far, EyeDistance };
+inline constexpr int CAMERA_FIELD_MAX = 7;
+
+// Editing of the current camera: the field Tab selected, the field under the pointer in the
+// numbers window, the field being dragged, the round of kind switches in progress and the
+// message the last key left.
+struct CameraEditing {
+    int selected = -1;  // index into the camera's fields, -1 for none
+    int hovered = -1;
+    int dragged = -1;
+    double dragStartValue = 0.0;
+    double dragStep = 0.0;
+    int dragStartX = 0;
+    int kindSwitches = 0;      // presses of p since the camera was last changed otherwise
+    CameraSetup cycleStart{};  // the camera before the first of them
+    char message[80] = {};
+};
+
+// Where a field of the current camera is written in the numbers window: its line, and the
+// first character and the number of characters it takes there.
+struct NumbersFieldPlace {
+    int line = -1;
+    int column = 0;
+    int length = 0;
 };
 
 // The explaining windows (GLUT ids; 0 for a window not open or closed) and the outside camera.
@@ -25,18 +65,20 @@ struct ExplainState {
     int numbersWindow = 0;
     int outsideWidth = 400;  // the windows' sizes as GLUT last reported them
     int outsideHeight = 400;
-    int numbersWidth = 520;
-    int numbersHeight = 300;
+    int numbersWidth = 720;  // the longest call, 69 characters, and the widest matrix rows
+    int numbersHeight = 330;
     OutsideOrbit orbit{};
+    OutsideFraming framing = OutsideFraming::EyeNearAndModel;
+    CameraEditing editing{};
 };
 
 extern ExplainState explainState;
 
 inline constexpr float PITCH_LIMIT = 85.0f;
 inline constexpr float ORBIT_DEGREES_PER_PIXEL = 0.5f;
-inline constexpr float ZOOM_STEP = 1.1f;
-inline constexpr float ZOOM_MIN = 0.3f;
-inline constexpr float ZOOM_MAX = 5.0f;
+inline constexpr double ZOOM_STEP = 1.1;
+inline constexpr int ZOOM_STEPS_IN = -12;  // nearest: 1.1^-12, about 0.32 of the framing distance
+inline constexpr int ZOOM_STEPS_OUT = 17;  // farthest: 1.1^17, about 5 times it
 
 // Colours of the outside view (RGBA), each channel a whole number of 255ths.
 inline constexpr float outsideBackground[4] = {0.2f, 0.2f, 0.2f, 1.0f};
@@ -44,6 +86,24 @@ inline constexpr float colorNearPlane[4] = {0.2f, 0.8f, 0.4f, 1.0f};
 inline constexpr float colorFarPlane[4] = {1.0f, 0.6f, 0.2f, 1.0f};
 inline constexpr float colorVolumeEdge[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 inline constexpr float colorEye[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+// The part of the model outside the viewing volume, which the main window clips, shows this
+// much of its colour over the background.
+inline constexpr float OUTSIDE_PART_OPACITY = 0.35f;
+
+// Bounds of the camera's arguments: no edit makes a call invalid.
+inline constexpr double MIN_GAP = 0.01;   // between left and right, bottom and top, near and far
+inline constexpr double MIN_NEAR = 0.01;  // near, for a frustum and a perspective
+inline constexpr double MIN_FIELD_OF_VIEW = 1.0;  // degrees, for gluPerspective
+inline constexpr double MAX_FIELD_OF_VIEW = 179.0;
+inline constexpr double MIN_ASPECT = 0.01;
+inline constexpr double MAX_ASPECT = 100.0;
+inline constexpr double MAX_MAGNITUDE = 10000.0;  // of every other argument and the eye distance
+inline constexpr int PIXELS_PER_STEP = 2;         // of a drag on a field
+
+// The numbers window's layout: 10-pixel characters from MARGIN on, one line every LINE_HEIGHT.
+inline constexpr int NUMBERS_MARGIN = 10;
+inline constexpr int NUMBERS_LINE_HEIGHT = 15;
+inline constexpr int NUMBERS_CHARACTER_WIDTH = 10;
 
 // The outside camera for a set-up and an orbit: gluPerspective(fieldOfView, window aspect,
 // zNear, zFar) and gluLookAt(eye, target, up), in the main eye's coordinates.
@@ -56,8 +116,10 @@ struct OutsideCamera {
     double zFar = 100.0;
 };
 
-// Frames the whole viewing volume of the set-up and the main eye from the orbit's direction.
-OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit);
+// Frames the eye, the near plane and the model (and, for the whole volume, the far plane) from
+// the orbit's direction, with near and far planes that hold the model and the volume.
+OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
+                            OutsideFraming framing, double aspect);
 
 // The viewing volume's eight corners in the main eye's coordinates: the near rectangle (lower
 // left, lower right, upper right, upper left), then the far rectangle in the same order.
@@ -65,17 +127,49 @@ void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]);
 
 // The numbers window's text: one item a line. A line may begin with one symbol drawn with
 // FONT_GREEK (0 for none), followed by its text in FONT_NORMAL.
-inline constexpr int NUMBERS_LINE_COUNT = 18;
+inline constexpr int NUMBERS_LINE_COUNT = 21;
 inline constexpr int NUMBERS_LINE_SIZE = 96;
 struct NumbersLine {
     char greekSymbol = 0;
     bool heading = false;
+    bool warning = false;  // a message of the last key, in a colour of its own
     char text[NUMBERS_LINE_SIZE] = {};
 };
 struct NumbersText {
     NumbersLine lines[NUMBERS_LINE_COUNT];
     int count = 0;
+    NumbersFieldPlace fields[CAMERA_FIELD_MAX];  // in the order of `cameraFields`
+    int fieldCount = 0;
 };
+
+// Editing the camera (editing.cpp)
+
+// The camera's fields in the order of its call's arguments, then the eye distance; how many.
+int cameraFields(Projection projection, CameraField fields[CAMERA_FIELD_MAX]);
+double fieldValue(const CameraSetup& camera, CameraField field);
+// The values a field may take with the camera's other arguments as they are.
+void fieldRange(const CameraSetup& camera, CameraField field, double& low, double& high);
+// Sets a field to `value` rounded to four significant digits and kept within its range.
+void setFieldValue(CameraSetup& camera, CameraField field, double value);
+// Whether the field stands at an end of its range.
+bool fieldAtBound(const CameraSetup& camera, CameraField field);
+// The step of + and - for a value: a tenth of its power of ten (0.01 for 0.5, 1 for 15).
+double fieldStep(double value);
+// The camera of the next kind, orthographic, frustum, perspective, orthographic again, with
+// the same cross-section at the eye distance (at the near plane for an eye distance of 0) and
+// the same near and far planes; false with a message when the camera has no such form.
+bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& message);
+
+// Keys of the explaining views, in every window: Tab, + and -, p, f, v and Home; the others go
+// to the viewer.
+void onExplainKeyboard(unsigned char key, int x, int y);
+void onExplainSpecialKey(int key, int x, int y);
+// The numbers window's mouse: a left drag on a field edits it, any other goes to the viewer.
+void onNumbersMouse(int button, int state, int x, int y);
+void onNumbersMotion(int x, int y);
+void onNumbersPassiveMotion(int x, int y);
+// The numbers window's last layout, where its pointer finds the fields.
+extern NumbersText numbersShown;
 
 // Describes the main window's frame from the viewer's state: set-up, projection call, field of
 // view, window and stretch, both matrices (computed by OpenGL in the current context with the
@@ -91,6 +185,12 @@ void startExplainViews();
 // its size changed); called after every frame of the main window, so they follow every
 // change without polling.
 void explainViewsFollow();
+
+// Moves the outside camera and the point it looks at by window pixels (right, up).
+void panOutsideView(double right, double up);
+// Zooms the outside camera to ZOOM_STEP to the power `zoomSteps`, keeping the point under the
+// window position (x, y) (origin at the top left) where it is.
+void zoomOutsideView(int zoomSteps, int x, int y);
 
 // Draws the outside view or the numbers into the current window's back buffer.
 void drawOutsideView();

@@ -6,31 +6,50 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "explain/explain.h"
 
 namespace {
 
+// A sphere around the model's cube (corners at 1.13), axes and their labels, in model units.
+constexpr double MODEL_RADIUS = 1.2;
+
 double radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
-// Half the width (and height: the aspect ratio is 1) of the volume at eye distance `depth`.
-double halfSizeAt(const CameraSetup& setup, double depth) {
-    switch (setup.projection) {
-        case Projection::Orthographic:
-            return setup.halfSize;
-        case Projection::Frustum:
-            return setup.halfSize * depth / setup.zNear;
-        case Projection::Perspective:
-            return depth * std::tan(radians(setup.fieldOfView / 2.0));
-    }
-    return 0.0;
-}
-
 void vertex(const double point[3]) {
     glVertex3d(point[0], point[1], point[2]);
+}
+
+double dot(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Where the model is and how far it reaches, in the main eye's coordinates.
+void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
+    const Vector3& t = viewState.translation;
+    centre[0] = t.x;
+    centre[1] = t.y;
+    centre[2] = static_cast<double>(t.z) - camera.eyeDistance;
+    radius = MODEL_RADIUS * viewState.scale;
+}
+
+// The camera's axes: towards the viewer from the point looked at, to the right, and up.
+void orbitAxes(const OutsideOrbit& orbit, double back[3], double right[3], double up[3]) {
+    const double yaw = radians(orbit.yaw);
+    const double pitch = radians(orbit.pitch);
+    back[0] = std::sin(yaw) * std::cos(pitch);
+    back[1] = std::sin(pitch);
+    back[2] = std::cos(yaw) * std::cos(pitch);
+    right[0] = std::cos(yaw);
+    right[1] = 0.0;
+    right[2] = -std::sin(yaw);
+    up[0] = back[1] * right[2] - back[2] * right[1];
+    up[1] = back[2] * right[0] - back[0] * right[2];
+    up[2] = back[0] * right[1] - back[1] * right[0];
 }
 
 void drawRectangle(const double corners[8][3], int first, const float colour[4]) {
@@ -43,7 +62,7 @@ void drawRectangle(const double corners[8][3], int first, const float colour[4])
 }
 
 // The eye: a small cross at the origin of the main eye's coordinates, and its viewing
-// direction, down the negative z axis.
+// direction, down the negative z axis, as an arrow that ends before the near plane.
 void drawEye(double size) {
     glColor4fv(colorEye);
     glBegin(GL_LINES);
@@ -87,20 +106,182 @@ void drawVolume(const CameraSetup& setup, const double corners[8][3]) {
     }
 }
 
-// A label at a point of the scene, always in front, in the given colour: starting just
-// above and to the right of the point, or ending just below and to the left of it.
-void label(const double point[3], const char* text, const float colour[4], bool leftBelow) {
-    glColor4fv(colour);
-    textoverlaySetAnchor(static_cast<float>(point[0]), static_cast<float>(point[1]),
-                         static_cast<float>(point[2]));
-    if (leftBelow) {
-        textoverlaySetAlignment(1);
-        textoverlaySetOffset(-4.0f, 10.0f);
+// The six planes of the viewing volume, each (a, b, c, d) with a x + b y + c z + d >= 0 inside,
+// in the main eye's coordinates.
+void volumePlanes(const CameraSetup& camera, double planes[6][4]) {
+    const double n = camera.zNear;
+    const double f = camera.zFar;
+    if (camera.projection == Projection::Orthographic) {
+        const double sides[4][4] = {{1, 0, 0, -camera.left},
+                                    {-1, 0, 0, camera.right},
+                                    {0, 1, 0, -camera.bottom},
+                                    {0, -1, 0, camera.top}};
+        std::copy(&sides[0][0], &sides[0][0] + 16, &planes[0][0]);
     } else {
-        textoverlaySetOffset(4.0f, -4.0f);
+        // Through the eye and an edge of the near rectangle.
+        const CrossSection s = crossSectionAt(camera, n);
+        const double sides[4][4] = {
+            {n, 0, s.left, 0}, {-n, 0, -s.right, 0}, {0, n, s.bottom, 0}, {0, -n, -s.top, 0}};
+        std::copy(&sides[0][0], &sides[0][0] + 16, &planes[0][0]);
     }
+    const double depths[2][4] = {{0, 0, -1, -n}, {0, 0, 1, f}};
+    std::copy(&depths[0][0], &depths[0][0] + 8, &planes[4][0]);
+}
+
+// The model as the main window draws it, with light enough to stand out from the dark ground
+// lit or not: the part outside the viewing volume faint, the part inside in full.
+void drawModelInVolume(const CameraSetup& camera) {
+    static constexpr GLfloat purple[4] = {0.5f, 0.2f, 0.6f, 1.0f};
+    static constexpr GLfloat brightAmbient[4] = {1.6f, 1.6f, 1.6f, 1.0f};
+    double planes[6][4];
+    volumePlanes(camera, planes);
+
+    glPushAttrib(GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT |
+                 GL_CURRENT_BIT);
+    {  // the outside view's lighting, blending and clip planes
+        glMaterialfv(GL_FRONT, GL_AMBIENT, purple);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, brightAmbient);
+
+        // Faint everywhere, without depth, so the full part drawn next covers it.
+        glEnable(GL_BLEND);
+        glBlendColor(0.0f, 0.0f, 0.0f, OUTSIDE_PART_OPACITY);
+        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+        glDepthMask(GL_FALSE);
+        glPushMatrix();
+        {  // the eye placement
+            applyEyePlacement(camera);
+            drawModel();
+        }
+        glPopMatrix();  // the main eye's coordinates
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+
+        for (int i = 0; i < 6; ++i) {
+            glClipPlane(GL_CLIP_PLANE0 + i, planes[i]);
+            glEnable(GL_CLIP_PLANE0 + i);
+        }
+        glPushMatrix();
+        {  // the eye placement
+            applyEyePlacement(camera);
+            drawModel();
+        }
+        glPopMatrix();  // the main eye's coordinates
+    }
+    glPopAttrib();  // lighting, blending, depth writes, clip planes and colour as they were
+}
+
+// Where a point of the scene falls in the window, with the current matrices and viewport.
+void windowPoint(const double point[3], double out[2]) {
+    double modelview[16];
+    double projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double depth = 0.0;
+    gluProject(point[0], point[1], point[2], modelview, projection, viewport, &out[0], &out[1],
+               &depth);
+}
+
+// The labels' layout in the window (pixels, y up): the disc that holds the model's picture,
+// the labels placed so far, and the window's size.
+struct LabelLayout {
+    double modelCentre[2] = {};
+    double modelRadius = 0.0;
+    double placed[3][4] = {};  // left, bottom, right, top of each placed label
+    int count = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// How badly a label's box sits: over the model worst, then outside the window, then over
+// another label; 0 when it is clear of all three.
+double misplacement(const LabelLayout& layout, const double box[4]) {
+    double cost = 0.0;
+    const double x = std::clamp(layout.modelCentre[0], box[0], box[2]);
+    const double y = std::clamp(layout.modelCentre[1], box[1], box[3]);
+    if (std::hypot(x - layout.modelCentre[0], y - layout.modelCentre[1]) < layout.modelRadius) {
+        cost += 100.0;
+    }
+    if (box[0] < 2.0 || box[1] < 2.0 || box[2] > layout.width - 2.0 ||
+        box[3] > layout.height - 2.0) {
+        cost += 50.0;
+    }
+    for (int i = 0; i < layout.count; ++i) {
+        const double* other = layout.placed[i];
+        if (box[0] < other[2] && other[0] < box[2] && box[1] < other[3] && other[1] < box[3]) {
+            cost += 10.0;
+        }
+    }
+    return cost;
+}
+
+// Draws a label, always in front, beside the first of `count` points of the scene where it
+// is clear of the model's picture, the window's edges and the labels placed before: above or
+// below, left or right of the point, nearest the window's centre first.
+void label(LabelLayout& layout, const double (*points)[3], int count, const char* text,
+           const float colour[4]) {
+    constexpr double GAP = 4.0;
+    constexpr double GLYPH_HEIGHT = 13.0;
+    constexpr double BASELINE_ABOVE_BOTTOM = 2.0;  // the font's glyphs reach below the baseline
+    const double width = static_cast<double>(std::strlen(text)) * 10.0;
+    double best[4] = {};
+    double bestCost = 1.0e30;
+    int bestPoint = 0;
+    // Beside a point first; if every side of every point meets something, moved out by the
+    // model's radius, which clears the model's picture even from its centre.
+    for (int ring = 0; ring < 2 && bestCost > 0.0; ++ring) {
+        const double shift = ring * (layout.modelRadius + GAP);
+        for (int i = 0; i < count && bestCost > 0.0; ++i) {
+            double at[2];
+            windowPoint(points[i], at);
+            const bool towardLeft = at[0] > layout.width / 2.0;
+            for (int side = 0; side < 4 && bestCost > 0.0; ++side) {
+                const bool left = (side % 2 == 0) == towardLeft;
+                const bool below = side >= 2;
+                const double x = left ? at[0] - GAP - shift - width : at[0] + GAP + shift;
+                const double y = below ? at[1] - GAP - shift - GLYPH_HEIGHT : at[1] + GAP + shift;
+                const double box[4] = {x, y, x + width, y + GLYPH_HEIGHT};
+                const double cost = misplacement(layout, box);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    std::copy(box, box + 4, best);
+                    bestPoint = i;
+                }
+            }
+        }
+    }
+    double at[2];
+    windowPoint(points[bestPoint], at);
+    if (layout.count < 3) {
+        std::copy(best, best + 4, layout.placed[layout.count++]);
+    }
+    glColor4fv(colour);
+    textoverlaySetAnchor(static_cast<float>(points[bestPoint][0]),
+                         static_cast<float>(points[bestPoint][1]),
+                         static_cast<float>(points[bestPoint][2]));
+    textoverlaySetAlignment(2);
+    // Offsets count right and down from the anchor; window y counts up.
+    textoverlaySetOffset(static_cast<float>(best[0] - at[0]),
+                         static_cast<float>(at[1] - (best[1] + BASELINE_ABOVE_BOTTOM)));
     textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", text);
     textoverlaySetAlignment(3);
+}
+
+// The four corners of a rectangle of the volume, farthest from the model's picture first.
+void cornersAwayFromModel(const double corners[8][3], int first, const LabelLayout& layout,
+                          double sorted[4][3]) {
+    int order[4] = {first, first + 1, first + 2, first + 3};
+    double distance[8] = {};
+    for (const int i : order) {
+        double at[2];
+        windowPoint(corners[i], at);
+        distance[i] = std::hypot(at[0] - layout.modelCentre[0], at[1] - layout.modelCentre[1]);
+    }
+    std::sort(order, order + 4, [&](int a, int b) { return distance[a] > distance[b]; });
+    for (int i = 0; i < 4; ++i) {
+        std::copy(corners[order[i]], corners[order[i]] + 3, sorted[i]);
+    }
 }
 
 }  // namespace
@@ -108,10 +289,10 @@ void label(const double point[3], const char* text, const float colour[4], bool 
 void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]) {
     const double depths[2] = {setup.zNear, setup.zFar};
     for (int plane = 0; plane < 2; ++plane) {
-        const double half = halfSizeAt(setup, depths[plane]);
+        const CrossSection s = crossSectionAt(setup, depths[plane]);
         const double z = -depths[plane];
-        const double xs[4] = {-half, half, half, -half};
-        const double ys[4] = {-half, -half, half, half};
+        const double xs[4] = {s.left, s.right, s.right, s.left};
+        const double ys[4] = {s.bottom, s.bottom, s.top, s.top};
         for (int i = 0; i < 4; ++i) {
             corners[4 * plane + i][0] = xs[i];
             corners[4 * plane + i][1] = ys[i];
@@ -120,86 +301,181 @@ void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]) {
     }
 }
 
-OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit) {
-    // The box around the volume's corners and the eye; the camera looks at its centre from far
-    // enough that the sphere around the box fills the view.
+OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
+                            OutsideFraming framing, double aspect) {
     double corners[8][3];
     viewingVolumeCorners(setup, corners);
+    double centre[3];
+    double modelRadius = 0.0;
+    modelSphere(setup, centre, modelRadius);
+
+    // The box around what is framed: the eye, the near rectangle, the model's sphere and, for
+    // the whole volume, the far rectangle.
     double low[3] = {0.0, 0.0, 0.0};
     double high[3] = {0.0, 0.0, 0.0};
-    for (const auto& corner : corners) {
+    const int framedCorners = framing == OutsideFraming::WholeVolume ? 8 : 4;
+    for (int i = 0; i < framedCorners; ++i) {
         for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::min(low[axis], corner[axis]);
-            high[axis] = std::max(high[axis], corner[axis]);
+            low[axis] = std::min(low[axis], corners[i][axis]);
+            high[axis] = std::max(high[axis], corners[i][axis]);
         }
     }
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], centre[axis] - modelRadius);
+        high[axis] = std::max(high[axis], centre[axis] + modelRadius);
+    }
+
     OutsideCamera camera;
     double radius = 0.0;
     for (int axis = 0; axis < 3; ++axis) {
-        camera.target[axis] = (low[axis] + high[axis]) / 2.0;
+        camera.target[axis] = (low[axis] + high[axis]) / 2.0 + orbit.pan[axis];
         radius += (high[axis] - low[axis]) * (high[axis] - low[axis]) / 4.0;
     }
     radius = std::sqrt(radius);
+    // The sphere around the box fills the narrower of the two angles of view.
+    const double halfAngle = std::atan(std::tan(radians(camera.fieldOfView / 2.0)) *
+                                       std::min(1.0, aspect > 0.0 ? aspect : 1.0));
     const double distance =
-        orbit.zoom * radius / std::sin(radians(camera.fieldOfView / 2.0)) * 1.05;
-    const double yaw = radians(orbit.yaw);
-    const double pitch = radians(orbit.pitch);
-    const double direction[3] = {std::sin(yaw) * std::cos(pitch), std::sin(pitch),
-                                 std::cos(yaw) * std::cos(pitch)};
+        std::pow(ZOOM_STEP, orbit.zoomSteps) * radius / std::sin(halfAngle) * 1.05;
+    double back[3];
+    double right[3];
+    double up[3];
+    orbitAxes(orbit, back, right, up);
     for (int axis = 0; axis < 3; ++axis) {
-        camera.eye[axis] = camera.target[axis] + distance * direction[axis];
+        camera.eye[axis] = camera.target[axis] + distance * back[axis];
+        camera.up[axis] = up[axis];
     }
-    camera.zNear = std::max(distance - 1.5 * radius, 0.02 * distance);
-    camera.zFar = distance + 1.5 * radius;
+
+    // Near and far planes around everything drawn: the whole volume, the eye and the model.
+    double nearest = distance;
+    double farthest = distance;
+    auto reach = [&](const double point[3], double extent) {
+        const double offset[3] = {point[0] - camera.eye[0], point[1] - camera.eye[1],
+                                  point[2] - camera.eye[2]};
+        const double depth = -dot(offset, back);
+        nearest = std::min(nearest, depth - extent);
+        farthest = std::max(farthest, depth + extent);
+    };
+    for (const auto& corner : corners) {
+        reach(corner, 0.0);
+    }
+    const double eye[3] = {0.0, 0.0, 0.0};
+    reach(eye, 0.0);
+    reach(centre, modelRadius);
+    camera.zFar = farthest * 1.01 + 0.01;
+    camera.zNear = std::max(nearest * 0.99 - 0.01, camera.zFar * 1.0e-5);
     return camera;
 }
 
 void drawOutsideView() {
-    const CameraSetup& setup = cameraSetups[viewState.cameraMode];
-    const OutsideCamera camera = outsideCamera(setup, explainState.orbit);
+    const CameraSetup setup =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
     const int width = std::max(1, explainState.outsideWidth);
     const int height = std::max(1, explainState.outsideHeight);
+    const double aspect = static_cast<double>(width) / height;
+    const OutsideCamera camera =
+        outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
 
     glClearColor(outsideBackground[0], outsideBackground[1], outsideBackground[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(camera.fieldOfView, static_cast<double>(width) / height, camera.zNear,
-                   camera.zFar);
+    gluPerspective(camera.fieldOfView, aspect, camera.zNear, camera.zFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1],
               camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
 
-    // The light is fixed to the main eye, as in the main window, so the cube shows the same
-    // shades.
-    static constexpr GLfloat fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, fromUpperRightFront);
-    if (viewState.lightingOn != 0) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
-
-    glPushMatrix();
-    {  // the model, placed in front of the main eye as in the main window
-        if (setup.eyeDistance != 0.0f) {
-            glTranslatef(0.0f, 0.0f, -setup.eyeDistance);
-        }
-        applyModelTransform();
-        drawAxes();
-        drawCube();
-    }
-    glPopMatrix();  // back to the main eye's coordinates
+    drawModelInVolume(setup);
 
     double corners[8][3];
     viewingVolumeCorners(setup, corners);
     glDisable(GL_LIGHTING);
     drawVolume(setup, corners);
-    drawEye(0.06 * std::max(1.0, halfSizeAt(setup, setup.zFar)));
-    const double origin[3] = {0.0, 0.0, 0.0};
-    label(origin, "eye", colorEye, true);
-    label(corners[3], "near", colorNearPlane, false);
-    label(corners[7], "far", colorFarPlane, false);
+    // Sized from the eye-to-near distance, so the arrow ends before the near plane; a near
+    // plane behind the eye (orthographic only) gives a tenth of the volume's depth instead.
+    const double eyeToNear = setup.zNear > 0.0 ? setup.zNear : 0.1 * (setup.zFar - setup.zNear);
+    drawEye(0.2 * eyeToNear);
+
+    // The labels keep away from the model's picture, the window's edges and one another.
+    double centre[3];
+    double modelRadius = 0.0;
+    modelSphere(setup, centre, modelRadius);
+    LabelLayout layout;
+    layout.width = width;
+    layout.height = height;
+    windowPoint(centre, layout.modelCentre);
+    const double rim[3] = {centre[0] + modelRadius * camera.up[0],
+                           centre[1] + modelRadius * camera.up[1],
+                           centre[2] + modelRadius * camera.up[2]};
+    double rimAt[2];
+    windowPoint(rim, rimAt);
+    layout.modelRadius =
+        std::hypot(rimAt[0] - layout.modelCentre[0], rimAt[1] - layout.modelCentre[1]);
+    const double eye[1][3] = {{0.0, 0.0, 0.0}};
+    label(layout, eye, 1, "eye", colorEye);
+    char text[48];
+    double sorted[4][3];
+    std::snprintf(text, sizeof text, "near %g", setup.zNear);
+    cornersAwayFromModel(corners, 0, layout, sorted);
+    label(layout, sorted, 4, text, colorNearPlane);
+    std::snprintf(text, sizeof text, "far %g", setup.zFar);
+    cornersAwayFromModel(corners, 4, layout, sorted);
+    label(layout, sorted, 4, text, colorFarPlane);
+}
+
+namespace {
+
+// The outside camera as it stands, its axes, and the size of a pixel at the point it looks at.
+struct OutsideFrame {
+    double right[3] = {};
+    double up[3] = {};
+    double pixel = 0.0;
+    double aspect = 1.0;
+};
+
+OutsideFrame outsideFrame() {
+    const CameraSetup setup =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    const int width = std::max(1, explainState.outsideWidth);
+    const int height = std::max(1, explainState.outsideHeight);
+    OutsideFrame frame;
+    frame.aspect = static_cast<double>(width) / height;
+    const OutsideCamera camera =
+        outsideCamera(setup, explainState.orbit, explainState.framing, frame.aspect);
+    double back[3];
+    orbitAxes(explainState.orbit, back, frame.right, frame.up);
+    const double distance =
+        std::sqrt((camera.eye[0] - camera.target[0]) * (camera.eye[0] - camera.target[0]) +
+                  (camera.eye[1] - camera.target[1]) * (camera.eye[1] - camera.target[1]) +
+                  (camera.eye[2] - camera.target[2]) * (camera.eye[2] - camera.target[2]));
+    frame.pixel = 2.0 * distance * std::tan(radians(camera.fieldOfView / 2.0)) / height;
+    return frame;
+}
+
+}  // namespace
+
+void panOutsideView(double right, double up) {
+    const OutsideFrame frame = outsideFrame();
+    for (int axis = 0; axis < 3; ++axis) {
+        explainState.orbit.pan[axis] +=
+            (right * frame.right[axis] + up * frame.up[axis]) * frame.pixel;
+    }
+}
+
+void zoomOutsideView(int zoomSteps, int x, int y) {
+    const OutsideFrame frame = outsideFrame();
+    OutsideOrbit& orbit = explainState.orbit;
+    // The pointer's offset from the window's centre, in pixels right and up; the point there,
+    // at the depth of the point looked at, stays under the pointer when the distance shrinks
+    // by `ratio` and the point looked at moves toward it by 1 - ratio of that offset.
+    const double right = x - explainState.outsideWidth / 2.0;
+    const double up = explainState.outsideHeight / 2.0 - y;
+    const double ratio = std::pow(ZOOM_STEP, zoomSteps - orbit.zoomSteps);
+    orbit.zoomSteps = zoomSteps;
+    for (int axis = 0; axis < 3; ++axis) {
+        orbit.pan[axis] +=
+            (1.0 - ratio) * (right * frame.right[axis] + up * frame.up[axis]) * frame.pixel;
+    }
 }

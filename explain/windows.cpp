@@ -55,6 +55,8 @@ void onMainWindow(Callback callback) {
 
 void startExplainViews() {
     explainState.mainWindow = glutGetWindow();
+    glutKeyboardFunc(onExplainKeyboard);
+    glutSpecialFunc(onExplainSpecialKey);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCloseFunc(onMainClosed);
 
@@ -64,8 +66,8 @@ void startExplainViews() {
     initLighting();
     glutDisplayFunc(onOutsideDisplay);
     glutReshapeFunc(onOutsideReshape);
-    glutKeyboardFunc(forwardKeyboard);
-    glutSpecialFunc(forwardSpecialKey);
+    glutKeyboardFunc(onExplainKeyboard);
+    glutSpecialFunc(onExplainSpecialKey);
     glutMouseFunc(onOutsideMouse);
     glutMotionFunc(onOutsideMotion);
     glutPassiveMotionFunc(onOutsidePassiveMotion);
@@ -77,11 +79,11 @@ void startExplainViews() {
     explainState.numbersWindow = glutCreateWindow("Toravel OpenGL: numbers");
     glutDisplayFunc(onNumbersDisplay);
     glutReshapeFunc(onNumbersReshape);
-    glutKeyboardFunc(forwardKeyboard);
-    glutSpecialFunc(forwardSpecialKey);
-    glutMouseFunc(forwardMouse);
-    glutMotionFunc(forwardMotion);
-    glutPassiveMotionFunc(forwardPassiveMotion);
+    glutKeyboardFunc(onExplainKeyboard);
+    glutSpecialFunc(onExplainSpecialKey);
+    glutMouseFunc(onNumbersMouse);
+    glutMotionFunc(onNumbersMotion);
+    glutPassiveMotionFunc(onNumbersPassiveMotion);
     glutCloseFunc(onExplainWindowClosed);
 
     glutSetWindow(explainState.mainWindow);
@@ -123,40 +125,52 @@ void onNumbersReshape(int width, int height) {
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {
-    if (button != GLUT_LEFT_BUTTON) {
+    OutsideOrbit& orbit = explainState.orbit;
+    DragState* drag = button == GLUT_LEFT_BUTTON    ? &orbit.turn
+                      : button == GLUT_RIGHT_BUTTON ? &orbit.move
+                                                    : nullptr;
+    if (drag == nullptr) {
         return;
     }
-    OutsideOrbit& orbit = explainState.orbit;
-    orbit.dragging = state == GLUT_DOWN ? 1 : 0;
-    orbit.lastMouseX = x;
-    orbit.lastMouseY = y;
+    drag->dragging = state == GLUT_DOWN ? 1 : 0;
+    drag->lastX = x;
+    drag->lastY = y;
 }
 
 void onOutsideMotion(int x, int y) {
     OutsideOrbit& orbit = explainState.orbit;
-    if (orbit.dragging == 0) {
-        return;
+    double dx = 0.0;
+    double dy = 0.0;
+    if (followDrag(orbit.turn.dragging, orbit.turn.lastX, orbit.turn.lastY, x, y, dx, dy)) {
+        // Dragging right turns the camera to the right around the scene, dragging down
+        // lowers it.
+        orbit.yaw = static_cast<float>(std::fmod(orbit.yaw - dx * ORBIT_DEGREES_PER_PIXEL, 360.0));
+        orbit.pitch = std::clamp(static_cast<float>(orbit.pitch + dy * ORBIT_DEGREES_PER_PIXEL),
+                                 -PITCH_LIMIT, PITCH_LIMIT);
+        glutPostRedisplay();
     }
-    // Dragging right turns the camera to the right around the volume, dragging down lowers it.
-    const auto dx = static_cast<float>(static_cast<long long>(x) - orbit.lastMouseX);
-    const auto dy = static_cast<float>(static_cast<long long>(y) - orbit.lastMouseY);
-    orbit.lastMouseX = x;
-    orbit.lastMouseY = y;
-    orbit.yaw = std::fmod(orbit.yaw - dx * ORBIT_DEGREES_PER_PIXEL, 360.0f);
-    orbit.pitch = std::clamp(orbit.pitch + dy * ORBIT_DEGREES_PER_PIXEL, -PITCH_LIMIT, PITCH_LIMIT);
-    glutPostRedisplay();
+    if (followDrag(orbit.move.dragging, orbit.move.lastX, orbit.move.lastY, x, y, dx, dy)) {
+        // The scene follows the pointer.
+        panOutsideView(-dx, dy);
+        glutPostRedisplay();
+    }
 }
 
-void onOutsideWheel(int /*wheel*/, int direction, int /*x*/, int /*y*/) {
-    // Rolling away from the user moves the camera nearer.
+void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
+    // Rolling away from the user moves the camera nearer, toward the point under the pointer.
     OutsideOrbit& orbit = explainState.orbit;
-    const float zoom = direction > 0 ? orbit.zoom / ZOOM_STEP : orbit.zoom * ZOOM_STEP;
-    orbit.zoom = std::clamp(zoom, ZOOM_MIN, ZOOM_MAX);
+    const int steps =
+        std::clamp(orbit.zoomSteps + (direction > 0 ? -1 : 1), ZOOM_STEPS_IN, ZOOM_STEPS_OUT);
+    if (steps == orbit.zoomSteps) {
+        return;
+    }
+    zoomOutsideView(steps, x, y);
     glutPostRedisplay();
 }
 
 void onOutsidePassiveMotion(int x, int y) {
-    explainState.orbit.dragging = 0;  // no button is held: any drag here is over
+    explainState.orbit.turn.dragging = 0;  // no button is held: any drag here is over
+    explainState.orbit.move.dragging = 0;
     forwardPassiveMotion(x, y);
 }
 

@@ -15,10 +15,11 @@ compare an orthographic projection with frustum and perspective projections.
 
 Options:
   --explain          open two more windows: the scene seen from outside with the eye and
-                     the viewing volume (a left drag there orbits its camera, the wheel
-                     moves it), and the numbers behind the picture: the projection call,
-                     both matrices, the model's move, turns and scale. The keys work in
-                     every window.
+                     the viewing volume (a left drag there orbits its camera, a right drag
+                     pans it, the wheel zooms toward the pointer, Home puts it back), and
+                     the numbers behind the picture: the projection call, both matrices,
+                     the model's move, turns and scale. The keys work in every window, and
+                     the call can be changed (see below).
   --help             print this help and exit
   --version          print the version and exit
   -display DISPLAY   the X display to open (GLUT's own option; also -geometry, -direct,
@@ -31,13 +32,31 @@ Keys (with the focus in the window):
   X / x              move the model right / left by a fiftieth of its scale
   Y / y              move the model up / down by a fiftieth of its scale
   Z / z              move the model towards / away from the eye by 0.1
-  Left / Right       turn the model about the vertical axis by -1 / +1 degree
-  Up / Down          turn the model about the horizontal axis by -1 / +1 degree
+  Left / Right       turn the model about its own y axis (which Up / Down tilts) by -1 / +1
+                     degree
+  Up / Down          turn the model about the eye's horizontal axis by -1 / +1 degree
   Page Up / Down     scale the model by 1.01 / divide it by 1.01
   Esc                quit
 
 Mouse:
   left-button drag   turn the model one degree per pixel
+
+Changing the projection (with --explain only, in any of the three windows):
+  drag on a field    in the numbers window, change an argument of the call or the eye
+                     distance live: one step per 2 pixels, a tenth with Shift held; a step
+                     is a tenth of the value's power of ten (0.01 for 0.5, 1 for 15)
+  Tab                select the next field: the call's arguments, then the eye distance
+  + (or =) / -       step the selected field up / down
+  p                  orthographic -> frustum -> perspective -> orthographic, keeping the
+                     cross-section at the eye distance and near and far (not for an
+                     asymmetric frustum)
+  f                  fix the stretch: the aspect ratio follows the window
+  Home               the set-up's own values, stretch not fixed
+  v                  the outside view frames the whole volume, or the eye, near plane and
+                     model
+  Bounds: near >= 0.01 (frustum, perspective), far >= near + 0.01, right >= left + 0.01,
+  top >= bottom + 0.01, fovy 1 to 179, aspect 0.01 to 100, the rest within 10000 of 0;
+  a step stops at a bound and the field turns red, so no call is ever invalid.
 
 Camera set-ups (space steps through them):
 )";

@@ -2,7 +2,8 @@
 # Photographs the viewer for the README's gallery: starts the real program on a private
 # virtual X server, drives it with real key presses and saves one PNG per camera set-up, one
 # with lighting off and one for each stretched window size; then runs it with --explain and
-# saves its outside and numbers windows for set-ups 0, 3 and 6 and the 400 by 150 window.
+# saves its outside and numbers windows for set-ups 0, 3 and 6 and the 400 by 150 window, with
+# the stretch fixed there, and an edited asymmetric frustum.
 #     scripts/screenshots.sh [output-folder]      (default: docs/)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -137,4 +138,34 @@ numbers_hash=$last_hash
 press r
 wait_for_new_picture "$numbers_hash" "$numbers"
 save_explained 400x150
+
+# f: the aspect ratio follows the 400 by 150 window.
+numbers_hash=$last_hash
+press f
+wait_for_new_picture "$numbers_hash" "$numbers"
+save_explained fixed-400x150
+wait_for_new_picture none "$window"
+save explain-main-fixed-400x150
+numbers_hash=$last_hash
+press f
+press r
+press r
+wait_for_new_picture "$numbers_hash" "$numbers"
+
+# Set-up 5 with left and right moved 0.1 to the right: an asymmetric frustum.
+for _ in 1 2 3 4 5; do
+    press space
+done
+press Tab
+for _ in $(seq 10); do
+    press plus
+done
+press Tab
+for _ in $(seq 10); do
+    press plus
+done
+sleep 0.5
+save_explained asymmetric
+wait_for_new_picture none "$window"
+save explain-main-asymmetric
 quit_viewer

@@ -108,7 +108,7 @@ TEST_F(AxesTest, LabelsStartOnTheirAnchorPixelsAndAxesShowTheirColours) {
     };
     for (const auto& c : cases) {
         viewState = ViewState{};
-        viewState.cameraMode = c.cameraMode;
+        loadCameraSetup(c.cameraMode);
         viewState.scale = c.scale;
         viewState.translation.z = c.translationZ;
         drawFrame();

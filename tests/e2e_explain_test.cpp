@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -216,4 +219,311 @@ TEST(ExplainEndToEnd, ALeftDragInTheOutsideWindowOrbitsItsCameraOnly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(differingPixels(viewer.capture(), main), 0) << "the model turned";
     EXPECT_EQ(differingPixels(viewer.capture(run.numbers), numbers), 0);
+}
+
+namespace {
+
+constexpr Rgb BACKGROUND{153, 153, 153};  // the main window's grey
+constexpr Rgb YELLOW{255, 255, 0};        // the X axis
+constexpr Rgb CYAN{0, 255, 255};          // the Y axis
+
+// Where the numbers window writes a character: 10-pixel characters from 10 pixels in, a line
+// every 15 pixels from 10 pixels down; the middle of a field of `length` characters at
+// `column` of `line`.
+int fieldX(int column, int length) {
+    return 10 + 10 * column + 5 * length;
+}
+int lineY(int line) {
+    return 10 + 15 * line + 7;
+}
+
+// The leftmost column holding a pixel of exactly this colour, -1 if none.
+int leftmostOf(const WindowImage& image, const Rgb& colour) {
+    for (int x = 0; x < image.width; ++x) {
+        for (int y = 0; y < image.height; ++y) {
+            if (image.at(x, y) == colour) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+// The smallest box around the pixels that are not `background`; width over height.
+struct Ink {
+    int left = 1 << 20;
+    int right = -1;
+    int top = 1 << 20;
+    int bottom = -1;
+    int count = 0;
+    double ratio() const {
+        return static_cast<double>(right - left + 1) / (bottom - top + 1);
+    }
+};
+Ink inkOf(const WindowImage& image, const std::function<bool(const Rgb&)>& isInk) {
+    Ink ink;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (isInk(image.at(x, y))) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+                ++ink.count;
+            }
+        }
+    }
+    return ink;
+}
+
+void drag(ViewerProcess& viewer, Window window, int fromX, int toX, int y) {
+    viewer.movePointer(fromX, y, window);
+    viewer.pressButton(Button1);
+    viewer.movePointer(toX, y, window);
+    viewer.releaseButton(Button1);
+}
+
+}  // namespace
+
+TEST(ExplainEndToEnd, ADraggedFieldMovesTheMainPictureAsTheNewCallPredicts) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    // glOrtho(l, r, ...) puts the model's origin, where the X and Y axes start, at window x
+    // (0 - l) / (r - l) * 200: with -1.2 and 1.2 at 100, with right dragged to 3.2 at 54.5.
+    const WindowImage before = viewer.capture();
+    const double originBefore = 1.2 / 2.4 * 200;
+    EXPECT_NEAR(leftmostOf(before, YELLOW) + 0.5, originBefore, 1.0);
+    EXPECT_NEAR(leftmostOf(before, CYAN) + 0.5, originBefore, 1.0);
+
+    // "glOrtho(-1.2, " is 14 characters; right, "1.2", follows. Two pixels a step of 0.1:
+    // 40 pixels to the right add 2.
+    const int x = fieldX(14, 3);
+    const int y = lineY(1);
+    viewer.movePointer(x, y, run.numbers);
+    viewer.pressButton(Button1);
+    viewer.movePointer(x + 20, y, run.numbers);
+    // The main window follows during the drag.
+    const WindowImage during = viewer.waitForChange(before);
+    EXPECT_GT(differingPixels(during, before), 0) << "nothing moved while the button was held";
+    viewer.movePointer(x + 40, y, run.numbers);
+    viewer.releaseButton(Button1);
+    const WindowImage after = viewer.waitForChange(during);
+    const double originAfter = 1.2 / 4.4 * 200;
+    EXPECT_NEAR(leftmostOf(after, YELLOW) + 0.5, originAfter, 1.0);
+    EXPECT_NEAR(leftmostOf(after, CYAN) + 0.5, originAfter, 1.0);
+    // The vertical extent stays: bottom and top did not change.
+    const auto drawn = [](const Rgb& c) { return !(c == BACKGROUND); };
+    EXPECT_NEAR(inkOf(after, drawn).top, inkOf(before, drawn).top, 1);
+
+    // With Shift held, a step is a tenth: 40 pixels to the left take 20 steps of 0.01 off the
+    // 3.2 now in that field, and the origin moves to 1.2 / (3 + 1.2) * 200.
+    viewer.movePointer(x, y, run.numbers);
+    viewer.holdKey(XK_Shift_L, true);
+    viewer.pressButton(Button1);
+    viewer.movePointer(x - 40, y, run.numbers);
+    viewer.releaseButton(Button1);
+    viewer.holdKey(XK_Shift_L, false);
+    const WindowImage fine = viewer.waitForChange(after);
+    EXPECT_NEAR(leftmostOf(fine, YELLOW) + 0.5, 1.2 / 4.2 * 200, 1.0);
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, PKeepsThePictureOfSetup3AndAFullRoundGivesItBack) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    WindowImage numbers = viewer.capture(run.numbers);
+    for (int press = 0; press < 3; ++press) {
+        viewer.pressKey(XK_space);
+        numbers = viewer.waitForChange(numbers, 5000, run.numbers);
+    }
+    const WindowImage frustum = viewer.capture();
+    const WindowImage setup4 = [&] {
+        viewer.pressKey(XK_space);
+        viewer.waitForChange(numbers, 5000, run.numbers);
+        const WindowImage picture = viewer.waitForChange(frustum);
+        return picture;
+    }();
+    // Back to set-up 3: six more spaces.
+    for (int press = 0; press < 6; ++press) {
+        viewer.pressKey(XK_space);
+    }
+    ASSERT_TRUE(viewer.waitForImage(frustum));
+    numbers = viewer.capture(run.numbers);
+
+    viewer.pressKey(XK_p, false, run.outside);
+    numbers = viewer.waitForChange(numbers, 5000, run.numbers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const WindowImage perspective = viewer.capture();
+    const int changed = differingPixels(perspective, frustum);
+    const int changedBySetup4 = differingPixels(setup4, frustum);
+    std::printf("p on set-up 3: %d pixels differ from the frustum's picture (set-up 4: %d)\n",
+                changed, changedBySetup4);
+    EXPECT_LT(changed, 40) << "the same volume as a perspective";
+    EXPECT_LT(changed, changedBySetup4);
+
+    viewer.pressKey(XK_p, false, run.numbers);
+    const WindowImage orthographic = viewer.waitForChange(perspective);
+    EXPECT_GT(differingPixels(orthographic, frustum), 500) << "the orthographic picture";
+    viewer.pressKey(XK_p);
+    EXPECT_TRUE(viewer.waitForImage(frustum)) << "a full round gives the frustum's picture back";
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, FAt400By150GivesTheCubeTheShapeItHasIn200By200) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const auto drawn = [](const Rgb& c) { return !(c == BACKGROUND); };
+    const Ink square = inkOf(viewer.capture(), drawn);
+    viewer.pressKey(XK_r);
+    ASSERT_TRUE(viewer.waitForSize(400, 150));
+    viewer.waitForPicture([](const WindowImage& image) {
+        return image.width == 400 && image.height == 150 && image.at(399, 149) == BACKGROUND;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Ink wide = inkOf(viewer.capture(), drawn);
+    viewer.pressKey(XK_f, false, run.outside);
+    const Ink fixed = inkOf(viewer.waitForChange(viewer.capture()), drawn);
+    std::printf("width over height: 200 by 200 %.3f, 400 by 150 %.3f, fixed %.3f\n", square.ratio(),
+                wide.ratio(), fixed.ratio());
+    // Stretched, the picture is 400 / 150 wider against its height than in the square window;
+    // fixed, the aspect ratio follows the window and the shape comes back.
+    EXPECT_NEAR(wide.ratio() / square.ratio(), (400.0 / 200.0) / (150.0 / 200.0), 0.2);
+    EXPECT_NEAR(fixed.ratio() / square.ratio(), 1.0, 0.05);
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, NearAndFarDraggedPastTheirBoundsStopThereWithoutAnErrorLine) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    WindowImage numbers = viewer.capture(run.numbers);
+    for (int press = 0; press < 6; ++press) {
+        viewer.pressKey(XK_space, false, run.numbers);
+        numbers = viewer.waitForChange(numbers, 5000, run.numbers);
+    }
+    const WindowImage setup6 = viewer.capture();
+    const auto drawn = [](const Rgb& c) { return !(c == BACKGROUND); };
+    const Rgb atBound{255, 115, 89};
+    const auto isAtBound = [&](const Rgb& c) { return nearColour(c, atBound, 2); };
+    EXPECT_EQ(inkOf(numbers, isAtBound).count, 0) << "no field at a bound yet";
+
+    // gluPerspective(66, 1, 0.5, 10): near at column 22. 300 pixels to the left ask for
+    // 0.5 - 150 * 0.01: near stops at 0.01, still in front of the eye. The angle of view is
+    // kept, so the cube keeps its picture.
+    drag(viewer, run.numbers, fieldX(22, 3), fieldX(22, 3) - 300, lineY(1));
+    numbers = viewer.waitForChange(numbers, 5000, run.numbers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const WindowImage nearAtBound = viewer.capture();
+    EXPECT_GT(inkOf(numbers, isAtBound).count, 20) << "the field at its bound shows its colour";
+    const int inkBefore = inkOf(setup6, drawn).count;
+    const int inkAfter = inkOf(nearAtBound, drawn).count;
+    EXPECT_NEAR(inkAfter, inkBefore, inkBefore / 20) << "the cube is still drawn";
+    EXPECT_EQ(viewer.output(), "");
+
+    // Now gluPerspective(66, 1, 0.01, 10): far at column 28 goes down to near + 0.01, which
+    // leaves the model 2.5 units away outside the volume: the window shows its grey alone.
+    drag(viewer, run.numbers, fieldX(28, 2), fieldX(28, 2) - 400, lineY(1));
+    const WindowImage farAtBound = viewer.waitForChange(nearAtBound);
+    EXPECT_EQ(inkOf(farAtBound, drawn).count, 0);
+    viewer.pressKey(XK_minus, false, run.numbers);
+    viewer.pressKey(XK_minus, false, run.numbers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(viewer.output(), "") << "an edit made a call invalid";
+
+    // Home brings the preset back.
+    viewer.pressKey(XK_Home, false, run.numbers);
+    EXPECT_TRUE(viewer.waitForImage(setup6));
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, WithoutTheOptionTheEditingKeysLeaveEveryPixel) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    viewer.pressKey(XK_space);
+    viewer.pressKey(XK_space);
+    viewer.pressKey(XK_space);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const WindowImage before = viewer.capture();
+    for (const unsigned long key : {XK_Tab, XK_equal, XK_plus, XK_minus, XK_KP_Add, XK_KP_Subtract,
+                                    XK_p, XK_f, XK_v, XK_Home}) {
+        viewer.pressKey(key);
+    }
+    viewer.pressKey(XK_plus, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(differingPixels(viewer.capture(), before), 0);
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, TheOutsideViewKeepsTheModelWholeWhenScaledUpOrMovedFarAway) {
+    // The ground, the near and far planes, the volume's edges and the eye, and their labels.
+    const Rgb volumeColours[] = {Rgb{51, 51, 51}, Rgb{51, 204, 102}, Rgb{255, 153, 51},
+                                 Rgb{204, 204, 204}, Rgb{255, 255, 255}};
+    const auto isModel = [&](const Rgb& c) {
+        for (const Rgb& volume : volumeColours) {
+            if (c == volume) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const struct {
+        const char* name;
+        int spaces;
+        unsigned long key;
+        int presses;
+    } cases[] = {
+        {"set-up 0, Page Up 463 times: scale 1.01^463, about 100", 0, XK_Prior, 463},
+        {"set-up 1, z 160 times: 16 units farther", 1, XK_z, 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExplainedViewer run;
+        ASSERT_TRUE(run.started());
+        ViewerProcess& viewer = run.viewer;
+        for (int press = 0; press < c.spaces; ++press) {
+            viewer.pressKey(XK_space);
+        }
+        WindowImage outside = viewer.waitForChange(viewer.capture(run.outside), 5000, run.outside);
+        for (int press = 0; press < c.presses; ++press) {
+            viewer.pressKey(c.key);
+        }
+        outside = viewer.waitForChange(outside, 10000, run.outside);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        outside = viewer.capture(run.outside);
+        const Ink model = inkOf(outside, isModel);
+        std::printf("%s: model pixels %d in (%d, %d) to (%d, %d) of %d by %d\n", c.name,
+                    model.count, model.left, model.top, model.right, model.bottom, outside.width,
+                    outside.height);
+        EXPECT_GT(model.count, 20);
+        EXPECT_GT(model.left, 1);
+        EXPECT_GT(model.top, 1);
+        EXPECT_LT(model.right, outside.width - 2);
+        EXPECT_LT(model.bottom, outside.height - 2);
+        EXPECT_EQ(viewer.output(), "");
+    }
+}
+
+TEST(ExplainEndToEnd, AFieldUnderThePointerIsHighlightedAndOnlyThen) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const Rgb hovered{77, 77, 107};  // the field's lighter ground
+    const auto isHovered = [&](const Rgb& c) { return nearColour(c, hovered, 1); };
+    viewer.movePointer(5, 5, run.numbers);
+    const WindowImage away = viewer.capture(run.numbers);
+    EXPECT_EQ(inkOf(away, isHovered).count, 0);
+
+    // Over "1.2", the right of glOrtho(-1.2, 1.2, ...): its ground lights up around it.
+    viewer.movePointer(fieldX(14, 3), lineY(1), run.numbers);
+    const Ink ground = inkOf(viewer.waitForChange(away, 5000, run.numbers), isHovered);
+    EXPECT_GT(ground.count, 100);
+    EXPECT_NEAR(ground.left, 10 + 10 * 14 - 1, 1);
+    EXPECT_NEAR(ground.right, 10 + 10 * 17, 1);
+    EXPECT_NEAR(ground.top, lineY(1) - 7, 1);
+
+    viewer.movePointer(5, 5, run.numbers);
+    EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers));
 }

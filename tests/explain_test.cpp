@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ protected:
     void SetUp() override {
         ViewerTest::SetUp();
         explainState.orbit = OutsideOrbit{};
+        explainState.framing = OutsideFraming::EyeNearAndModel;
+        explainState.editing = CameraEditing{};
     }
 
     void TearDown() override {
@@ -82,56 +85,37 @@ int lineStarting(const NumbersText& text, const std::string& start) {
 TEST_F(ExplainTest, EachSetupPrintsItsProjectionCallAsTheFrameIssuesIt) {
     const struct {
         const char* call;
+        const char* eyePlacement;
         const char* kind;
         double fieldOfView;  // 0 for the parallel projection
     } expected[CAMERA_SETUP_COUNT] = {
-        {"glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)", "orthographic", 0.0},
-        {"glFrustum(-0.65, 0.65, -0.65, 0.65, 5, 15)", "frustum", 14.81},
-        {"gluPerspective(14.7, 1, 5, 15)", "perspective", 14.70},
-        {"glFrustum(-0.555, 0.555, -0.555, 0.555, 2, 10)", "frustum", 31.02},
-        {"gluPerspective(31, 1, 2, 10)", "perspective", 31.00},
-        {"glFrustum(-0.325, 0.325, -0.325, 0.325, 0.5, 10)", "frustum", 66.05},
-        {"gluPerspective(66, 1, 0.5, 10)", "perspective", 66.00},
+        {"glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)", "glTranslatef(0, 0, -0): not issued at 0",
+         "orthographic", 0.0},
+        {"glFrustum(-0.65, 0.65, -0.65, 0.65, 5, 15)", "glTranslatef(0, 0, -10)", "frustum", 14.81},
+        {"gluPerspective(14.7, 1, 5, 15)", "glTranslatef(0, 0, -10)", "perspective", 14.70},
+        {"glFrustum(-0.555, 0.555, -0.555, 0.555, 2, 10)", "glTranslatef(0, 0, -5)", "frustum",
+         31.02},
+        {"gluPerspective(31, 1, 2, 10)", "glTranslatef(0, 0, -5)", "perspective", 31.00},
+        {"glFrustum(-0.325, 0.325, -0.325, 0.325, 0.5, 10)", "glTranslatef(0, 0, -2.5)", "frustum",
+         66.05},
+        {"gluPerspective(66, 1, 0.5, 10)", "glTranslatef(0, 0, -2.5)", "perspective", 66.00},
     };
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        viewState.cameraMode = mode;
+        loadCameraSetup(mode);
         const NumbersText text = numbers();
-        ASSERT_GE(text.count, 3);
+        ASSERT_GE(text.count, 4);
         EXPECT_EQ(std::string(text.lines[1].text), expected[mode].call);
+        EXPECT_EQ(std::string(text.lines[2].text), expected[mode].eyePlacement);
         EXPECT_NE(std::string(text.lines[0].text).find(expected[mode].kind), std::string::npos)
             << text.lines[0].text;
-
-        // The printed numbers are the table's, the one the frame reads.
-        const CameraSetup& setup = cameraSetups[mode];
-        double values[6] = {};
-        const char* arguments = std::strchr(text.lines[1].text, '(');
-        ASSERT_NE(arguments, nullptr);
-        if (setup.projection == Projection::Perspective) {
-            ASSERT_EQ(std::sscanf(arguments, "(%lf, %lf, %lf, %lf)", &values[0], &values[1],
-                                  &values[2], &values[3]),
-                      4);
-            EXPECT_EQ(values[0], setup.fieldOfView);
-            EXPECT_EQ(values[1], 1.0);
-            EXPECT_EQ(values[2], setup.zNear);
-            EXPECT_EQ(values[3], setup.zFar);
-            EXPECT_EQ(text.lines[2].greekSymbol, 'q') << "theta drawn from FONT_GREEK";
-        } else {
-            ASSERT_EQ(std::sscanf(arguments, "(%lf, %lf, %lf, %lf, %lf, %lf)", &values[0],
-                                  &values[1], &values[2], &values[3], &values[4], &values[5]),
-                      6);
-            EXPECT_EQ(values[0], -setup.halfSize);
-            EXPECT_EQ(values[1], setup.halfSize);
-            EXPECT_EQ(values[2], -setup.halfSize);
-            EXPECT_EQ(values[3], setup.halfSize);
-            EXPECT_EQ(values[4], setup.zNear);
-            EXPECT_EQ(values[5], setup.zFar);
-        }
+        EXPECT_EQ(std::string(text.lines[0].text).find("edited"), std::string::npos);
         if (expected[mode].fieldOfView > 0.0) {
+            EXPECT_EQ(text.lines[3].greekSymbol, 'q') << "theta drawn from FONT_GREEK";
             double printed = 0.0;
-            ASSERT_EQ(std::sscanf(text.lines[2].text, " = %lf degrees", &printed), 1)
-                << text.lines[2].text;
-            EXPECT_NEAR(printed, expected[mode].fieldOfView, 0.006) << text.lines[2].text;
+            ASSERT_EQ(std::sscanf(text.lines[3].text, " = %lf degrees", &printed), 1)
+                << text.lines[3].text;
+            EXPECT_NEAR(printed, expected[mode].fieldOfView, 0.006) << text.lines[3].text;
         }
     }
 }
@@ -157,109 +141,767 @@ TEST_F(ExplainTest, TheWindowLineSaysHowTheSizeStretchesThePicture) {
     windowSize = WindowSize{};
 }
 
-TEST_F(ExplainTest, PrintedMatricesAreThoseOpenGLHoldsForTheMainFrame) {
-    const ViewState moved = [] {
-        ViewState v;
-        v.translation = {0.3f, -0.2f, 0.4f};
-        v.angleX = 47.0f;
-        v.angleY = -112.0f;
-        v.scale = 1.7f;
-        return v;
-    }();
+TEST_F(ExplainTest, PrintedMatricesAgreeWithTheTestsOwnArithmetic) {
+    const double wide = 400.0 / 150.0;
+    const struct {
+        const char* name;
+        int mode;
+        int width;
+        int height;
+        int stretchFixed;
+        Matrix projection;
+        double eyeDistance;
+    } cases[] = {
+        {"set-up 0", 0, 200, 200, 0, orthographicMatrix(-1.2, 1.2, -1.2, 1.2, -5, 5), 0},
+        {"set-up 1", 1, 200, 200, 0, frustumMatrix(-0.65, 0.65, -0.65, 0.65, 5, 15), 10},
+        {"set-up 2", 2, 200, 200, 0, perspectiveMatrix(14.7, 1, 5, 15), 10},
+        {"set-up 3", 3, 200, 200, 0, frustumMatrix(-0.555, 0.555, -0.555, 0.555, 2, 10), 5},
+        {"set-up 4", 4, 200, 200, 0, perspectiveMatrix(31, 1, 2, 10), 5},
+        {"set-up 5", 5, 200, 200, 0, frustumMatrix(-0.325, 0.325, -0.325, 0.325, 0.5, 10), 2.5},
+        {"set-up 6", 6, 200, 200, 0, perspectiveMatrix(66, 1, 0.5, 10), 2.5},
+        {"set-up 0, 400 by 150, stretch fixed", 0, 400, 150, 1,
+         orthographicMatrix(-1.2 * wide, 1.2 * wide, -1.2, 1.2, -5, 5), 0},
+        {"set-up 4, 400 by 150, stretch fixed", 4, 400, 150, 1, perspectiveMatrix(31, wide, 2, 10),
+         5},
+        {"set-up 3, 100 by 300, stretch fixed", 3, 100, 300, 1,
+         frustumMatrix(-0.555, 0.555, -0.555 * 3, 0.555 * 3, 2, 10), 5},
+        {"set-up 3, 400 by 150, stretch not fixed", 3, 400, 150, 0,
+         frustumMatrix(-0.555, 0.555, -0.555, 0.555, 2, 10), 5},
+    };
+    ViewState moved;
+    moved.translation = {0.3f, -0.2f, 0.4f};
+    moved.angleX = 47.0f;
+    moved.angleY = -112.0f;
+    moved.scale = 1.7f;
     for (const ViewState& base : {ViewState{}, moved}) {
-        for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
-            SCOPED_TRACE("set-up " + std::to_string(mode) +
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
                          (base.scale == 1.0f ? ", first model" : ", moved, turned, scaled"));
             viewState = base;
-            viewState.cameraMode = mode;
-
-            // The main window's frame, then its matrices as OpenGL holds them for the model.
-            glutSetWindow(explainState.mainWindow);
-            drawFrame();
-            double projection[16];
-            double modelview[16];
-            glGetDoublev(GL_PROJECTION_MATRIX, projection);
-            glPushMatrix();
-            applyModelTransform();
-            glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-            glPopMatrix();
+            loadCameraSetup(c.mode);
+            viewState.stretchFixed = c.stretchFixed;
+            windowSize = {c.width, c.height};
+            Matrix modelview = translationMatrix(0, 0, -c.eyeDistance);
+            modelview = multiply(
+                modelview,
+                translationMatrix(base.translation.x, base.translation.y, base.translation.z));
+            modelview = multiply(modelview, rotationMatrix(base.angleX, 0));
+            modelview = multiply(modelview, rotationMatrix(base.angleY, 1));
+            modelview = multiply(modelview, scaleMatrix(base.scale));
 
             const NumbersText text = numbers();
             const struct {
                 const char* heading;
-                const double* matrix;
-            } matrices[] = {{"projection matrix", projection}, {"model-view matrix", modelview}};
+                const Matrix& matrix;
+            } matrices[] = {{"projection matrix", c.projection}, {"model-view matrix", modelview}};
             for (const auto& m : matrices) {
                 const int heading = lineStarting(text, m.heading);
                 ASSERT_GE(heading, 0) << m.heading;
                 for (int row = 0; row < 4; ++row) {
-                    const std::vector<double> printed =
-                        rowNumbers(text.lines[heading + 1 + row].text);
-                    ASSERT_EQ(printed.size(), 4u) << text.lines[heading + 1 + row].text;
+                    const char* line = text.lines[heading + 1 + row].text;
+                    const std::vector<double> printed = rowNumbers(line);
+                    ASSERT_EQ(printed.size(), 4u) << line;
                     for (int column = 0; column < 4; ++column) {
-                        EXPECT_NEAR(printed[column], m.matrix[column * 4 + row], 0.00005)
+                        const double value = m.matrix[column * 4 + row];
+                        EXPECT_NEAR(printed[column], value, 0.00005 + 1e-6 * std::abs(value))
                             << m.heading << " row " << row << " column " << column << ": printed "
-                            << text.lines[heading + 1 + row].text;
+                            << line;
                     }
                 }
             }
         }
     }
+    windowSize = WindowSize{};
 }
+
+TEST_F(ExplainTest, MatrixEntriesNeverRunTogether) {
+    // Near 10000 and far next to it make entries of -2 000 000 and more.
+    loadCameraSetup(3);
+    viewState.camera.zFar = 10000.0;
+    viewState.camera.zNear = 9999.0;
+    viewState.camera.left = -0.005;
+    viewState.camera.right = 0.005;
+    const NumbersText text = numbers();
+    const int heading = lineStarting(text, "projection matrix");
+    ASSERT_GE(heading, 0);
+    const double expected = 2 * 9999.0 / 0.01;  // 2 near / (right - left)
+    const std::vector<double> first = rowNumbers(text.lines[heading + 1].text);
+    ASSERT_EQ(first.size(), 4u) << text.lines[heading + 1].text;
+    EXPECT_NEAR(first[0], expected, 0.001) << text.lines[heading + 1].text;
+    const std::vector<double> third = rowNumbers(text.lines[heading + 3].text);
+    ASSERT_EQ(third.size(), 4u) << text.lines[heading + 3].text;
+    EXPECT_NEAR(third[3], -2 * 10000.0 * 9999.0 / 1.0, 0.01) << text.lines[heading + 3].text;
+}
+
+namespace {
+
+// Presses a key of the explaining views `count` times with the main window current.
+void typeKey(unsigned char key, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+        onExplainKeyboard(key, 0, 0);
+    }
+}
+
+std::string callLine() {
+    glutSetWindow(explainState.numbersWindow);
+    NumbersText text;
+    describeMainFrame(text);
+    glutSetWindow(explainState.mainWindow);
+    return text.lines[1].text;
+}
+
+// A value as the numbers window writes it: four significant digits.
+std::string fourDigits(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+constexpr double DEGREES = 180.0 / std::numbers::pi;
+
+}  // namespace
+
+TEST_F(ExplainTest, TabSelectsAndPlusAndMinusStepTheFieldUpToItsBound) {
+    const struct {
+        const char* name;
+        int mode;
+        int tabs;
+        unsigned char key;
+        int presses;
+        const char* call;
+    } cases[] = {
+        // One step is a tenth of the value's power of ten.
+        {"near of set-up 3 up", 3, 5, '+', 1, "glFrustum(-0.555, 0.555, -0.555, 0.555, 2.1, 10)"},
+        {"near of set-up 3 up with =", 3, 5, '=', 3,
+         "glFrustum(-0.555, 0.555, -0.555, 0.555, 2.3, 10)"},
+        {"field of view of set-up 6 down", 6, 1, '-', 3, "gluPerspective(63, 1, 0.5, 10)"},
+        {"first Tab selects the first argument", 1, 1, '-', 1,
+         "glFrustum(-0.66, 0.65, -0.65, 0.65, 5, 15)"},
+        {"no Tab: + steps the first argument", 0, 0, '+', 2, "glOrtho(-1, 1.2, -1.2, 1.2, -5, 5)"},
+        {"Tab wraps after the eye distance", 3, 8, '-', 1,
+         "glFrustum(-0.565, 0.555, -0.555, 0.555, 2, 10)"},
+        // Bounds: near stays in front of the eye, each pair keeps its gap, fovy and aspect
+        // stay valid.
+        {"near of set-up 5 down to 0.01", 5, 5, '-', 1000,
+         "glFrustum(-0.325, 0.325, -0.325, 0.325, 0.01, 10)"},
+        {"far of set-up 5 down to near + 0.01", 5, 6, '-', 2000,
+         "glFrustum(-0.325, 0.325, -0.325, 0.325, 0.5, 0.51)"},
+        {"near of set-up 0 up to far - 0.01", 0, 5, '+', 2000,
+         "glOrtho(-1.2, 1.2, -1.2, 1.2, 4.99, 5)"},
+        {"left of set-up 1 up to right - 0.01", 1, 1, '+', 1000,
+         "glFrustum(0.64, 0.65, -0.65, 0.65, 5, 15)"},
+        {"top of set-up 3 down to bottom + 0.01", 3, 4, '-', 1000,
+         "glFrustum(-0.555, 0.555, -0.555, -0.545, 2, 10)"},
+        {"field of view of set-up 2 up to 179", 2, 1, '+', 500, "gluPerspective(179, 1, 5, 15)"},
+        {"field of view of set-up 2 down to 1", 2, 1, '-', 500, "gluPerspective(1, 1, 5, 15)"},
+        {"aspect of set-up 4 down to 0.01", 4, 2, '-', 500, "gluPerspective(31, 0.01, 2, 10)"},
+        {"far of set-up 4 up to 10000", 4, 4, '+', 2000, "gluPerspective(31, 1, 2, 1e+04)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewState = ViewState{};
+        explainState.editing = CameraEditing{};
+        loadCameraSetup(c.mode);
+        typeKey('\t', c.tabs);
+        StdoutCapture output;
+        typeKey(c.key, c.presses);
+        EXPECT_EQ(callLine(), c.call);
+        // The frame issues the call without an error.
+        glutSetWindow(explainState.mainWindow);
+        onDisplay();
+        EXPECT_EQ(output.finish(), "");
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+TEST_F(ExplainTest, TheEyeDistanceIsTheLastFieldAndStopsAtZero) {
+    loadCameraSetup(5);
+    typeKey('\t', 7);
+    typeKey('+', 2);
+    EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, -2.7)"));
+    EXPECT_EQ(viewState.camera.eyeDistance, 2.7f);
+    typeKey('-', 500);
+    EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, -0): not issued at 0"));
+    glutSetWindow(explainState.mainWindow);
+    onDisplay();
+    float modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    EXPECT_EQ(modelview[14], 0.0f) << "no eye translation at distance 0";
+}
+
+TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
+    // Set-up 3: the frustum's cross-section at the eye distance 5 is 5 / 2 times its near one.
+    loadCameraSetup(3);
+    const std::string frustum = callLine();
+    const Matrix frustumProjection = frustumMatrix(-0.555, 0.555, -0.555, 0.555, 2, 10);
+    typeKey('p');
+    const double fovy = 2 * std::atan(0.555 / 2) * DEGREES;
+    EXPECT_EQ(callLine(), "gluPerspective(" + fourDigits(fovy) + ", 1, 2, 10)");
+    const Matrix perspectiveProjection = perspectiveMatrix(std::stod(fourDigits(fovy)), 1, 2, 10);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(perspectiveProjection[i], frustumProjection[i], 0.001) << "element " << i;
+    }
+    typeKey('p');
+    const double half = 5 * std::tan(std::stod(fourDigits(fovy)) / 2 / DEGREES);
+    EXPECT_EQ(callLine(), "glOrtho(" + fourDigits(-half) + ", " + fourDigits(half) + ", " +
+                              fourDigits(-half) + ", " + fourDigits(half) + ", 2, 10)");
+    typeKey('p');
+    EXPECT_EQ(callLine(), frustum) << "a full round";
+
+    // Set-up 6, perspective: the orthographic volume is its cross-section at 2.5.
+    loadCameraSetup(6);
+    explainState.editing = CameraEditing{};
+    typeKey('p');
+    const double half6 = 2.5 * std::tan(33 / DEGREES);
+    EXPECT_EQ(callLine(), "glOrtho(" + fourDigits(-half6) + ", " + fourDigits(half6) + ", " +
+                              fourDigits(-half6) + ", " + fourDigits(half6) + ", 0.5, 10)");
+    typeKey('p', 2);
+    EXPECT_EQ(callLine(), "gluPerspective(66, 1, 0.5, 10)");
+
+    // Set-up 0: the eye at the model keeps the orthographic size at a near plane of far / 10.
+    loadCameraSetup(0);
+    explainState.editing = CameraEditing{};
+    typeKey('p');
+    EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.5, 5)");
+    typeKey('p', 2);
+    EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)");
+
+    // An orthographic near plane closer than 0.01 becomes 0.01, and stays there.
+    loadCameraSetup(0);
+    explainState.editing = CameraEditing{};
+    viewState.camera.zNear = 0.005;
+    viewState.camera.zFar = 0.03;
+    typeKey('p');
+    EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.01, 0.03)");
+    typeKey('\t', 5);
+    typeKey('-', 3);
+    EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.01, 0.03)");
+
+    // A volume behind the eye has no frustum form.
+    loadCameraSetup(0);
+    explainState.editing = CameraEditing{};
+    viewState.camera.zNear = -5.0;
+    viewState.camera.zFar = -1.0;
+    typeKey('p');
+    EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, -1)");
+    EXPECT_STREQ(explainState.editing.message,
+                 "volume behind the eye: no frustum form, p did nothing");
+}
+
+TEST_F(ExplainTest, AnAsymmetricFrustumHasNoPerspectiveFormAndPSaysSo) {
+    loadCameraSetup(5);
+    typeKey('\t');
+    typeKey('-');
+    const std::string asymmetric = "glFrustum(-0.335, 0.325, -0.325, 0.325, 0.5, 10)";
+    ASSERT_EQ(callLine(), asymmetric);
+    StdoutCapture output;
+    typeKey('p');
+    EXPECT_EQ(callLine(), asymmetric);
+    const NumbersText text = numbers();
+    bool said = false;
+    for (int i = 0; i < text.count; ++i) {
+        said = said || (text.lines[i].warning &&
+                        std::strstr(text.lines[i].text, "no perspective form") != nullptr);
+    }
+    EXPECT_TRUE(said) << "no message in the numbers window";
+    EXPECT_EQ(output.finish(), "");
+    // The next edit clears the message.
+    typeKey('+');
+    const NumbersText after = numbers();
+    for (int i = 0; i < after.count; ++i) {
+        EXPECT_FALSE(after.lines[i].warning) << after.lines[i].text;
+    }
+}
+
+TEST_F(ExplainTest, FFixesTheStretchAndHomeRestoresThePreset) {
+    const struct {
+        int mode;
+        int width;
+        int height;
+        const char* call;
+        double horizontal;  // degrees, 0 for a parallel projection
+    } cases[] = {
+        {0, 400, 150, "glOrtho(-3.2, 3.2, -1.2, 1.2, -5, 5)", 0.0},
+        {4, 400, 150, "gluPerspective(31, 2.667, 2, 10)",
+         2 * std::atan(400.0 / 150.0 * std::tan(15.5 / DEGREES)) * DEGREES},
+        {3, 100, 300, "glFrustum(-0.555, 0.555, -1.665, 1.665, 2, 10)",
+         2 * std::atan(0.555 / 2) * DEGREES},
+        {5, 200, 200, "glFrustum(-0.325, 0.325, -0.325, 0.325, 0.5, 10)",
+         2 * std::atan(0.325 / 0.5) * DEGREES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("set-up " + std::to_string(c.mode) + " at " + std::to_string(c.width) +
+                     " by " + std::to_string(c.height));
+        loadCameraSetup(c.mode);
+        windowSize = {c.width, c.height};
+        const std::string preset = callLine();
+        typeKey('f');
+        EXPECT_EQ(callLine(), c.call);
+        const NumbersText text = numbers();
+        if (c.horizontal > 0.0) {
+            double vertical = 0.0;
+            double horizontal = 0.0;
+            ASSERT_EQ(std::sscanf(text.lines[3].text, " = %lf degrees high, %lf wide", &vertical,
+                                  &horizontal),
+                      2)
+                << text.lines[3].text;
+            EXPECT_NEAR(horizontal, c.horizontal, 0.006) << text.lines[3].text;
+        }
+        onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
+        EXPECT_EQ(callLine(), preset);
+        EXPECT_EQ(viewState.stretchFixed, 0);
+    }
+    windowSize = WindowSize{};
+}
+
+TEST_F(ExplainTest, SpaceForgetsTheEditsAndTheNewKeysNeedTheExplainingViews) {
+    loadCameraSetup(3);
+    typeKey('\t', 5);
+    typeKey('+', 4);
+    typeKey('f');
+    typeKey(' ');
+    EXPECT_EQ(viewState.cameraMode, 4);
+    EXPECT_EQ(callLine(), "gluPerspective(31, 1, 2, 10)");
+    EXPECT_EQ(viewState.stretchFixed, 0);
+
+    // The viewer's own keyboard does nothing with them.
+    const ViewState before = viewState;
+    for (const unsigned char key : {'\t', '+', '=', '-', 'p', 'f', 'v'}) {
+        onKeyboard(key, 0, 0);
+    }
+    onSpecialKey(GLUT_KEY_HOME, 0, 0);
+    EXPECT_TRUE(viewState.camera == before.camera);
+    EXPECT_EQ(viewState.stretchFixed, before.stretchFixed);
+}
+
+namespace {
+
+// The outside camera's matrices, from the tests' own formulas.
+struct OutsideMatrices {
+    Matrix projection;
+    Matrix view;
+};
+
+OutsideMatrices outsideMatrices(const OutsideCamera& camera, int width, int height) {
+    return {perspectiveMatrix(camera.fieldOfView, static_cast<double>(width) / height, camera.zNear,
+                              camera.zFar),
+            lookAtMatrix({camera.eye[0], camera.eye[1], camera.eye[2]},
+                         {camera.target[0], camera.target[1], camera.target[2]},
+                         {camera.up[0], camera.up[1], camera.up[2]})};
+}
+
+// The corners of the viewing volume of a symmetric set-up from its own numbers: half the
+// size at each plane.
+std::vector<Point3> volumeCorners(double halfAtNear, double halfAtFar, double zNear, double zFar) {
+    std::vector<Point3> corners;
+    for (const auto& [half, depth] : {std::pair{halfAtNear, zNear}, {halfAtFar, zFar}}) {
+        for (const auto& [sx, sy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+            corners.push_back({sx * half, sy * half, -depth});
+        }
+    }
+    return corners;
+}
+
+}  // namespace
 
 TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
     const Rgb nearColour = rgbOf(colorNearPlane);
     const Rgb farColour = rgbOf(colorFarPlane);
-    for (const int mode : {0, 3, 4}) {
-        SCOPED_TRACE("set-up " + std::to_string(mode));
-        viewState.cameraMode = mode;
-        const CameraSetup& setup = cameraSetups[mode];
+    explainState.framing = OutsideFraming::WholeVolume;
+    const struct {
+        int mode;
+        double halfAtNear;
+        double halfAtFar;
+        double zNear;
+        double zFar;
+    } cases[] = {
+        {0, 1.2, 1.2, -5, 5},
+        {3, 0.555, 0.555 * 5, 2, 10},
+        {4, 2 * std::tan(15.5 * std::numbers::pi / 180),
+         10 * std::tan(15.5 * std::numbers::pi / 180), 2, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("set-up " + std::to_string(c.mode));
+        loadCameraSetup(c.mode);
         glutSetWindow(explainState.outsideWindow);
         drawOutsideView();
         EXPECT_NO_GL_ERROR();
 
-        // The corners from the set-up's own numbers: the half size at each plane.
-        const double tangent = setup.projection == Projection::Perspective
-                                   ? std::tan(setup.fieldOfView * std::acos(-1.0) / 360.0)
-                                   : setup.halfSize / setup.zNear;
-        auto halfAt = [&](double depth) {
-            return setup.projection == Projection::Orthographic ? setup.halfSize : depth * tangent;
-        };
-        const OutsideCamera camera = outsideCamera(setup, explainState.orbit);
         const int width = explainState.outsideWidth;
         const int height = explainState.outsideHeight;
-        const Matrix projection = perspectiveMatrix(
-            camera.fieldOfView, static_cast<double>(width) / height, camera.zNear, camera.zFar);
-        const Matrix view = lookAtMatrix({camera.eye[0], camera.eye[1], camera.eye[2]},
-                                         {camera.target[0], camera.target[1], camera.target[2]},
-                                         {camera.up[0], camera.up[1], camera.up[2]});
-        auto pixelAt = [](int x, int y) { return readBackPixel(x, y); };
-        for (const double depth : {setup.zNear, setup.zFar}) {
-            const Rgb& expected = depth == setup.zNear ? nearColour : farColour;
-            const double half = halfAt(depth);
-            for (const auto& [sx, sy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-                const WindowPoint p = projectToWindow(projection, view, {0, 0, width, height},
-                                                      {sx * half, sy * half, -depth});
-                bool found = false;
-                for (int dy = -1; dy <= 1 && !found; ++dy) {
-                    for (int dx = -1; dx <= 1 && !found; ++dx) {
-                        found = pixelAt(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy) ==
-                                expected;
-                    }
+        const OutsideCamera camera =
+            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
+                          static_cast<double>(width) / height);
+        const OutsideMatrices m = outsideMatrices(camera, width, height);
+        const std::vector<Point3> corners =
+            volumeCorners(c.halfAtNear, c.halfAtFar, c.zNear, c.zFar);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const Rgb& expected = i < 4 ? nearColour : farColour;
+            const WindowPoint p =
+                projectToWindow(m.projection, m.view, {0, 0, width, height}, corners[i]);
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    found = readBackPixel(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy) ==
+                            expected;
                 }
-                EXPECT_TRUE(found)
-                    << (depth == setup.zNear ? "near" : "far") << " corner (" << sx * half << ", "
-                    << sy * half << ", " << -depth << ") expected at pixel (" << p.x << ", " << p.y
-                    << ") in " << toString(expected) << ", observed "
-                    << toString(pixelAt(static_cast<int>(p.x), static_cast<int>(p.y)));
             }
+            EXPECT_TRUE(found) << (i < 4 ? "near" : "far") << " corner (" << corners[i].x << ", "
+                               << corners[i].y << ", " << corners[i].z << ") expected at pixel ("
+                               << p.x << ", " << p.y << ") in " << toString(expected)
+                               << ", observed "
+                               << toString(
+                                      readBackPixel(static_cast<int>(p.x), static_cast<int>(p.y)));
         }
     }
     glutSetWindow(explainState.mainWindow);
 }
 
+TEST_F(ExplainTest, TheOutsideCameraHoldsTheWholeModelTheEyeAndTheNearPlane) {
+    const struct {
+        const char* name;
+        int mode;
+        float scale;
+        float z;
+        OutsideFraming framing;
+        double halfAtNear;
+        double halfAtFar;
+        double zNear;
+        double zFar;
+        double eyeDistance;
+    } cases[] = {
+        {"set-up 0, scale 100", 0, 100.0f, 0.0f, OutsideFraming::EyeNearAndModel, 1.2, 1.2, -5, 5,
+         0},
+        {"set-up 0, scale 0.001", 0, 0.001f, 0.0f, OutsideFraming::EyeNearAndModel, 1.2, 1.2, -5, 5,
+         0},
+        {"set-up 1, moved 16 away", 1, 1.0f, -16.0f, OutsideFraming::EyeNearAndModel, 0.65,
+         0.65 * 3, 5, 15, 10},
+        {"set-up 5", 5, 1.0f, 0.0f, OutsideFraming::EyeNearAndModel, 0.325, 0.325 * 20, 0.5, 10,
+         2.5},
+        {"set-up 5, whole volume", 5, 1.0f, 0.0f, OutsideFraming::WholeVolume, 0.325, 0.325 * 20,
+         0.5, 10, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewState = ViewState{};
+        loadCameraSetup(c.mode);
+        viewState.scale = c.scale;
+        viewState.translation.z = c.z;
+        explainState.framing = c.framing;
+        const int width = explainState.outsideWidth;
+        const int height = explainState.outsideHeight;
+        const OutsideCamera camera = outsideCamera(viewState.camera, explainState.orbit, c.framing,
+                                                   static_cast<double>(width) / height);
+        const OutsideMatrices m = outsideMatrices(camera, width, height);
+        // The model's points: the cube's corners and the axes' label anchors, in the main
+        // eye's coordinates.
+        Matrix model = translationMatrix(0, 0, c.z - c.eyeDistance);
+        model = multiply(model, rotationMatrix(20, 0));
+        model = multiply(model, rotationMatrix(-35, 1));
+        model = multiply(model, scaleMatrix(c.scale));
+        std::vector<Point3> framed;
+        for (int i = 0; i < 8; ++i) {
+            framed.push_back({i & 1 ? 0.65 : -0.65, i & 2 ? 0.65 : -0.65, i & 4 ? 0.65 : -0.65});
+        }
+        framed.push_back({1.05, 0.05, 0.05});
+        framed.push_back({0.05, 1.05, 0.05});
+        framed.push_back({0.05, 0.05, 1.05});
+        for (Point3& p : framed) {
+            const auto e = transform(model, {p.x, p.y, p.z, 1});
+            p = {e[0], e[1], e[2]};
+        }
+        framed.push_back({0, 0, 0});  // the eye
+        const std::vector<Point3> corners =
+            volumeCorners(c.halfAtNear, c.halfAtFar, c.zNear, c.zFar);
+        const size_t framedCorners = c.framing == OutsideFraming::WholeVolume ? 8 : 4;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            if (i < framedCorners) {
+                framed.push_back(corners[i]);
+            }
+            // Every corner lies between the outside camera's near and far planes.
+            const WindowPoint p =
+                projectToWindow(m.projection, m.view, {0, 0, width, height}, corners[i]);
+            EXPECT_TRUE(p.depth > 0 && p.depth < 1)
+                << "corner " << i << " at depth " << p.depth << ", camera near " << camera.zNear
+                << " far " << camera.zFar;
+        }
+        for (const Point3& point : framed) {
+            const WindowPoint p =
+                projectToWindow(m.projection, m.view, {0, 0, width, height}, point);
+            EXPECT_TRUE(p.insideClipVolume)
+                << "(" << point.x << ", " << point.y << ", " << point.z << ") at window (" << p.x
+                << ", " << p.y << "), depth " << p.depth;
+        }
+    }
+}
+
+TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const float* labelColours[] = {colorEye, colorNearPlane, colorFarPlane};
+    const double eyeDistances[CAMERA_SETUP_COUNT] = {0, 10, 10, 5, 5, 2.5, 2.5};
+    for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+        SCOPED_TRACE("set-up " + std::to_string(mode));
+        loadCameraSetup(mode);
+        glutSetWindow(explainState.outsideWindow);
+        const std::vector<FeedbackRecord> glyphs = bitmapsOf(captureFeedback(drawOutsideView));
+        EXPECT_NO_GL_ERROR();
+        const OutsideCamera camera =
+            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
+                          static_cast<double>(width) / height);
+        const OutsideMatrices m = outsideMatrices(camera, width, height);
+
+        // The box around the model's picture: its cube corners and its axes' label anchors.
+        Matrix model = translationMatrix(0, 0, -eyeDistances[mode]);
+        model = multiply(model, rotationMatrix(20, 0));
+        model = multiply(model, rotationMatrix(-35, 1));
+        double box[4] = {1e9, 1e9, -1e9, -1e9};
+        std::vector<Point3> points;
+        for (int i = 0; i < 8; ++i) {
+            points.push_back({i & 1 ? 0.65 : -0.65, i & 2 ? 0.65 : -0.65, i & 4 ? 0.65 : -0.65});
+        }
+        points.push_back({1.05, 0.05, 0.05});
+        points.push_back({0.05, 1.05, 0.05});
+        points.push_back({0.05, 0.05, 1.05});
+        for (const Point3& p : points) {
+            const auto e = transform(model, {p.x, p.y, p.z, 1});
+            const WindowPoint w =
+                projectToWindow(m.projection, m.view, {0, 0, width, height}, {e[0], e[1], e[2]});
+            box[0] = std::min(box[0], w.x);
+            box[1] = std::min(box[1], w.y);
+            box[2] = std::max(box[2], w.x);
+            box[3] = std::max(box[3], w.y);
+        }
+
+        int labelGlyphs = 0;
+        for (const FeedbackRecord& glyph : glyphs) {
+            const FeedbackVertex& v = glyph.vertices.at(0);
+            bool isLabel = false;
+            for (const float* colour : labelColours) {
+                isLabel = isLabel || (std::abs(v.rgba[0] - colour[0]) < 0.01f &&
+                                      std::abs(v.rgba[1] - colour[1]) < 0.01f &&
+                                      std::abs(v.rgba[2] - colour[2]) < 0.01f);
+            }
+            if (!isLabel) {
+                continue;
+            }
+            ++labelGlyphs;
+            // A glyph covers 8 pixels from its raster position, 2 below it to 11 above.
+            const bool overModel =
+                v.x < box[2] && v.x + 8 > box[0] && v.y - 2 < box[3] && v.y + 11 > box[1];
+            EXPECT_FALSE(overModel) << "a label's glyph at (" << v.x << ", " << v.y
+                                    << ") over the model's picture from (" << box[0] << ", "
+                                    << box[1] << ") to (" << box[2] << ", " << box[3] << ")";
+        }
+        // "eye", "near 0.5", "far 10" and the like: at least 3 + 6 + 5 glyphs.
+        EXPECT_GE(labelGlyphs, 14);
+    }
+    glutSetWindow(explainState.mainWindow);
+}
+
+TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const double nearDistances[CAMERA_SETUP_COUNT] = {-5, 5, 5, 2, 2, 0.5, 0.5};
+    for (const int mode : {1, 3, 5, 6}) {
+        SCOPED_TRACE("set-up " + std::to_string(mode));
+        loadCameraSetup(mode);
+        glutSetWindow(explainState.outsideWindow);
+        const std::vector<FeedbackRecord> lines = linesOf(captureFeedback(drawOutsideView));
+        EXPECT_NO_GL_ERROR();
+        const OutsideCamera camera =
+            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
+                          static_cast<double>(width) / height);
+        const OutsideMatrices m = outsideMatrices(camera, width, height);
+        // How far down the viewing direction, as a fraction of the near distance, a window
+        // point lies: the point of the line from the eye to twice the near distance that
+        // projects nearest to it.
+        const double n = nearDistances[mode];
+        auto alongViewingDirection = [&](double x, double y) {
+            double best = 0.0;
+            double bestDistance = 1e30;
+            for (int i = 0; i <= 20000; ++i) {
+                const double t = i / 10000.0;
+                const WindowPoint p =
+                    projectToWindow(m.projection, m.view, {0, 0, width, height}, {0, 0, -t * n});
+                const double d = std::hypot(p.x - x, p.y - y);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = t;
+                }
+            }
+            return bestDistance < 0.5 ? best : -1.0;
+        };
+        // The white vertex farthest down the viewing direction is the arrow's tip.
+        double tip = -1.0;
+        for (const FeedbackRecord& line : lines) {
+            for (const FeedbackVertex& v : line.vertices) {
+                if (v.rgba[0] > 0.99f && v.rgba[1] > 0.99f && v.rgba[2] > 0.99f) {
+                    tip = std::max(tip, alongViewingDirection(v.x, v.y));
+                }
+            }
+        }
+        EXPECT_GE(tip, 0.5) << "the arrow reaches at least half way to the near plane";
+        EXPECT_LT(tip, 1.0) << "the arrow ends before the near plane, " << n << " away";
+    }
+    glutSetWindow(explainState.mainWindow);
+}
+
+TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDistance) {
+    loadCameraSetup(3);
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const double aspect = static_cast<double>(width) / height;
+    const OutsideCamera start =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    auto distance = [](const OutsideCamera& camera) {
+        return std::hypot(camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
+                          camera.eye[2] - camera.target[2]);
+    };
+    // The point under window pixel (300, 120) (from the top) at the depth of the point looked
+    // at: along the camera's own right and up axes, rows 0 and 1 of its view matrix.
+    const int pointerX = 300;
+    const int pointerY = 120;
+    const Matrix view = outsideMatrices(start, width, height).view;
+    const double halfHeight = distance(start) * std::tan(start.fieldOfView / 2 / DEGREES);
+    const double right = (2.0 * pointerX / width - 1) * halfHeight * aspect;
+    const double up = (1 - 2.0 * pointerY / height) * halfHeight;
+    const Point3 under{start.target[0] + right * view[0] + up * view[1],
+                       start.target[1] + right * view[4] + up * view[5],
+                       start.target[2] + right * view[8] + up * view[9]};
+
+    glutSetWindow(explainState.outsideWindow);
+    for (int i = 0; i < 5; ++i) {
+        onOutsideWheel(0, 1, pointerX, pointerY);  // away from the user: nearer
+    }
+    const OutsideCamera near =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    EXPECT_NEAR(distance(near), distance(start) / std::pow(1.1, 5), 1e-9 * distance(start));
+    const OutsideMatrices m = outsideMatrices(near, width, height);
+    const WindowPoint p = projectToWindow(m.projection, m.view, {0, 0, width, height}, under);
+    EXPECT_NEAR(p.x, pointerX, 0.01);
+    EXPECT_NEAR(p.y, height - pointerY, 0.01);
+
+    // Past the nearest, then back out the same number of steps as went in.
+    for (int i = 0; i < 40; ++i) {
+        onOutsideWheel(0, 1, pointerX, pointerY);
+    }
+    for (int i = 0; i < -ZOOM_STEPS_IN; ++i) {
+        onOutsideWheel(0, -1, pointerX, pointerY);
+    }
+    EXPECT_EQ(explainState.orbit.zoomSteps, 0);
+    const OutsideCamera back =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    EXPECT_NEAR(distance(back), distance(start), 1e-12 * distance(start));
+
+    // Home puts the orbit back as it started.
+    onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
+    const OutsideCamera home =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(home.eye[axis], start.eye[axis]);
+        EXPECT_EQ(home.target[axis], start.target[axis]);
+    }
+    glutSetWindow(explainState.mainWindow);
+}
+
+TEST_F(ExplainTest, ARightDragPansTheOutsideViewWithThePointer) {
+    loadCameraSetup(5);
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const double aspect = static_cast<double>(width) / height;
+    const OutsideCamera start =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    const Point3 looked{start.target[0], start.target[1], start.target[2]};
+
+    glutSetWindow(explainState.outsideWindow);
+    onOutsideMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 200, 200);
+    onOutsideMotion(230, 180);  // 30 pixels right, 20 up
+    onOutsideMotion(250, 170);  // 20 right, 10 up more
+    onOutsideMouse(GLUT_RIGHT_BUTTON, GLUT_UP, 250, 170);
+    onOutsideMotion(400, 400);  // the drag is over: nothing moves
+    const OutsideCamera panned =
+        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+    const OutsideMatrices m = outsideMatrices(panned, width, height);
+    // The point looked at before follows the pointer: 50 pixels right and 30 up of the centre.
+    const WindowPoint p = projectToWindow(m.projection, m.view, {0, 0, width, height}, looked);
+    EXPECT_NEAR(p.x, width / 2.0 + 50, 0.01);
+    EXPECT_NEAR(p.y, height / 2.0 + 30, 0.01);
+    EXPECT_EQ(explainState.orbit.yaw, OutsideOrbit{}.yaw) << "a right drag does not orbit";
+    glutSetWindow(explainState.mainWindow);
+}
+
+namespace {
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two.
+double luminance(const Rgb& c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(const Rgb& a, const Rgb& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    const Rgb background = rgbOf(outsideBackground);
+    auto draw = [&](int lightingOn) {
+        viewState.lightingOn = lightingOn;
+        glutSetWindow(explainState.outsideWindow);
+        drawOutsideView();
+        EXPECT_NO_GL_ERROR();
+        return readBackBuffer(width, height);
+    };
+    // Set-up 3 holds the whole cube: the pixels lighting changes are the cube's.
+    loadCameraSetup(3);
+    const std::vector<Rgb> lit = draw(1);
+    const std::vector<Rgb> unlit = draw(0);
+    int cubePixels = 0;
+    double lowest[2] = {100.0, 100.0};
+    for (size_t i = 0; i < lit.size(); ++i) {
+        if (lit[i] == unlit[i]) {
+            continue;
+        }
+        ++cubePixels;
+        const Rgb pixels[2] = {lit[i], unlit[i]};
+        for (int k = 0; k < 2; ++k) {
+            if (!(pixels[k] == background)) {
+                lowest[k] = std::min(lowest[k], contrast(pixels[k], background));
+            }
+        }
+    }
+    EXPECT_GT(cubePixels, 200);
+    EXPECT_GE(lowest[0], 3.0) << "lit";
+    EXPECT_GE(lowest[1], 3.0) << "unlit";
+
+    // Moved behind the far plane (and framed small, 21 units from the eye), the unlit cube
+    // shows a third of its magenta over the ground.
+    viewState.translation.z = -16.0f;
+    const std::vector<Rgb> clipped = draw(0);
+    const Rgb faint{channel(0.35f + 0.65f * 0.2f), channel(0.65f * 0.2f),
+                    channel(0.35f + 0.65f * 0.2f)};
+    int faintPixels = 0;
+    int fullPixels = 0;
+    for (const Rgb& pixel : clipped) {
+        faintPixels += nearColour(pixel, faint, 2) ? 1 : 0;
+        fullPixels += pixel == Rgb{255, 0, 255} ? 1 : 0;
+    }
+    EXPECT_GT(faintPixels, 10) << "the faint magenta " << toString(faint);
+    EXPECT_EQ(fullPixels, 0) << "a part outside the volume drawn in full";
+    glutSetWindow(explainState.mainWindow);
+}
+
 TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
-    viewState.cameraMode = 5;
+    loadCameraSetup(5);
     viewState.angleY = 12.0f;
     const ViewState before = viewState;
     const WindowSize sizeBefore = windowSize;

@@ -104,7 +104,7 @@ using FrameTest = ViewerTest;
 TEST_F(FrameTest, ProjectionMatrixIsBuiltFromTheCameraSetupRow) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         const ExpectedSetup& setup = expectedSetups[mode];
-        viewState.cameraMode = mode;
+        loadCameraSetup(mode);
         onDisplay();
 
         float projection[16];
@@ -142,7 +142,7 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         for (const auto& model : models) {
             viewState = model.view;
-            viewState.cameraMode = mode;
+            loadCameraSetup(mode);
             const ExpectedSetup& setup = expectedSetups[mode];
             const Matrix modelview = expectedModelview(setup, viewState);
             WindowPoint corners[8];
@@ -271,7 +271,7 @@ TEST_F(FrameTest, ViewportFollowsTheWindowAndStretchesThePicture) {
     for (const auto& size : sizes) {
         ASSERT_TRUE(resizeCurrentWindow(size.width, size.height))
             << size.width << " by " << size.height;
-        viewState.cameraMode = 4;
+        loadCameraSetup(4);
         const auto lines = linesOf(captureFeedback(drawFrame));
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -319,7 +319,7 @@ TEST_F(FrameTest, ErrorLineReportsThePendingErrorOnce) {
 
 TEST_F(FrameTest, FrameLeavesModelviewSelectedAndStacksAsFound) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
-        viewState.cameraMode = mode;
+        loadCameraSetup(mode);
         glMatrixMode(GL_PROJECTION);  // whatever was selected before
         const GlStateSnapshot before = snapshotGlState();
         onDisplay();

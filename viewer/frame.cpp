@@ -6,28 +6,6 @@
 
 #include "viewer/viewer.h"
 
-void applyCameraSetup(const CameraSetup& setup) {
-    const double h = setup.halfSize;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    switch (setup.projection) {
-        case Projection::Orthographic:
-            glOrtho(-h, h, -h, h, setup.zNear, setup.zFar);
-            break;
-        case Projection::Frustum:
-            glFrustum(-h, h, -h, h, setup.zNear, setup.zFar);
-            break;
-        case Projection::Perspective:
-            gluPerspective(setup.fieldOfView, 1.0, setup.zNear, setup.zFar);
-            break;
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (setup.eyeDistance != 0.0f) {
-        glTranslatef(0.0f, 0.0f, -setup.eyeDistance);
-    }
-}
-
 void applyModelTransform() {
     const Vector3& t = viewState.translation;
     glTranslatef(t.x, t.y, t.z);
@@ -40,15 +18,22 @@ void drawFrame() {
     glClearColor(0.6f, 0.6f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    glViewport(0, 0, windowSize.width, windowSize.height);
+
+    applyCameraSetup(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
+                                  windowSize.height));
+    drawModel();
+}
+
+void drawModel() {
+    // Directional, so the eye placement's translation leaves its direction as at start-up.
+    static constexpr GLfloat fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, fromUpperRightFront);
     if (viewState.lightingOn != 0) {
         glEnable(GL_LIGHTING);
     } else {
         glDisable(GL_LIGHTING);
     }
-
-    glViewport(0, 0, windowSize.width, windowSize.height);
-
-    applyCameraSetup(cameraSetups[viewState.cameraMode]);
 
     glPushMatrix();
     {  // the model's own frame
@@ -85,21 +70,4 @@ void reportGlError() {
         std::printf("Attention, erreur OpenGL %d\n", static_cast<int>(error));
         std::fflush(stdout);
     }
-}
-
-int formatProjectionCall(const CameraSetup& setup, char* text, int size) {
-    const double h = setup.halfSize;
-    switch (setup.projection) {
-        case Projection::Orthographic:
-            return std::snprintf(text, static_cast<size_t>(size), "glOrtho(%g, %g, %g, %g, %g, %g)",
-                                 -h, h, -h, h, setup.zNear, setup.zFar);
-        case Projection::Frustum:
-            return std::snprintf(text, static_cast<size_t>(size),
-                                 "glFrustum(%g, %g, %g, %g, %g, %g)", -h, h, -h, h, setup.zNear,
-                                 setup.zFar);
-        case Projection::Perspective:
-            return std::snprintf(text, static_cast<size_t>(size), "gluPerspective(%g, 1, %g, %g)",
-                                 setup.fieldOfView, setup.zNear, setup.zFar);
-    }
-    return 0;
 }

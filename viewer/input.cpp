@@ -46,7 +46,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
         case KEY_ESCAPE:
             std::exit(0);
         case KEY_SPACE:
-            view.cameraMode = (view.cameraMode + 1) % CAMERA_SETUP_COUNT;
+            loadCameraSetup((view.cameraMode + 1) % CAMERA_SETUP_COUNT);
             break;
         case 'R':
         case 'r': {
@@ -120,16 +120,25 @@ void onMouse(int button, int state, int x, int y) {
     }
 }
 
-void onMotion(int x, int y) {
-    ViewState& view = viewState;
-    if (view.dragging == 0) {
-        return;
+bool followDrag(int dragging, int& lastX, int& lastY, int x, int y, double& dx, double& dy) {
+    if (dragging == 0) {
+        return false;
     }
     // Widened so that no pointer coordinates can overflow the difference.
-    const std::int64_t dx = std::int64_t{x} - view.lastMouseX;
-    const std::int64_t dy = std::int64_t{y} - view.lastMouseY;
-    view.lastMouseX = x;
-    view.lastMouseY = y;
+    dx = static_cast<double>(std::int64_t{x} - lastX);
+    dy = static_cast<double>(std::int64_t{y} - lastY);
+    lastX = x;
+    lastY = y;
+    return true;
+}
+
+void onMotion(int x, int y) {
+    ViewState& view = viewState;
+    double dx = 0.0;
+    double dy = 0.0;
+    if (!followDrag(view.dragging, view.lastMouseX, view.lastMouseY, x, y, dx, dy)) {
+        return;
+    }
     view.angleY += TURN_STEP * static_cast<float>(dx);
     view.angleX += TURN_STEP * static_cast<float>(dy);
     glutPostRedisplay();

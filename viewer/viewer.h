@@ -11,6 +11,63 @@ struct Vector3 {
     float z = 0.0f;
 };
 
+inline constexpr int CAMERA_SETUP_COUNT = 7;
+
+// How a camera set-up builds its projection matrix.
+enum class Projection { Orthographic, Frustum, Perspective };
+
+// One camera: how it builds its projection, the arguments of that call, and how far the eye
+// stands from the model. `glOrtho` and `glFrustum` take left, right, bottom, top (for a
+// frustum, on the near plane), near and far; `gluPerspective` takes the vertical field of
+// view in degrees, the aspect ratio, near and far. An eye distance of 0 leaves the model-view
+// matrix the identity.
+struct CameraSetup {
+    Projection projection = Projection::Orthographic;
+    double left = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    double top = 0.0;
+    double fieldOfView = 0.0;
+    double aspect = 0.0;
+    double zNear = 0.0;
+    double zFar = 0.0;
+    float eyeDistance = 0.0f;
+
+    bool operator==(const CameraSetup&) const = default;
+};
+
+// The camera set-ups, indexed by `cameraMode`: one orthographic view, then a frustum and a
+// perspective view that nearly match, for eyes at 10, 5 and 2.5 units from the model. Space
+// loads a row into the current camera, `viewState.camera`, which the frame draws with.
+inline constexpr CameraSetup cameraSetups[CAMERA_SETUP_COUNT] = {
+    {Projection::Orthographic, -1.2, 1.2, -1.2, 1.2, 0.0, 0.0, -5.0, 5.0, 0.0f},
+    {Projection::Frustum, -0.65, 0.65, -0.65, 0.65, 0.0, 0.0, 5.0, 15.0, 10.0f},
+    {Projection::Perspective, 0.0, 0.0, 0.0, 0.0, 14.7, 1.0, 5.0, 15.0, 10.0f},
+    {Projection::Frustum, -0.555, 0.555, -0.555, 0.555, 0.0, 0.0, 2.0, 10.0, 5.0f},
+    {Projection::Perspective, 0.0, 0.0, 0.0, 0.0, 31.0, 1.0, 2.0, 10.0, 5.0f},
+    {Projection::Frustum, -0.325, 0.325, -0.325, 0.325, 0.0, 0.0, 0.5, 10.0, 2.5f},
+    {Projection::Perspective, 0.0, 0.0, 0.0, 0.0, 66.0, 1.0, 0.5, 10.0, 2.5f},
+};
+
+// The rectangle a camera's volume cuts at a distance in front of the eye, in eye coordinates.
+struct CrossSection {
+    double left = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    double top = 0.0;
+};
+
+// The volume's rectangle at eye distance `depth` (for a parallel projection, at every depth).
+CrossSection crossSectionAt(const CameraSetup& camera, double depth);
+// The vertical and horizontal angles a frustum or perspective camera sees, in degrees; 0 for a
+// parallel projection.
+double verticalFieldOfView(const CameraSetup& camera);
+double horizontalFieldOfView(const CameraSetup& camera);
+// The camera as the frame issues it: unchanged, or with the stretch of a window of this size
+// fixed, `gluPerspective`'s aspect multiplied by width / height and the other calls widened
+// left and right, or bottom and top, by the window's longer side over its shorter one.
+CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width, int height);
+
 // The viewer's whole state, written by input and read by the frame and the axes.
 // Angles are in degrees and are not clamped or wrapped; the scale stays between SCALE_MIN and
 // SCALE_MAX.
@@ -24,8 +81,10 @@ struct ViewState {
     int dragging = 0;       // a left-button drag is in progress
     int lastMouseX = 0;     // pointer position at the last drag event, window pixels
     int lastMouseY = 0;
-    int sizePreset = 0;  // row of the window-size presets, 0 to 2
-    int gridOn = 0;      // draw the reference grid in the model's XY plane
+    int sizePreset = 0;                    // row of the window-size presets, 0 to 2
+    int gridOn = 0;                        // draw the reference grid in the model's XY plane
+    CameraSetup camera = cameraSetups[0];  // the current camera: a set-up row, maybe edited
+    int stretchFixed = 0;                  // the projection follows the window's aspect ratio
 };
 
 extern ViewState viewState;
@@ -38,37 +97,6 @@ struct WindowSize {
 };
 
 extern WindowSize windowSize;
-
-inline constexpr int CAMERA_SETUP_COUNT = 7;
-
-// How a camera set-up builds its projection matrix.
-enum class Projection { Orthographic, Frustum, Perspective };
-
-// How one camera set-up builds its projection and how far the eye stands from the model.
-// Orthographic and frustum volumes are symmetric: x and y span -halfSize to halfSize (for a
-// frustum, on the near plane). Perspective set-ups use the vertical field of view in degrees
-// with an aspect ratio of 1. An eye distance of 0 leaves the model-view matrix the identity.
-struct CameraSetup {
-    Projection projection;
-    double halfSize;
-    double fieldOfView;
-    double zNear;
-    double zFar;
-    float eyeDistance;
-};
-
-// The camera set-ups, indexed by `cameraMode`: one orthographic view, then a frustum and a
-// perspective view that nearly match, for eyes at 10, 5 and 2.5 units from the model. The
-// frame and every view that explains it read this one table.
-inline constexpr CameraSetup cameraSetups[CAMERA_SETUP_COUNT] = {
-    {Projection::Orthographic, 1.2, 0.0, -5.0, 5.0, 0.0f},
-    {Projection::Frustum, 0.65, 0.0, 5.0, 15.0, 10.0f},
-    {Projection::Perspective, 0.0, 14.7, 5.0, 15.0, 10.0f},
-    {Projection::Frustum, 0.555, 0.0, 2.0, 10.0, 5.0f},
-    {Projection::Perspective, 0.0, 31.0, 2.0, 10.0, 5.0f},
-    {Projection::Frustum, 0.325, 0.0, 0.5, 10.0, 2.5f},
-    {Projection::Perspective, 0.0, 66.0, 0.5, 10.0, 2.5f},
-};
 
 // The model's scale stays within these bounds: a millionth to a million. Page Up and Page Down
 // refuse a step that would leave them, so the scale stays finite and normal, and the opposite
@@ -108,12 +136,21 @@ void onReshape(int width, int height);
 void drawFrame();
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
 void drawCube();
-// Loads the set-up's projection, then leaves the model-view matrix selected holding only the
-// eye placement. The window's shape is ignored on purpose: a non-square window stretches.
+// Makes set-up `mode` the current one: `cameraMode` and a fresh copy of its row, stretch not
+// fixed; edits of the previous camera are forgotten.
+void loadCameraSetup(int mode);
+// Loads the camera's projection, then leaves the model-view matrix selected holding only the
+// eye placement. The window's shape is ignored unless the caller fixed the stretch.
 void applyCameraSetup(const CameraSetup& setup);
-// Writes the projection call of a set-up as the frame issues it, such as
+// Multiplies the current matrix by the eye placement: the model pushed `eyeDistance` away.
+void applyEyePlacement(const CameraSetup& setup);
+// Writes the projection call of a camera as the frame issues it, such as
 // "gluPerspective(31, 1, 2, 10)"; returns what snprintf returns.
 int formatProjectionCall(const CameraSetup& setup, char* text, int size);
+// Draws the model in the eye's frame (the current matrix holds the eye placement): the eye's
+// fixed light, lighting on or off from `lightingOn`, then the axes and the cube at the model
+// transform.
+void drawModel();
 // Moves, turns and scales the model from `viewState` onto the current matrix: points are
 // scaled, turned about Y, then about X (both axes fixed to the eye), then moved along the
 // eye's axes.
@@ -143,6 +180,9 @@ void onSpecialKey(int key, int x, int y);
 void onMouse(int button, int state, int x, int y);
 // Motion callback: a left-button drag turns the model one degree per pixel.
 void onMotion(int x, int y);
+// Follows a drag in progress to (x, y): the pixels moved since its last event go to dx and dy
+// and (x, y) becomes the last position; false, changing nothing, when no drag is in progress.
+bool followDrag(int dragging, int& lastX, int& lastY, int x, int y, double& dx, double& dy);
 // Passive-motion callback: a pointer moving with no button held ends a drag whose release was
 // lost.
 void onPassiveMotion(int x, int y);

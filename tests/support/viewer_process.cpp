@@ -370,6 +370,12 @@ void ViewerProcess::pressKey(unsigned long keysym, bool shifted, Window window) 
     XSync(display_, False);
 }
 
+void ViewerProcess::holdKey(unsigned long keysym, bool down) const {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False,
+                      CurrentTime);
+    XSync(display_, False);
+}
+
 void ViewerProcess::closeAsWindowManager(Window window) const {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -93,6 +93,8 @@ public:
     // Presses and releases a key given by its X keysym, with Shift held when `shifted`, with
     // the focus in the given window (the main window when none is named).
     void pressKey(unsigned long keysym, bool shifted = false, Window window = 0) const;
+    // Presses (down) or releases a key and leaves it so, such as Shift held through a drag.
+    void holdKey(unsigned long keysym, bool down) const;
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
     void closeAsWindowManager(Window window) const;
     // Moves the pointer to coordinates of a window (origin top left; the main window when

@@ -1,0 +1,397 @@
+// Editing the current camera with --explain: the fields of its calls, their bounds and steps,
+// the kind switch, the fixed stretch, and the keys and the numbers window's mouse that do it.
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <numbers>
+
+#include "explain/explain.h"
+
+namespace {
+
+constexpr unsigned char KEY_TAB = 9;
+constexpr unsigned char KEY_SPACE = 32;
+
+double degrees(double radians) {
+    return radians * 180.0 / std::numbers::pi;
+}
+
+// `value` to four significant digits, as the numbers window writes it.
+double fourDigits(double value) {
+    if (value == 0.0 || !std::isfinite(value)) {
+        return value;
+    }
+    const double unit = std::pow(10.0, std::floor(std::log10(std::abs(value))) - 3.0);
+    return std::round(value / unit) * unit;
+}
+
+double* fieldSlot(CameraSetup& camera, CameraField field) {
+    switch (field) {
+        case CameraField::Left:
+            return &camera.left;
+        case CameraField::Right:
+            return &camera.right;
+        case CameraField::Bottom:
+            return &camera.bottom;
+        case CameraField::Top:
+            return &camera.top;
+        case CameraField::FieldOfView:
+            return &camera.fieldOfView;
+        case CameraField::Aspect:
+            return &camera.aspect;
+        case CameraField::Near:
+            return &camera.zNear;
+        case CameraField::Far:
+            return &camera.zFar;
+        case CameraField::EyeDistance:
+            break;
+    }
+    return nullptr;
+}
+
+// After a change of the camera: a new frame of the main window, which the others follow.
+void cameraChanged() {
+    glutPostWindowRedisplay(explainState.mainWindow);
+}
+
+// The last key's message is over.
+void clearMessage() {
+    explainState.editing.message[0] = '\0';
+}
+
+// The camera was changed by something else than p: a later p starts a new round.
+void endKindRound() {
+    explainState.editing.kindSwitches = 0;
+}
+
+// How many fields the current camera has, and which one is at a place of Tab's order.
+int currentFieldCount() {
+    CameraField fields[CAMERA_FIELD_MAX];
+    return cameraFields(viewState.camera.projection, fields);
+}
+
+CameraField fieldAt(int index) {
+    CameraField fields[CAMERA_FIELD_MAX];
+    const int count = cameraFields(viewState.camera.projection, fields);
+    return fields[std::clamp(index, 0, count - 1)];
+}
+
+// Steps the selected field by `steps` of its step; the first Tab is implied.
+void stepSelected(double steps) {
+    CameraEditing& editing = explainState.editing;
+    if (editing.selected < 0) {
+        editing.selected = 0;
+    }
+    const CameraField field = fieldAt(editing.selected);
+    const double value = fieldValue(viewState.camera, field);
+    setFieldValue(viewState.camera, field, value + steps * fieldStep(value));
+    endKindRound();
+    clearMessage();
+    cameraChanged();
+}
+
+void switchKind() {
+    CameraEditing& editing = explainState.editing;
+    if (editing.kindSwitches == 2) {
+        // The third switch closes the round: the camera the round started from, exactly.
+        viewState.camera = editing.cycleStart;
+        editing.kindSwitches = 0;
+    } else {
+        CameraSetup next;
+        const char* message = nullptr;
+        if (!switchedKind(viewState.camera, next, message)) {
+            std::snprintf(editing.message, sizeof editing.message, "%s", message);
+            if (explainState.numbersWindow != 0) {
+                glutPostWindowRedisplay(explainState.numbersWindow);
+            }
+            return;
+        }
+        if (editing.kindSwitches == 0) {
+            editing.cycleStart = viewState.camera;
+        }
+        ++editing.kindSwitches;
+        viewState.camera = next;
+    }
+    editing.selected = -1;
+    clearMessage();
+    cameraChanged();
+}
+
+// Home: the set-up's own values, stretch not fixed.
+void restorePreset() {
+    loadCameraSetup(viewState.cameraMode);
+    explainState.editing = CameraEditing{};
+}
+
+}  // namespace
+
+NumbersText numbersShown;
+
+int cameraFields(Projection projection, CameraField fields[CAMERA_FIELD_MAX]) {
+    if (projection == Projection::Perspective) {
+        const CameraField order[] = {CameraField::FieldOfView, CameraField::Aspect,
+                                     CameraField::Near, CameraField::Far, CameraField::EyeDistance};
+        std::copy(std::begin(order), std::end(order), fields);
+        return 5;
+    }
+    const CameraField order[] = {CameraField::Left,       CameraField::Right, CameraField::Bottom,
+                                 CameraField::Top,        CameraField::Near,  CameraField::Far,
+                                 CameraField::EyeDistance};
+    std::copy(std::begin(order), std::end(order), fields);
+    return 7;
+}
+
+double fieldValue(const CameraSetup& camera, CameraField field) {
+    if (field == CameraField::EyeDistance) {
+        return camera.eyeDistance;
+    }
+    CameraSetup copy = camera;
+    return *fieldSlot(copy, field);
+}
+
+void fieldRange(const CameraSetup& camera, CameraField field, double& low, double& high) {
+    low = -MAX_MAGNITUDE;
+    high = MAX_MAGNITUDE;
+    switch (field) {
+        case CameraField::Left:
+            high = camera.right - MIN_GAP;
+            break;
+        case CameraField::Right:
+            low = camera.left + MIN_GAP;
+            break;
+        case CameraField::Bottom:
+            high = camera.top - MIN_GAP;
+            break;
+        case CameraField::Top:
+            low = camera.bottom + MIN_GAP;
+            break;
+        case CameraField::FieldOfView:
+            low = MIN_FIELD_OF_VIEW;
+            high = MAX_FIELD_OF_VIEW;
+            break;
+        case CameraField::Aspect:
+            low = MIN_ASPECT;
+            high = MAX_ASPECT;
+            break;
+        case CameraField::Near:
+            if (camera.projection != Projection::Orthographic) {
+                low = MIN_NEAR;
+            }
+            high = camera.zFar - MIN_GAP;
+            break;
+        case CameraField::Far:
+            low = camera.zNear + MIN_GAP;
+            break;
+        case CameraField::EyeDistance:
+            low = 0.0;
+            break;
+    }
+}
+
+void setFieldValue(CameraSetup& camera, CameraField field, double value) {
+    double low = 0.0;
+    double high = 0.0;
+    fieldRange(camera, field, low, high);
+    const double bounded = std::clamp(fourDigits(value), low, high);
+    if (field == CameraField::EyeDistance) {
+        camera.eyeDistance = static_cast<float>(bounded);
+    } else {
+        *fieldSlot(camera, field) = bounded;
+    }
+}
+
+bool fieldAtBound(const CameraSetup& camera, CameraField field) {
+    double low = 0.0;
+    double high = 0.0;
+    fieldRange(camera, field, low, high);
+    const double value = fieldValue(camera, field);
+    return value <= low || value >= high;
+}
+
+double fieldStep(double value) {
+    const double size = std::max(std::abs(value), 0.01);
+    return std::pow(10.0, std::floor(std::log10(size)) - 1.0);
+}
+
+bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& message) {
+    next = camera;
+    // The cross-section kept: at the model's depth, or at the near plane when the model sits
+    // at the eye (an orthographic volume then keeps its size).
+    const double depth = camera.eyeDistance > 0.0f ? camera.eyeDistance : camera.zNear;
+    switch (camera.projection) {
+        case Projection::Orthographic: {
+            if (camera.zFar <= MIN_NEAR + MIN_GAP) {
+                message = "volume behind the eye: no frustum form, p did nothing";
+                return false;
+            }
+            // A frustum needs its near plane in front of the eye, at least MIN_NEAR away.
+            const double zNear = camera.zNear > 0.0
+                                     ? std::max(MIN_NEAR, camera.zNear)
+                                     : std::max(MIN_NEAR, fourDigits(camera.zFar / 10.0));
+            const double atDepth = camera.eyeDistance > 0.0f ? camera.eyeDistance : zNear;
+            const double k = zNear / atDepth;
+            next.projection = Projection::Frustum;
+            next.left = fourDigits(camera.left * k);
+            next.right = fourDigits(camera.right * k);
+            next.bottom = fourDigits(camera.bottom * k);
+            next.top = fourDigits(camera.top * k);
+            next.zNear = zNear;
+            if (next.right - next.left < MIN_GAP || next.top - next.bottom < MIN_GAP) {
+                message = "too narrow at the near plane: p did nothing";
+                return false;
+            }
+            return true;
+        }
+        case Projection::Frustum: {
+            if (camera.left != -camera.right || camera.bottom != -camera.top) {
+                message = "asymmetric frustum: no perspective form, p did nothing";
+                return false;
+            }
+            next.projection = Projection::Perspective;
+            next.fieldOfView =
+                std::clamp(fourDigits(2.0 * degrees(std::atan(camera.top / camera.zNear))),
+                           MIN_FIELD_OF_VIEW, MAX_FIELD_OF_VIEW);
+            next.aspect = std::clamp(fourDigits(camera.right / camera.top), MIN_ASPECT, MAX_ASPECT);
+            return true;
+        }
+        case Projection::Perspective: {
+            const CrossSection section = crossSectionAt(camera, depth);
+            next.projection = Projection::Orthographic;
+            next.left = fourDigits(section.left);
+            next.right = fourDigits(section.right);
+            next.bottom = fourDigits(section.bottom);
+            next.top = fourDigits(section.top);
+            return true;
+        }
+    }
+    return false;
+}
+
+void onExplainKeyboard(unsigned char key, int x, int y) {
+    CameraEditing& editing = explainState.editing;
+    switch (key) {
+        case KEY_TAB:
+            editing.selected = (editing.selected + 1) % currentFieldCount();
+            clearMessage();
+            cameraChanged();
+            return;
+        case '+':
+        case '=':
+            stepSelected(1.0);
+            return;
+        case '-':
+            stepSelected(-1.0);
+            return;
+        case 'p':
+            switchKind();
+            return;
+        case 'f':
+            viewState.stretchFixed = viewState.stretchFixed == 0 ? 1 : 0;
+            endKindRound();
+            clearMessage();
+            cameraChanged();
+            return;
+        case 'v':
+            explainState.framing = explainState.framing == OutsideFraming::EyeNearAndModel
+                                       ? OutsideFraming::WholeVolume
+                                       : OutsideFraming::EyeNearAndModel;
+            if (explainState.outsideWindow != 0) {
+                glutPostWindowRedisplay(explainState.outsideWindow);
+            }
+            return;
+        case KEY_SPACE:
+            // The next set-up comes with its own values: the edits are forgotten.
+            editing = CameraEditing{};
+            break;
+        default:
+            break;
+    }
+    forwardKeyboard(key, x, y);
+}
+
+void onExplainSpecialKey(int key, int x, int y) {
+    if (key == GLUT_KEY_HOME) {
+        restorePreset();
+        if (glutGetWindow() == explainState.outsideWindow) {
+            explainState.orbit = OutsideOrbit{};
+        }
+        cameraChanged();
+        return;
+    }
+    forwardSpecialKey(key, x, y);
+}
+
+namespace {
+
+// The field under window position (x, y) of the numbers window, origin at the top left.
+int fieldUnder(int x, int y) {
+    for (int i = 0; i < numbersShown.fieldCount; ++i) {
+        const NumbersFieldPlace& place = numbersShown.fields[i];
+        const int top = NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT * place.line;
+        const int left = NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * place.column;
+        if (place.line >= 0 && y >= top && y < top + NUMBERS_LINE_HEIGHT && x >= left &&
+            x < left + NUMBERS_CHARACTER_WIDTH * place.length) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void hover(int field) {
+    CameraEditing& editing = explainState.editing;
+    if (editing.hovered != field) {
+        editing.hovered = field;
+        glutPostRedisplay();
+    }
+}
+
+}  // namespace
+
+void onNumbersMouse(int button, int state, int x, int y) {
+    CameraEditing& editing = explainState.editing;
+    if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
+        const int field = fieldUnder(x, y);
+        if (field >= 0) {
+            const double value = fieldValue(viewState.camera, fieldAt(field));
+            const bool fine = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
+            editing.dragged = field;
+            editing.selected = field;
+            editing.dragStartValue = value;
+            editing.dragStep = fieldStep(value) / (fine ? 10.0 : 1.0);
+            editing.dragStartX = x;
+            endKindRound();
+            clearMessage();
+            cameraChanged();
+            return;
+        }
+    }
+    if (button == GLUT_LEFT_BUTTON && state == GLUT_UP && editing.dragged >= 0) {
+        editing.dragged = -1;
+        return;
+    }
+    forwardMouse(button, state, x, y);
+}
+
+void onNumbersMotion(int x, int y) {
+    CameraEditing& editing = explainState.editing;
+    if (editing.dragged < 0) {
+        forwardMotion(x, y);
+        return;
+    }
+    // Whole steps from the value the drag started at, so the result does not depend on how
+    // the motion events were grouped.
+    const double steps = std::trunc(
+        static_cast<double>(static_cast<long long>(x) - editing.dragStartX) / PIXELS_PER_STEP);
+    setFieldValue(viewState.camera, fieldAt(editing.dragged),
+                  editing.dragStartValue + steps * editing.dragStep);
+    cameraChanged();
+}
+
+void onNumbersPassiveMotion(int x, int y) {
+    explainState.editing.dragged = -1;  // no button is held: any drag here is over
+    hover(fieldUnder(x, y));
+    forwardPassiveMotion(x, y);
+}
