@@ -46,7 +46,9 @@ Camera set-ups (space steps through them):
 
 constexpr const char* USAGE_END = R"(
 Exit status: 0 when the program ends with Esc or its window is closed, 1 when the display
-cannot be opened or another X client destroys the window.
+cannot be opened or does not answer within TORAVEL_CONNECT_TIMEOUT seconds (10 by default)
+or another X client destroys the main window, 2 when -geometry is refused (a size of zero, or
+no geometry at all).
 )";
 
 // GLUT's options that take the next word as their value.
