@@ -52,9 +52,11 @@ double* fieldSlot(CameraSetup& camera, CameraField field) {
     return nullptr;
 }
 
-// After a change of the camera: a new frame of the main window, which the others follow.
+// After a change of the camera: a new frame of every window, the explaining ones included
+// while the main window is hidden and draws nothing.
 void cameraChanged() {
     glutPostWindowRedisplay(explainState.mainWindow);
+    explainViewsRedraw();
 }
 
 // The last key's message is over.

@@ -185,6 +185,22 @@ void startExplainViews();
 // its size changed); called after every frame of the main window, so they follow every
 // change without polling.
 void explainViewsFollow();
+// Asks the open explaining windows for a new frame; the viewer's follower of state changes,
+// so they follow the keys even while the main window is hidden and draws nothing.
+void explainViewsRedraw();
+
+// Where the explaining windows open: to the right of the main window at its largest (its first
+// size or the largest preset), the numbers below the outside view; where the screen is too
+// narrow for that, in a row below it; and always on the screen.
+inline constexpr int EXPLAIN_GAP = 50;
+struct ExplainPlacement {
+    int outsideX = 0;
+    int outsideY = 0;
+    int numbersX = 0;
+    int numbersY = 0;
+};
+ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSize& largestPreset,
+                                     const WindowSize& screen);
 
 // Moves the outside camera and the point it looks at by window pixels (right, up).
 void panOutsideView(double right, double up);
@@ -206,9 +222,15 @@ void onOutsideMotion(int x, int y);
 void onOutsideWheel(int wheel, int direction, int x, int y);
 void onOutsidePassiveMotion(int x, int y);
 void onExplainWindowClosed();
+// A hidden outside window, or the pointer coming or going with the left button up, ends its
+// orbit drag.
+void onOutsideEntry(int state);
+void onOutsideWindowStatus(int state);
 // Keys, and in the numbers window the mouse, act on the main window as if it had the focus.
 void forwardKeyboard(unsigned char key, int x, int y);
 void forwardSpecialKey(int key, int x, int y);
 void forwardMouse(int button, int state, int x, int y);
 void forwardMotion(int x, int y);
 void forwardPassiveMotion(int x, int y);
+void forwardEntry(int state);
+void forwardWindowStatus(int state);

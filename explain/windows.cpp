@@ -12,13 +12,6 @@ ExplainState explainState;
 
 namespace {
 
-// Placed to the right of the largest main window (400 by 300 from (50, 50)), one above the
-// other, so that none covers another.
-constexpr int OUTSIDE_X = 500;
-constexpr int OUTSIDE_Y = 50;
-constexpr int NUMBERS_X = 500;
-constexpr int NUMBERS_Y = 500;
-
 // The size a window's last frame was drawn at.
 struct DrawnSize {
     int width = 0;
@@ -39,6 +32,7 @@ void redrawOnceMoreAfterResize(int window, int width, int height, DrawnSize& dra
 }
 
 void onMainClosed() {
+    forgetWindow();
     glutLeaveMainLoop();  // main returns, and the program ends with status 0
 }
 
@@ -59,10 +53,14 @@ void startExplainViews() {
     glutSpecialFunc(onExplainSpecialKey);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCloseFunc(onMainClosed);
+    const ExplainPlacement placement =
+        placeExplainWindows(firstWindowPlacement, largestPresetSize(),
+                            {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)});
 
     glutInitWindowSize(explainState.outsideWidth, explainState.outsideHeight);
-    glutInitWindowPosition(OUTSIDE_X, OUTSIDE_Y);
+    glutInitWindowPosition(placement.outsideX, placement.outsideY);
     explainState.outsideWindow = glutCreateWindow("Toravel OpenGL: outside");
+    watchWindow(false);
     initLighting();
     glutDisplayFunc(onOutsideDisplay);
     glutReshapeFunc(onOutsideReshape);
@@ -73,10 +71,13 @@ void startExplainViews() {
     glutPassiveMotionFunc(onOutsidePassiveMotion);
     glutMouseWheelFunc(onOutsideWheel);
     glutCloseFunc(onExplainWindowClosed);
+    glutEntryFunc(onOutsideEntry);
+    glutWindowStatusFunc(onOutsideWindowStatus);
 
     glutInitWindowSize(explainState.numbersWidth, explainState.numbersHeight);
-    glutInitWindowPosition(NUMBERS_X, NUMBERS_Y);
+    glutInitWindowPosition(placement.numbersX, placement.numbersY);
     explainState.numbersWindow = glutCreateWindow("Toravel OpenGL: numbers");
+    watchWindow(false);
     glutDisplayFunc(onNumbersDisplay);
     glutReshapeFunc(onNumbersReshape);
     glutKeyboardFunc(onExplainKeyboard);
@@ -85,6 +86,8 @@ void startExplainViews() {
     glutMotionFunc(onNumbersMotion);
     glutPassiveMotionFunc(onNumbersPassiveMotion);
     glutCloseFunc(onExplainWindowClosed);
+    glutEntryFunc(forwardEntry);
+    glutWindowStatusFunc(forwardWindowStatus);
 
     glutSetWindow(explainState.mainWindow);
 }
@@ -92,6 +95,10 @@ void startExplainViews() {
 void explainViewsFollow() {
     redrawOnceMoreAfterResize(explainState.mainWindow, windowSize.width, windowSize.height,
                               mainDrawn);
+    explainViewsRedraw();
+}
+
+void explainViewsRedraw() {
     if (explainState.outsideWindow != 0) {
         glutPostWindowRedisplay(explainState.outsideWindow);
     }
@@ -126,6 +133,10 @@ void onNumbersReshape(int width, int height) {
 
 void onOutsideMouse(int button, int state, int x, int y) {
     OutsideOrbit& orbit = explainState.orbit;
+    if (button != GLUT_LEFT_BUTTON && state == GLUT_DOWN && orbit.turn.dragging != 0 &&
+        !leftButtonHeld()) {
+        orbit.turn.dragging = 0;  // another button with the left one up: a lost release's orbit
+    }
     DragState* drag = button == GLUT_LEFT_BUTTON    ? &orbit.turn
                       : button == GLUT_RIGHT_BUTTON ? &orbit.move
                                                     : nullptr;
@@ -174,7 +185,22 @@ void onOutsidePassiveMotion(int x, int y) {
     forwardPassiveMotion(x, y);
 }
 
+void onOutsideEntry(int /*state*/) {
+    if (!leftButtonHeld()) {
+        explainState.orbit.turn.dragging = 0;  // a release may have happened out of sight
+    }
+}
+
+void onOutsideWindowStatus(int state) {
+    if (state == GLUT_HIDDEN) {
+        // The release of a drag may never arrive now.
+        explainState.orbit.turn.dragging = 0;
+        explainState.orbit.move.dragging = 0;
+    }
+}
+
 void onExplainWindowClosed() {
+    forgetWindow();
     const int closed = glutGetWindow();
     if (closed == explainState.outsideWindow) {
         explainState.outsideWindow = 0;
@@ -202,4 +228,50 @@ void forwardMotion(int x, int y) {
 
 void forwardPassiveMotion(int x, int y) {
     onMainWindow([&] { onPassiveMotion(x, y); });
+}
+
+void forwardEntry(int state) {
+    onMainWindow([&] { onEntry(state); });
+}
+
+void forwardWindowStatus(int state) {
+    onMainWindow([&] { onWindowStatus(state); });
+}
+
+ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSize& largestPreset,
+                                     const WindowSize& screen) {
+    // The main window's largest extent: its first size or the largest preset, whichever is more.
+    const int mainRight = main.x + std::max(main.width, largestPreset.width);
+    const int mainBottom = main.y + std::max(main.height, largestPreset.height);
+    const WindowSize outside{explainState.outsideWidth, explainState.outsideHeight};
+    const WindowSize numbers{explainState.numbersWidth, explainState.numbersHeight};
+    ExplainPlacement placement;
+    const int columnWidth = std::max(outside.width, numbers.width);
+    if (mainRight + EXPLAIN_GAP + columnWidth <= screen.width || screen.width <= 0) {
+        // A column to the right of the main window, the numbers below the outside view, moved
+        // up as far as it needs to stay on the screen.
+        const int columnHeight = outside.height + EXPLAIN_GAP + numbers.height;
+        placement.outsideX = mainRight + EXPLAIN_GAP;
+        placement.outsideY = screen.height <= 0
+                                 ? main.y
+                                 : std::max(0, std::min(main.y, screen.height - columnHeight));
+        placement.numbersX = placement.outsideX;
+        placement.numbersY = placement.outsideY + outside.height + EXPLAIN_GAP;
+    } else {
+        // A row below the main window, moved left as far as it needs to stay on the screen.
+        const int rowWidth = outside.width + EXPLAIN_GAP + numbers.width;
+        placement.outsideX = std::max(0, std::min(main.x, screen.width - rowWidth));
+        placement.outsideY = mainBottom + EXPLAIN_GAP;
+        placement.numbersX = placement.outsideX + outside.width + EXPLAIN_GAP;
+        placement.numbersY = placement.outsideY;
+    }
+    // Whatever does not fit still opens on the screen.
+    auto onScreen = [](int position, int size, int screenSize) {
+        return screenSize <= 0 ? position : std::max(0, std::min(position, screenSize - size));
+    };
+    placement.outsideX = onScreen(placement.outsideX, outside.width, screen.width);
+    placement.outsideY = onScreen(placement.outsideY, outside.height, screen.height);
+    placement.numbersX = onScreen(placement.numbersX, numbers.width, screen.width);
+    placement.numbersY = onScreen(placement.numbersY, numbers.height, screen.height);
+    return placement;
 }

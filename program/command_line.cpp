@@ -3,6 +3,8 @@
 
 #include "viewer/viewer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -63,12 +65,40 @@ Camera set-ups (space steps through them):
 
 constexpr const char* USAGE_END = R"(
 Exit status: 0 when the program ends with Esc or its window is closed, 1 when the display
-cannot be opened or another X client destroys the window.
+cannot be opened or does not answer within TORAVEL_CONNECT_TIMEOUT seconds (10 by default)
+or another X client destroys the main window, 2 when -geometry is refused (a size of zero, or
+no geometry at all).
 )";
 
 // GLUT's options that take the next word as their value.
 bool takesValue(const char* word) {
     return std::strcmp(word, "-display") == 0 || std::strcmp(word, "-geometry") == 0;
+}
+
+// Every option GLUT takes from the command line.
+bool isGlutOption(const char* word) {
+    static constexpr const char* glutOptions[] = {"-display", "-geometry", "-direct", "-indirect",
+                                                  "-iconic",  "-gldebug",  "-sync"};
+    for (const char* option : glutOptions) {
+        if (std::strcmp(word, option) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool looksLikeOption(const char* word) {
+    return word[0] == '-' && word[1] != '\0';
+}
+
+// Whether the word came before, at an earlier place on the command line.
+bool seenBefore(char** argv, int index) {
+    for (int i = 1; i < index; ++i) {
+        if (std::strcmp(argv[i], argv[index]) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,6 +116,9 @@ CommandLine readCommandLine(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--explain") == 0) {
             line.explain = true;
+        } else if (looksLikeOption(argv[i]) && !isGlutOption(argv[i]) && !seenBefore(argv, i)) {
+            std::fprintf(stderr, "toravel-viewer: ignoring unknown option %s (see --help)\n",
+                         argv[i]);
         }
         if (takesValue(argv[i])) {
             ++i;
@@ -111,4 +144,13 @@ void printUsage(std::FILE* stream) {
 
 void printVersion(std::FILE* stream) {
     std::fprintf(stream, "toravel-viewer %s\n", TORAVEL_VERSION);
+}
+
+int finishStandardOutput(const char* what) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "toravel-viewer: cannot write %s: %s\n", what, std::strerror(error));
+    return 1;
 }

@@ -17,7 +17,8 @@ struct CommandLine {
 
 // Finds --help, --version and --explain among the words; the values of GLUT's options that
 // take one (-display, -geometry) are skipped, so such a value is never taken for a word of
-// ours. GLUT ignores our words.
+// ours. GLUT ignores our words. Every other word that looks like an option is named once on
+// standard error as ignored.
 CommandLine readCommandLine(int argc, char** argv);
 
 // Prints how to use the program: the options, the keys, the mouse and the camera set-ups.
@@ -25,3 +26,7 @@ void printUsage(std::FILE* stream);
 
 // Prints the program's name and version.
 void printVersion(std::FILE* stream);
+
+// Flushes standard output after the help or the version; on failure says so on standard error
+// and returns 1, else 0: the exit status.
+int finishStandardOutput(const char* what);

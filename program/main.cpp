@@ -7,6 +7,7 @@
 
 #include "explain/explain.h"
 #include "program/command_line.h"
+#include "program/start_up.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -20,21 +21,27 @@ void onDisplayExplained() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    reopenClosedStandardDescriptors();
     const CommandLine line = readCommandLine(argc, argv);
     switch (line.request) {
         case CommandLineRequest::Help:
             printUsage(stdout);
-            return 0;
+            return finishStandardOutput("the help");
         case CommandLineRequest::Version:
             printVersion(stdout);
-            return 0;
+            return finishStandardOutput("the version");
         case CommandLineRequest::Run:
             break;
     }
-    startViewer(&argc, argv);
+    startConnectTimeout();
+    if (!startViewer(&argc, argv)) {
+        return 2;
+    }
+    stopConnectTimeout();
     if (line.explain) {
         startExplainViews();
         glutDisplayFunc(onDisplayExplained);
+        viewStateFollower = explainViewsRedraw;
     }
     glutMainLoop();
     return 0;

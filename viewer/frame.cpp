@@ -2,6 +2,8 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "viewer/viewer.h"
@@ -47,6 +49,18 @@ void drawModel() {
 void onReshape(int width, int height) {
     windowSize.width = width;
     windowSize.height = height;
+    if (viewStateFollower != nullptr) {
+        viewStateFollower();  // the window's size is part of what the other windows show
+    }
+}
+
+void (*viewStateFollower)() = nullptr;
+
+void viewStateChanged() {
+    glutPostRedisplay();
+    if (viewStateFollower != nullptr) {
+        viewStateFollower();
+    }
 }
 
 void onDisplay() {
@@ -67,7 +81,9 @@ void drawCube() {
 void reportGlError() {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-        std::printf("Attention, erreur OpenGL %d\n", static_cast<int>(error));
-        std::fflush(stdout);
+        // Never waits for a reader: a line that cannot go at once is dropped.
+        char line[48];
+        std::snprintf(line, sizeof line, "Attention, erreur OpenGL %d\n", static_cast<int>(error));
+        writeLineWithoutBlocking(STDOUT_FILENO, line);
     }
 }

@@ -1,6 +1,7 @@
 // Input callbacks: they change `viewState` and ask for a new frame; they never draw.
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -77,7 +78,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
         default:
             return;
     }
-    glutPostRedisplay();
+    viewStateChanged();
 }
 
 void onSpecialKey(int key, int /*x*/, int /*y*/) {
@@ -104,11 +105,15 @@ void onSpecialKey(int key, int /*x*/, int /*y*/) {
         default:
             return;
     }
-    glutPostRedisplay();
+    viewStateChanged();
 }
 
 void onMouse(int button, int state, int x, int y) {
     if (button != GLUT_LEFT_BUTTON) {
+        // Another button pressed with the left one up: a drag whose release was lost is over.
+        if (state == GLUT_DOWN && viewState.dragging != 0 && !leftButtonHeld()) {
+            viewState.dragging = 0;
+        }
         return;
     }
     if (state == GLUT_DOWN) {
@@ -141,11 +146,20 @@ void onMotion(int x, int y) {
     }
     view.angleY += TURN_STEP * static_cast<float>(dx);
     view.angleX += TURN_STEP * static_cast<float>(dy);
-    glutPostRedisplay();
+    viewStateChanged();
 }
 
 void onPassiveMotion(int /*x*/, int /*y*/) {
     // The pointer moves with no button held, so the left button is up even if its release
     // never reached the window (it was unmapped during the drag): the drag is over.
     viewState.dragging = 0;
+}
+
+WindowSize largestPresetSize() {
+    WindowSize largest{0, 0};
+    for (const SizePreset& size : sizePresets) {
+        largest.width = std::max(largest.width, size.width);
+        largest.height = std::max(largest.height, size.height);
+    }
+    return largest;
 }

@@ -1,17 +1,22 @@
 // Start-up of the viewer: the window, the fixed light and material, the callbacks.
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 
 #include "viewer/viewer.h"
 
 ViewState viewState;
 WindowSize windowSize;
 
-void startViewer(int* argc, char** argv) {
-    const WindowPlacement placement = initialWindowPlacement(*argc, argv);
+bool startViewer(int* argc, char** argv) {
+    WindowPlacement placement;
+    if (!readWindowPlacement(*argc, argv, placement)) {
+        return false;
+    }
     glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     applyWindowPlacement(placement);
     glutCreateWindow("Toravel OpenGL");
+    watchWindow(true);
+    fitFirstWindowToRenderer();
 
     initLighting();
 
@@ -22,7 +27,10 @@ void startViewer(int* argc, char** argv) {
     glutDisplayFunc(onDisplay);
     glutReshapeFunc(onReshape);
     glutPassiveMotionFunc(onPassiveMotion);
-    watchForDestroyedWindow();
+    glutWindowStatusFunc(onWindowStatus);
+    glutEntryFunc(onEntry);
+    glutCloseFunc(forgetWindow);  // GLUT destroys the window itself: no fault
+    return true;
 }
 
 void initLighting() {

@@ -113,15 +113,26 @@ inline constexpr float colorGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
 // Start-up (startup.cpp)
 
-// Which parts of the window's first placement the command line gave through GLUT's -geometry.
+// The main window's first size and position: GLUT's -geometry where it gives them, otherwise
+// 200 by 200 at (50, 50). Start-up resolves offsets from the screen's far edges and keeps the
+// window on the screen and within what the renderer can draw.
 struct WindowPlacement {
-    bool sizeGiven = false;
-    bool positionGiven = false;
+    int x = 50;
+    int y = 50;
+    int width = 200;
+    int height = 200;
+    bool xFromRight = false;  // -geometry gave the offset of the right edge from the screen's
+    bool yFromBottom = false;
+    int requestedWidth = 200;  // the size asked for, before any limit
+    int requestedHeight = 200;
 };
 
+extern WindowPlacement firstWindowPlacement;
+
 // Hands the command line to GLUT, opens the window, fixes light and material and registers
-// the callbacks; everything `main` does before it enters the event loop.
-void startViewer(int* argc, char** argv);
+// the callbacks; everything `main` does before it enters the event loop. Returns false, with a
+// line on standard error and before any connection to the display, when -geometry is refused.
+bool startViewer(int* argc, char** argv);
 // Sets the fixed light, the material and the depth test once, while the model-view matrix is
 // still the identity, so the light stays fixed relative to the eye.
 void initLighting();
@@ -160,15 +171,40 @@ void reportGlError();
 
 // Window system (window_system.cpp)
 
-// Reads -geometry from the command line before GLUT takes it: which parts it gives.
-WindowPlacement initialWindowPlacement(int argc, char** argv);
-// Sets the first size (200 by 200) and position (50, 50) where -geometry gave none.
-void applyWindowPlacement(const WindowPlacement& placement);
-// Makes the program end with an error line and status 1 when another X client destroys the
-// current window, which GLUT itself never reports.
-void watchForDestroyedWindow();
-// Window-status callback: when the window is hidden, checks that it still exists.
+// Reads -geometry from the command line before GLUT takes it. Returns false, with a line on
+// standard error, for a value that is no geometry or that has a size of zero.
+bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement);
+// Resolves the placement against the screen, asks GLUT for it and keeps it in
+// `firstWindowPlacement`; GLUT has read the command line.
+void applyWindowPlacement(WindowPlacement& placement);
+// Makes the X error handler and the destroy watch know the current window (the main one ends
+// the program with an error line and status 1 when another X client destroys it; another is
+// then forgotten as if closed). The first call also reads the renderer's largest viewport.
+void watchWindow(bool isMain);
+// The current window is being closed by GLUT itself: its destroy is no fault.
+void forgetWindow();
+// Asks for the first window's own size when it is larger than the screen, within the largest
+// size the renderer can draw (saying so in one line on standard error when that is less). A
+// window that another client makes larger than the renderer can draw is given back that
+// largest size before GLUT hears of it.
+void fitFirstWindowToRenderer();
+// Whether the left button is held now, as the X server sees it (true when it cannot say).
+bool leftButtonHeld();
+// Window-status callback: a hidden window ends the drag and checks that it still exists.
 void onWindowStatus(int state);
+// Entry callback: the pointer came or went with the left button up, so a drag is over.
+void onEntry(int state);
+// Writes a short line on a descriptor only if it can go at once; false when it was dropped.
+bool writeLineWithoutBlocking(int descriptor, const char* line);
+
+// Redraws (frame.cpp)
+
+// Called by whatever changes `viewState`: asks the current window for a frame, then the
+// follower, if any, for frames of the other windows that show the state.
+void viewStateChanged();
+extern void (*viewStateFollower)();
+// The largest width and the largest height among the window-size presets.
+WindowSize largestPresetSize();
 
 // Input (input.cpp)
 

@@ -1,73 +1,409 @@
 // What the viewer needs from the X window system beyond GLUT's calls: the -geometry option,
-// which GLUT reads but the start-up's own size and position would otherwise override, and the
-// end of the program when another X client destroys its window, which GLUT never reports.
+// which GLUT reads but the start-up's own size and position would otherwise override; the
+// largest window the renderer can draw; and the program's windows destroyed by another X
+// client, which GLUT never reports.
+//
+// X errors and destroys are seen inside Xlib, while a GLX call may hold Xlib's lock, so what
+// is done there is kept to the least: the main window's end writes its line and leaves
+// through _Exit (exit() would run GLUT's clean-up, which talks to the display and waits for
+// that lock forever); every other window destroyed is noted and forgotten later, from the
+// event loop.
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
+// Xlib's internal header, for the event converter hook, defines these.
+#undef min
+#undef max
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "viewer/viewer.h"
 
+WindowPlacement firstWindowPlacement;
+
 namespace {
 
-XErrorHandler previousErrorHandler = nullptr;
-bool probingWindow = false;  // a request naming the window is on its way to the server
+constexpr const char* DESTROYED_LINE =
+    "toravel-viewer: the window was destroyed by another X client\n";
 
-// Ends the program when the probe finds the window gone; every other X error goes to the
-// handler that was there before (Xlib's own, which reports it and ends the program).
-int onXError(Display* display, XErrorEvent* error) {
-    if (probingWindow && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-        std::fflush(stdout);
-        std::fputs("toravel-viewer: the window was destroyed by another X client\n", stderr);
-        // Not exit(): GLUT's own clean-up would talk to the window that is gone.
-        std::_Exit(1);
+// X counts window sizes and positions in 16 bits; larger values wrap.
+constexpr int X_COORDINATE_MAX = 32767;
+
+// A window of the program that the X error handler and the destroy watch know. The program
+// opens at most WATCHED_WINDOW_COUNT windows in its whole run.
+struct WatchedWindow {
+    int glutWindow = 0;          // GLUT's id, 0 for a free slot
+    Window xWindow = 0;          // the X window, which is also its GLX drawable
+    bool isMain = false;         // its end ends the program
+    bool closed = false;         // GLUT has destroyed it (closed by the user or at the end)
+    bool destroyed = false;      // another X client destroyed it
+    bool resizePending = false;  // another client made it too large; the limit is asked for
+    int width = 0;               // the size another client gave it
+    int height = 0;
+};
+
+constexpr int WATCHED_WINDOW_COUNT = 4;
+WatchedWindow watchedWindows[WATCHED_WINDOW_COUNT];
+
+Display* display = nullptr;
+XErrorHandler previousErrorHandler = nullptr;
+using EventConverter = Bool (*)(Display*, XEvent*, xEvent*);
+EventConverter previousDestroyConverter = nullptr;
+EventConverter previousConfigureConverter = nullptr;
+EventConverter previousConverters[LASTEvent] = {};
+int glxFirstError = -1;
+int drawableLimit[2] = {X_COORDINATE_MAX, X_COORDINATE_MAX};  // width, height
+
+WatchedWindow* watchedByX(XID window) {
+    for (WatchedWindow& watched : watchedWindows) {
+        if (watched.glutWindow != 0 && watched.xWindow == window) {
+            return &watched;
+        }
     }
-    return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+    return nullptr;
+}
+
+WatchedWindow* watchedByGlut(int window) {
+    for (WatchedWindow& watched : watchedWindows) {
+        if (watched.glutWindow != 0 && watched.glutWindow == window) {
+            return &watched;
+        }
+    }
+    return nullptr;
+}
+
+// Writes the documented line and ends the program at once: nothing may talk to the display.
+[[noreturn]] void endForDestroyedMainWindow() {
+    writeLineWithoutBlocking(STDERR_FILENO, DESTROYED_LINE);
+    std::_Exit(1);
+}
+
+// Runs from the event loop once a window was seen destroyed by another client or made larger
+// than the renderer can draw: the main window destroyed ends the program, another is
+// forgotten as if the user had closed it; a window too large is asked for the largest size
+// the renderer draws, straight from X, so that nothing makes its context current before.
+void onWindowSystemWork() {
+    glutIdleFunc(nullptr);
+    for (WatchedWindow& watched : watchedWindows) {
+        if (watched.glutWindow == 0 || watched.closed) {
+            continue;
+        }
+        if (watched.destroyed && watched.isMain) {
+            endForDestroyedMainWindow();
+        }
+        if (watched.destroyed) {
+            // GLUT's own destroy calls the window's close callback; its requests on the window
+            // that is gone fail, and the error handler lets them.
+            watched.closed = true;
+            glutDestroyWindow(watched.glutWindow);
+        } else if (watched.resizePending) {
+            XResizeWindow(display, watched.xWindow,
+                          static_cast<unsigned int>(std::min(watched.width, drawableLimit[0])),
+                          static_cast<unsigned int>(std::min(watched.height, drawableLimit[1])));
+            XSync(display, False);
+        }
+    }
+}
+
+// Has the event loop run onWindowSystemWork once it has handled what it holds. Called from
+// inside Xlib: while GLUT shuts down it refuses every call, and ends the program through
+// exit(), so it is asked nothing then.
+void askForWindowSystemWork() {
+    if (glutGet(GLUT_INIT_STATE) != 0) {
+        glutIdleFunc(onWindowSystemWork);
+    }
+}
+
+void noteDestroyedElsewhere(WatchedWindow& watched) {
+    if (watched.closed || watched.destroyed) {
+        return;
+    }
+    watched.destroyed = true;
+    askForWindowSystemWork();
+}
+
+// Whether the error says that a window or drawable does not exist (core or GLX codes).
+bool namesMissingDrawable(const XErrorEvent& error) {
+    if (error.error_code == BadWindow || error.error_code == BadDrawable) {
+        return true;
+    }
+    if (glxFirstError < 0) {
+        return false;
+    }
+    const int glxError = error.error_code - glxFirstError;
+    // GLXBadDrawable, GLXBadCurrentWindow, GLXBadCurrentDrawable, GLXBadWindow.
+    return glxError == 2 || glxError == 5 || glxError == 11 || glxError == 12;
+}
+
+bool anotherWindowWentAway() {
+    for (const WatchedWindow& watched : watchedWindows) {
+        if (watched.glutWindow != 0 && !watched.isMain && watched.destroyed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Errors about the program's own windows: the main window gone ends the program with its line;
+// another window gone is noted and the program goes on. Any other X error ends the program
+// with one line that names it, never through exit().
+int onXError(Display* errorDisplay, XErrorEvent* error) {
+    WatchedWindow* watched = watchedByX(error->resourceid);
+    if (watched != nullptr && namesMissingDrawable(*error)) {
+        if (watched->isMain && !watched->closed) {
+            endForDestroyedMainWindow();
+        }
+        if (!watched->isMain) {
+            noteDestroyedElsewhere(*watched);
+        }
+        return 0;
+    }
+    // Requests on resources the driver made for a window that is gone (its graphics context,
+    // its shared image) fail after it; they concern nothing the program still shows.
+    if (anotherWindowWentAway() && (namesMissingDrawable(*error) || error->error_code == BadGC ||
+                                    error->error_code == BadMatch)) {
+        return 0;
+    }
+    char text[128] = {};
+    XGetErrorText(errorDisplay, error->error_code, text, sizeof text);
+    char line[256];
+    std::snprintf(line, sizeof line, "toravel-viewer: X error %s on request %d.%d\n", text,
+                  error->request_code, error->minor_code);
+    writeLineWithoutBlocking(STDERR_FILENO, line);
+    std::_Exit(1);
+}
+
+// Sees every DestroyNotify as Xlib reads it, before GLUT, which drops them.
+Bool onDestroyNotifyRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
+    const Bool kept = previousDestroyConverter(eventDisplay, event, wire);
+    if (event->type == DestroyNotify) {
+        WatchedWindow* watched = watchedByX(event->xdestroywindow.window);
+        if (watched != nullptr) {
+            noteDestroyedElsewhere(*watched);
+        }
+    }
+    return kept;
+}
+
+// Sees every ConfigureNotify as Xlib reads it. GLUT makes a window's context current to
+// report a new size, and the driver fails on a drawable past its limit; such a size is
+// hidden from GLUT, and the window is asked for the limit instead.
+Bool onConfigureNotifyRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
+    const Bool kept = previousConfigureConverter(eventDisplay, event, wire);
+    if (event->type == ConfigureNotify) {
+        XConfigureEvent& configure = event->xconfigure;
+        WatchedWindow* watched = watchedByX(configure.window);
+        if (watched != nullptr && !watched->closed) {
+            watched->resizePending =
+                configure.width > drawableLimit[0] || configure.height > drawableLimit[1];
+            if (watched->resizePending) {
+                watched->width = configure.width;
+                watched->height = configure.height;
+                configure.window = None;  // GLUT knows no such window and passes the event by
+                configure.event = None;
+                askForWindowSystemWork();
+            }
+        }
+    }
+    return kept;
+}
+
+// Hides every other event of a window that is too large from GLUT, which would make its
+// context current to report it (exposure, input, the pointer coming in).
+Bool onEventOfResizedWindowRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
+    const int type = wire->u.u.type & 0x7f;
+    const Bool kept = previousConverters[type](eventDisplay, event, wire);
+    const WatchedWindow* watched = watchedByX(event->xany.window);
+    if (watched != nullptr && watched->resizePending) {
+        event->xany.window = None;
+    }
+    return kept;
+}
+
+// Installs the error handler and the destroy watch on GLUT's connection, and reads the
+// renderer's largest viewport; the first window's context is current.
+void watchDisplay() {
+    display = glXGetCurrentDisplay();
+    int opcode = 0;
+    int firstEvent = 0;
+    if (!XQueryExtension(display, "GLX", &opcode, &firstEvent, &glxFirstError)) {
+        glxFirstError = -1;
+    }
+    previousErrorHandler = XSetErrorHandler(onXError);
+    previousDestroyConverter = XESetWireToEvent(display, DestroyNotify, onDestroyNotifyRead);
+    previousConfigureConverter = XESetWireToEvent(display, ConfigureNotify, onConfigureNotifyRead);
+    for (const int type :
+         {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify, EnterNotify, LeaveNotify,
+          Expose, VisibilityNotify, MapNotify, UnmapNotify}) {
+        previousConverters[type] = XESetWireToEvent(display, type, onEventOfResizedWindowRead);
+    }
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetError();  // a driver that does not know the query leaves the X limit
+    for (int i = 0; i < 2; ++i) {
+        if (viewport[i] > 0) {
+            drawableLimit[i] = std::min(drawableLimit[i], static_cast<int>(viewport[i]));
+        }
+    }
+}
+
+int clampToInt(long value, int low, int high) {
+    return static_cast<int>(std::clamp<long>(value, low, high));
+}
+
+// A position along one screen axis: a negative -geometry offset counts from the far edge, and
+// a window that would lie wholly off the screen is brought onto it.
+int positionOnScreen(int offset, bool fromFarEdge, int size, int screen) {
+    long position = fromFarEdge ? long{screen} - size + offset : offset;
+    if (screen > 0 && (position >= screen || position + size <= 0)) {
+        position = std::max(0L, long{screen} - size);
+    }
+    return clampToInt(position, -X_COORDINATE_MAX, X_COORDINATE_MAX);
 }
 
 }  // namespace
 
-WindowPlacement initialWindowPlacement(int argc, char** argv) {
-    WindowPlacement placement;
+bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
+    placement = WindowPlacement{};
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-geometry") == 0) {
-            int x = 0;
-            int y = 0;
-            unsigned int width = 0;
-            unsigned int height = 0;
-            const int given = XParseGeometry(argv[i + 1], &x, &y, &width, &height);
-            placement.sizeGiven = (given & (WidthValue | HeightValue)) != 0;
-            placement.positionGiven = (given & (XValue | YValue)) != 0;
+        if (std::strcmp(argv[i], "-geometry") != 0) {
+            continue;
+        }
+        const char* value = argv[i + 1];
+        int x = 0;
+        int y = 0;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        const int given = XParseGeometry(value, &x, &y, &width, &height);
+        const bool zeroSize = ((given & WidthValue) != 0 && width == 0) ||
+                              ((given & HeightValue) != 0 && height == 0);
+        if (given == NoValue || zeroSize) {
+            std::fprintf(stderr, "toravel-viewer: -geometry %s: %s (see --help)\n", value,
+                         zeroSize ? "a window cannot have a size of zero"
+                                  : "not a geometry such as 300x250+120+80");
+            return false;
+        }
+        placement = WindowPlacement{};
+        if ((given & WidthValue) != 0) {
+            placement.width = static_cast<int>(std::min(width, unsigned{INT_MAX}));
+        }
+        if ((given & HeightValue) != 0) {
+            placement.height = static_cast<int>(std::min(height, unsigned{INT_MAX}));
+        }
+        if ((given & XValue) != 0) {
+            placement.x = x;
+            placement.xFromRight = (given & XNegative) != 0;
+        }
+        if ((given & YValue) != 0) {
+            placement.y = y;
+            placement.yFromBottom = (given & YNegative) != 0;
         }
     }
-    return placement;
+    return true;
 }
 
-void applyWindowPlacement(const WindowPlacement& placement) {
-    // GLUT has read -geometry; what it did not give keeps the viewer's own values.
-    if (!placement.sizeGiven) {
-        glutInitWindowSize(200, 200);
+void applyWindowPlacement(WindowPlacement& placement) {
+    placement.requestedWidth = placement.width;
+    placement.requestedHeight = placement.height;
+    placement.width = std::min(placement.width, X_COORDINATE_MAX);
+    placement.height = std::min(placement.height, X_COORDINATE_MAX);
+    const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+    const int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
+    placement.x = positionOnScreen(placement.x, placement.xFromRight, placement.width, screenWidth);
+    placement.y =
+        positionOnScreen(placement.y, placement.yFromBottom, placement.height, screenHeight);
+    placement.xFromRight = false;
+    placement.yFromBottom = false;
+    // Every renderer draws a window as large as the screen; a larger one opens at that size
+    // and gets its own, within what the renderer can draw, before its first frame.
+    glutInitWindowSize(std::min(placement.width, std::max(screenWidth, 1)),
+                       std::min(placement.height, std::max(screenHeight, 1)));
+    glutInitWindowPosition(std::max(placement.x, 0), std::max(placement.y, 0));
+    firstWindowPlacement = placement;
+}
+
+void watchWindow(bool isMain) {
+    if (display == nullptr) {
+        watchDisplay();
     }
-    if (!placement.positionGiven) {
-        glutInitWindowPosition(50, 50);
+    for (WatchedWindow& watched : watchedWindows) {
+        if (watched.glutWindow == 0) {
+            watched = WatchedWindow{glutGetWindow(), glXGetCurrentDrawable(), isMain};
+            // GLUT asks for structure events already; the destroy watch depends on them.
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, watched.xWindow, &attributes) &&
+                (attributes.your_event_mask & StructureNotifyMask) == 0) {
+                XSelectInput(display, watched.xWindow,
+                             attributes.your_event_mask | StructureNotifyMask);
+            }
+            return;
+        }
     }
 }
 
-void watchForDestroyedWindow() {
-    previousErrorHandler = XSetErrorHandler(onXError);
-    glutWindowStatusFunc(onWindowStatus);
+void forgetWindow() {
+    WatchedWindow* watched = watchedByGlut(glutGetWindow());
+    if (watched != nullptr) {
+        watched->closed = true;
+    }
+}
+
+void fitFirstWindowToRenderer() {
+    WindowPlacement& placement = firstWindowPlacement;
+    const int width = std::min(placement.width, drawableLimit[0]);
+    const int height = std::min(placement.height, drawableLimit[1]);
+    if (width != placement.requestedWidth || height != placement.requestedHeight) {
+        std::fprintf(stderr,
+                     "toravel-viewer: a window of %dx%d is larger than the renderer can draw; "
+                     "it opens at %dx%d\n",
+                     placement.requestedWidth, placement.requestedHeight, width, height);
+    }
+    placement.width = width;
+    placement.height = height;
+    if (width != glutGet(GLUT_INIT_WINDOW_WIDTH) || height != glutGet(GLUT_INIT_WINDOW_HEIGHT)) {
+        glutReshapeWindow(width, height);
+    }
+}
+
+bool leftButtonHeld() {
+    const WatchedWindow* watched = watchedByGlut(glutGetWindow());
+    if (watched == nullptr || watched->destroyed) {
+        return true;  // nothing to ask: a drag in progress goes on
+    }
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display, watched->xWindow, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    return (buttons & Button1Mask) != 0;
 }
 
 void onWindowStatus(int state) {
     if (state != GLUT_HIDDEN) {
         return;
     }
-    // Hidden: iconified, unmapped, or destroyed by another client. Asking where the window
-    // is makes a round trip that names it, and fails only if it is gone.
-    probingWindow = true;
+    // Hidden: the release of a drag may never arrive now.
+    viewState.dragging = 0;
+    // Iconified, unmapped, or destroyed by another client: asking where the window is makes
+    // a round trip that names it, and fails only if it is gone.
     glutGet(GLUT_WINDOW_X);
-    probingWindow = false;
+}
+
+void onEntry(int /*state*/) {
+    // The pointer came or went; a release may have happened where the window could not see
+    // it. A drag goes on across the window's edge only while the left button is held.
+    if (!leftButtonHeld()) {
+        viewState.dragging = 0;
+    }
 }

@@ -138,7 +138,8 @@ WindowImage readPng(const std::string& path) {
     return image;
 }
 
-ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {
+ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments,
+                             const StartOptions& options) {
     display_ = sharedDisplay();
     if (display_ == nullptr) {
         return;
@@ -156,11 +157,32 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outputEnds[1], STDOUT_FILENO);
+    if (!options.outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, outputEnds[1], STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
     for (const int end : {outputEnds[0], outputEnds[1], errorEnds[0], errorEnds[1]}) {
         posix_spawn_file_actions_addclose(&actions, end);
     }
+    const bool closed[3] = {options.closeInput, options.closeOutput, options.closeError};
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (closed[descriptor]) {
+            posix_spawn_file_actions_addclose(&actions, descriptor);
+        }
+    }
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     std::vector<std::string> words = {TORAVEL_VIEWER_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -169,7 +191,7 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {
     }
     argv.push_back(nullptr);
     const int spawned =
-        posix_spawn(&pid_, TORAVEL_VIEWER_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid_, TORAVEL_VIEWER_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outputEnds[1]);
     close(errorEnds[1]);
@@ -179,6 +201,9 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments) {
     fcntl(errorDescriptor_, F_SETFL, O_NONBLOCK);
     if (spawned != 0) {
         pid_ = -1;
+        return;
+    }
+    if (!options.waitForWindow) {
         return;
     }
 
@@ -230,19 +255,32 @@ Window ViewerProcess::findWindow(const std::string& title) const {
     return 0;
 }
 
-void ViewerProcess::destroyWindow() const {
-    XDestroyWindow(display_, window_);
+void ViewerProcess::destroyWindow(Window window) const {
+    XDestroyWindow(display_, window != 0 ? window : window_);
     XSync(display_, False);
 }
 
-void ViewerProcess::unmapWindow() const {
-    XUnmapWindow(display_, window_);
+void ViewerProcess::unmapWindow(Window window) const {
+    XUnmapWindow(display_, window != 0 ? window : window_);
     XSync(display_, False);
 }
 
-void ViewerProcess::mapWindow() const {
-    XMapWindow(display_, window_);
+void ViewerProcess::mapWindow(Window window) const {
+    XMapWindow(display_, window != 0 ? window : window_);
     XSync(display_, False);
+}
+
+void ViewerProcess::resizeWindow(int width, int height, Window window) const {
+    XResizeWindow(display_, window != 0 ? window : window_, static_cast<unsigned int>(width),
+                  static_cast<unsigned int>(height));
+    XSync(display_, False);
+}
+
+std::string ViewerProcess::descriptorTarget(int descriptor) const {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(descriptor);
+    char target[512];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
 }
 
 std::string ViewerProcess::title() const {

@@ -47,11 +47,22 @@ struct WindowGeometry {
 // null when no display can be opened.
 Display* sharedDisplay();
 
+// How to start the viewer beyond its command line.
+struct StartOptions {
+    std::vector<std::string> environment;  // NAME=value words added to the test's environment
+    bool closeInput = false;               // start it with descriptor 0, 1 or 2 closed
+    bool closeOutput = false;
+    bool closeError = false;
+    std::string outputPath;     // when not empty, standard output goes to this file
+    bool waitForWindow = true;  // wait until the main window shows a first frame
+};
+
 class ViewerProcess {
 public:
     // Starts the viewer with these extra command-line words and waits until its window shows
     // a first frame. `started()` says whether that worked.
-    explicit ViewerProcess(const std::vector<std::string>& arguments = {});
+    explicit ViewerProcess(const std::vector<std::string>& arguments = {},
+                           const StartOptions& options = {});
     ~ViewerProcess();
     ViewerProcess(const ViewerProcess&) = delete;
     ViewerProcess& operator=(const ViewerProcess&) = delete;
@@ -85,10 +96,14 @@ public:
 
     // The viewable top-level window with this title that the started process owns, 0 if none.
     Window findWindow(const std::string& title) const;
-    // What other X clients may do to the window: destroy, unmap or map it.
-    void destroyWindow() const;
-    void unmapWindow() const;
-    void mapWindow() const;
+    // What other X clients may do to a window of the program (the main window when none is
+    // named): destroy, unmap, map or resize it.
+    void destroyWindow(Window window = 0) const;
+    void unmapWindow(Window window = 0) const;
+    void mapWindow(Window window = 0) const;
+    void resizeWindow(int width, int height, Window window = 0) const;
+    // The file a descriptor of the process refers to, from /proc ("" when unknown).
+    std::string descriptorTarget(int descriptor) const;
 
     // Presses and releases a key given by its X keysym, with Shift held when `shifted`, with
     // the focus in the given window (the main window when none is named).

@@ -1,0 +1,561 @@
+// The real program under X faults, as another X client, a careless shell or a broken display
+// produce them: windows destroyed or resized from outside, -geometry values, closed standard
+// descriptors, a display that never answers, lost button releases, an iconified main window.
+// Each case checks how the program ends (status, the exact line on standard error, no Xlib
+// report, how soon) and that no frame reported an OpenGL error.
+#include <GL/freeglut.h>
+#include <X11/keysym.h>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/gl_test_support.h"
+#include "support/viewer_process.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr const char* MAIN_TITLE = "Toravel OpenGL";
+constexpr const char* OUTSIDE_TITLE = "Toravel OpenGL: outside";
+constexpr const char* NUMBERS_TITLE = "Toravel OpenGL: numbers";
+constexpr const char* DESTROYED_LINE =
+    "toravel-viewer: the window was destroyed by another X client\n";
+const Rgb background{153, 153, 153};
+
+using Clock = std::chrono::steady_clock;
+
+void sleepMilliseconds(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Waits until the program's window with this title is there (0 on time-out).
+Window waitForWindow(ViewerProcess& viewer, const char* title) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    Window window = 0;
+    while ((window = viewer.findWindow(title)) == 0 && Clock::now() < deadline) {
+        sleepMilliseconds(10);
+    }
+    return window;
+}
+
+// Waits until a window's picture shows a frame: neither empty nor black in its corners.
+void waitForFrame(const ViewerProcess& viewer, Window window) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        const WindowImage image = viewer.capture(window);
+        if (image.width > 0 && !(image.at(0, 0) == Rgb{}) &&
+            !(image.at(image.width - 1, image.height - 1) == Rgb{})) {
+            return;
+        }
+        sleepMilliseconds(10);
+    }
+}
+
+// How a run of the program ended.
+struct Ending {
+    bool ended = false;
+    int status = -1;  // exit status, or 128 + signal number
+    double seconds = 0;
+    std::string errorOutput;
+    std::string output;
+};
+
+Ending waitForEnding(ViewerProcess& viewer, int timeoutMilliseconds) {
+    Ending ending;
+    const auto start = Clock::now();
+    int raw = 0;
+    ending.ended = viewer.waitForExit(raw, timeoutMilliseconds);
+    ending.seconds = secondsSince(start);
+    if (ending.ended) {
+        ending.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    ending.errorOutput = viewer.errorOutput();
+    ending.output = viewer.output();
+    return ending;
+}
+
+// The checks every ending shares: in time, with this status and exactly this standard error,
+// no report from Xlib and no frame that reported an OpenGL error.
+void expectEnding(const Ending& ending, int status, const std::string& errorOutput,
+                  const std::string& what, double withinSeconds = 2.0) {
+    ASSERT_TRUE(ending.ended) << what << ": still running after " << ending.seconds << " s";
+    EXPECT_LE(ending.seconds, withinSeconds) << what;
+    EXPECT_EQ(ending.status, status) << what << "; standard error: " << ending.errorOutput;
+    EXPECT_EQ(ending.errorOutput, errorOutput) << what;
+    EXPECT_EQ(ending.errorOutput.find("X Error"), std::string::npos) << what;
+    EXPECT_EQ(ending.output, "") << what << ": a frame reported an OpenGL error";
+}
+
+// The viewer, with the explaining windows when asked, once every window shows a frame.
+struct RunningViewer {
+    ViewerProcess viewer;
+    Window outside = 0;
+    Window numbers = 0;
+
+    explicit RunningViewer(bool explain, const std::vector<std::string>& more = {})
+        : viewer(words(explain, more)) {
+        if (explain && viewer.started()) {
+            outside = waitForWindow(viewer, OUTSIDE_TITLE);
+            numbers = waitForWindow(viewer, NUMBERS_TITLE);
+            waitForFrame(viewer, outside);
+            waitForFrame(viewer, numbers);
+            sleepMilliseconds(200);
+        }
+    }
+
+    static std::vector<std::string> words(bool explain, const std::vector<std::string>& more) {
+        std::vector<std::string> all = more;
+        if (explain) {
+            all.insert(all.begin(), "--explain");
+        }
+        return all;
+    }
+
+    bool started(bool explain) const {
+        return viewer.started() && (!explain || (outside != 0 && numbers != 0));
+    }
+};
+
+// Which window another client destroys, and what the user does afterwards.
+enum class Target { Main, Outside, Numbers };
+enum class Moment { Visible, Hidden, Drawing };
+enum class Then { Nothing, Escape, CloseMain };
+
+const char* name(Target target) {
+    return target == Target::Main ? "main" : target == Target::Outside ? "outside" : "numbers";
+}
+const char* name(Moment moment) {
+    return moment == Moment::Visible ? "visible" : moment == Moment::Hidden ? "hidden" : "drawing";
+}
+const char* name(Then then) {
+    return then == Then::Nothing ? "nothing" : then == Then::Escape ? "Esc" : "close main";
+}
+
+// The largest viewport this display's renderer draws, asked of it through a window of the
+// test's own, as the program asks it.
+std::pair<int, int> rendererViewportLimit() {
+    static const std::pair<int, int> limit = [] {
+        initGlutOnce();
+        glutInitWindowPosition(1200, 950);
+        const int window = openTestWindow("viewport limit", 16, 16);
+        GLint dimensions[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dimensions);
+        glutDestroyWindow(window);
+        pumpEvents(50);
+        // X counts sizes in 16 bits.
+        return std::pair<int, int>{std::min(dimensions[0], 32767), std::min(dimensions[1], 32767)};
+    }();
+    return limit;
+}
+
+std::pair<int, int> screenSize() {
+    Display* display = sharedDisplay();
+    return {DisplayWidth(display, DefaultScreen(display)),
+            DisplayHeight(display, DefaultScreen(display))};
+}
+
+}  // namespace
+
+TEST(WindowSystemEndToEnd, AWindowDestroyedByAnotherClientEndsOrIsForgotten) {
+    const struct {
+        bool explain;
+        Target target;
+        Moment moment;
+        Then then;
+    } cases[] = {
+        {false, Target::Main, Moment::Visible, Then::Nothing},
+        {false, Target::Main, Moment::Hidden, Then::Nothing},
+        {false, Target::Main, Moment::Drawing, Then::Nothing},
+        {true, Target::Main, Moment::Visible, Then::Nothing},
+        {true, Target::Main, Moment::Hidden, Then::Nothing},
+        {true, Target::Main, Moment::Drawing, Then::Nothing},
+        {true, Target::Outside, Moment::Visible, Then::Escape},
+        {true, Target::Outside, Moment::Drawing, Then::CloseMain},
+        {true, Target::Outside, Moment::Hidden, Then::Nothing},
+        {true, Target::Numbers, Moment::Visible, Then::CloseMain},
+        {true, Target::Numbers, Moment::Hidden, Then::Escape},
+        {true, Target::Numbers, Moment::Drawing, Then::Escape},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.explain ? "--explain, " : "") + name(c.target) +
+                                 " window destroyed while " + name(c.moment) + ", then " +
+                                 name(c.then);
+        RunningViewer run(c.explain);
+        ASSERT_TRUE(run.started(c.explain)) << what;
+        ViewerProcess& viewer = run.viewer;
+        const Window target = c.target == Target::Main      ? viewer.window()
+                              : c.target == Target::Outside ? run.outside
+                                                            : run.numbers;
+        if (c.moment == Moment::Hidden) {
+            viewer.unmapWindow(target);
+            sleepMilliseconds(200);
+        }
+        if (c.moment == Moment::Drawing) {
+            // A stream of frames: every arrow press asks for one in every window.
+            for (int press = 0; press < 40; ++press) {
+                viewer.pressKey(XK_Left);
+            }
+        }
+        viewer.destroyWindow(target);
+        if (c.target == Target::Main) {
+            expectEnding(waitForEnding(viewer, 5000), 1, DESTROYED_LINE, what);
+            continue;
+        }
+        // Another window is forgotten as if closed: the program goes on, and the main window
+        // still follows the keys.
+        sleepMilliseconds(500);
+        ASSERT_TRUE(viewer.running()) << what << ": " << viewer.errorOutput();
+        const WindowImage before = viewer.waitForChange(WindowImage{}, 1000);
+        viewer.pressKey(XK_space);
+        EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0)
+            << what << ": the main window no longer follows the keys";
+        switch (c.then) {
+            case Then::Nothing:
+                sleepMilliseconds(300);
+                EXPECT_TRUE(viewer.running()) << what;
+                viewer.pressKey(XK_Escape);
+                break;
+            case Then::Escape:
+                viewer.pressKey(XK_Escape);
+                break;
+            case Then::CloseMain:
+                viewer.closeAsWindowManager(viewer.window());
+                break;
+        }
+        expectEnding(waitForEnding(viewer, 5000), 0, "", what);
+    }
+}
+
+TEST(WindowSystemEndToEnd, ALostReleaseEndsTheDragWithOrWithoutAMoveAfterIt) {
+    const struct {
+        bool explain;
+        bool moveBetween;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.explain ? "outside window" : "main window") +
+                                 (c.moveBetween ? ", pointer moved" : ", pointer not moved");
+        RunningViewer run(c.explain);
+        ASSERT_TRUE(run.started(c.explain)) << what;
+        ViewerProcess& viewer = run.viewer;
+        // The main window's drag turns the model; the outside window's orbits its camera.
+        const Window window = c.explain ? run.outside : viewer.window();
+        viewer.movePointer(100, 100, window);
+        viewer.pressButton(Button1);
+        viewer.movePointer(110, 105, window);
+        // The window goes away in the middle of the drag and the release reaches nobody.
+        viewer.unmapWindow(window);
+        viewer.releaseButton(Button1);
+        viewer.mapWindow(window);
+        waitForFrame(viewer, window);
+        if (c.moveBetween) {
+            viewer.movePointer(60, 60, window);
+        }
+        sleepMilliseconds(300);
+        const WindowImage before = viewer.capture(window);
+        ASSERT_GT(before.width, 0) << what;
+
+        for (const unsigned int button : {Button3, Button2}) {
+            viewer.pressButton(button);
+            viewer.movePointer(140, 120, window);
+            viewer.movePointer(150, 150, window);
+            viewer.releaseButton(button);
+            viewer.movePointer(c.moveBetween ? 60 : 110, c.moveBetween ? 60 : 105, window);
+        }
+        sleepMilliseconds(300);
+        EXPECT_EQ(differingPixels(viewer.capture(window), before), 0)
+            << what << ": a right or middle drag after the lost release turned the picture";
+        viewer.pressKey(XK_Escape);
+        expectEnding(waitForEnding(viewer, 5000), 0, "", what);
+    }
+}
+
+TEST(WindowSystemEndToEnd, GeometryValuesTakeTheDefaultsForWhatTheyLeaveOut) {
+    const auto [screenWidth, screenHeight] = screenSize();
+    const struct {
+        const char* value;
+        WindowGeometry expected;
+    } cases[] = {
+        {"300", {50, 50, 300, 200}},
+        {"x300", {50, 50, 200, 300}},
+        {"+300", {300, 50, 200, 200}},
+        {"260x180-0-0", {screenWidth - 260, screenHeight - 180, 260, 180}},
+        // Past the screen: brought back so that the whole window is on it.
+        {"+99999+99999", {screenWidth - 200, screenHeight - 200, 200, 200}},
+    };
+    for (const auto& c : cases) {
+        ViewerProcess viewer({"-geometry", c.value});
+        ASSERT_TRUE(viewer.started()) << c.value;
+        const WindowGeometry observed = viewer.geometry();
+        EXPECT_EQ(observed.x, c.expected.x) << c.value;
+        EXPECT_EQ(observed.y, c.expected.y) << c.value;
+        EXPECT_EQ(observed.width, c.expected.width) << c.value;
+        EXPECT_EQ(observed.height, c.expected.height) << c.value;
+        const WindowImage image = viewer.waitForPicture([&](const WindowImage& picture) {
+            return picture.width == c.expected.width &&
+                   nearColour(picture.at(c.expected.width - 1, c.expected.height - 1), background);
+        });
+        EXPECT_TRUE(nearColour(image.at(c.expected.width - 1, c.expected.height - 1), background))
+            << c.value << ": the frame does not fill the window";
+        viewer.pressKey(XK_Escape);
+        expectEnding(waitForEnding(viewer, 5000), 0, "", c.value);
+    }
+}
+
+TEST(WindowSystemEndToEnd, GeometryValuesWithNoUsableSizeAreRefusedBeforeAnyWindow) {
+    const struct {
+        const char* value;
+        const char* reason;
+    } cases[] = {
+        {"0x0", "a window cannot have a size of zero"},
+        {"0x200", "a window cannot have a size of zero"},
+        {"300x0+10+10", "a window cannot have a size of zero"},
+        {"huge", "not a geometry such as 300x250+120+80"},
+        {"300y200", "not a geometry such as 300x250+120+80"},
+    };
+    for (const auto& c : cases) {
+        StartOptions options;
+        options.waitForWindow = false;
+        ViewerProcess viewer({"-geometry", c.value}, options);
+        const std::string line = std::string("toravel-viewer: -geometry ") + c.value + ": " +
+                                 c.reason + " (see --help)\n";
+        expectEnding(waitForEnding(viewer, 5000), 2, line, c.value);
+        EXPECT_EQ(viewer.findWindow(MAIN_TITLE), 0u) << c.value << ": a window opened";
+    }
+}
+
+TEST(WindowSystemEndToEnd, SizesPastTheRendererAreClampedWithOneLine) {
+    const auto [limitWidth, limitHeight] = rendererViewportLimit();
+    ASSERT_GT(limitWidth, 0);
+    const struct {
+        int width;
+        int height;
+    } cases[] = {{99999, 120}, {150, 70000}, {32767, 32767}};
+    for (const auto& c : cases) {
+        const std::string value = std::to_string(c.width) + "x" + std::to_string(c.height);
+        // X keeps sizes in 16 bits: the program never asks for more than 32767.
+        const int width = std::min({c.width, limitWidth, 32767});
+        const int height = std::min({c.height, limitHeight, 32767});
+        ViewerProcess viewer({"-geometry", value + "+0+0"});
+        ASSERT_TRUE(viewer.started()) << value;
+        EXPECT_TRUE(viewer.waitForSize(width, height, 20000))
+            << value << ": expected " << width << " by " << height << ", observed "
+            << viewer.geometry().width << " by " << viewer.geometry().height;
+        sleepMilliseconds(500);
+        ASSERT_TRUE(viewer.running()) << value;
+        viewer.pressKey(XK_Escape);
+        const std::string line = "toravel-viewer: a window of " + value +
+                                 " is larger than the renderer can draw; it opens at " +
+                                 std::to_string(width) + "x" + std::to_string(height) + "\n";
+        expectEnding(waitForEnding(viewer, 20000), 0, line, value, 20.0);
+    }
+}
+
+TEST(WindowSystemEndToEnd, AReshapePastTheRendererIsAnsweredWithTheLargestSize) {
+    const auto [limitWidth, limitHeight] = rendererViewportLimit();
+    const struct {
+        bool explain;
+        Target target;
+        int width;
+        int height;
+    } cases[] = {
+        {false, Target::Main, 32767, 32767},
+        {true, Target::Main, 32767, 32767},
+        {true, Target::Numbers, 30000, 200},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.explain ? "--explain, " : "") + name(c.target) +
+                                 " window resized to " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height);
+        RunningViewer run(c.explain);
+        ASSERT_TRUE(run.started(c.explain)) << what;
+        ViewerProcess& viewer = run.viewer;
+        const Window window = c.target == Target::Main ? viewer.window() : run.numbers;
+        viewer.resizeWindow(c.width, c.height, window);
+        const int width = std::min(c.width, limitWidth);
+        const int height = std::min(c.height, limitHeight);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        WindowGeometry observed = viewer.geometry(window);
+        while ((observed.width != width || observed.height != height) && Clock::now() < deadline) {
+            sleepMilliseconds(20);
+            observed = viewer.geometry(window);
+        }
+        EXPECT_EQ(observed.width, width) << what;
+        EXPECT_EQ(observed.height, height) << what;
+        // The program goes on, and the main window, given back its own size, draws it whole.
+        sleepMilliseconds(500);
+        ASSERT_TRUE(viewer.running()) << what;
+        viewer.resizeWindow(200, 200, window);
+        viewer.pressKey(XK_space);
+        const WindowImage image = viewer.waitForPicture([](const WindowImage& picture) {
+            return picture.width == 200 && nearColour(picture.at(199, 199), background);
+        });
+        EXPECT_TRUE(nearColour(image.at(199, 199), background)) << what;
+        viewer.pressKey(XK_Escape);
+        expectEnding(waitForEnding(viewer, 20000), 0, "", what, 20.0);
+    }
+}
+
+TEST(WindowSystemEndToEnd, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+    StartOptions options;
+    options.closeInput = true;
+    options.closeOutput = true;
+    options.closeError = true;
+    ViewerProcess viewer({"--explain"}, options);
+    ASSERT_TRUE(viewer.started());
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        EXPECT_EQ(viewer.descriptorTarget(descriptor), "/dev/null") << "descriptor " << descriptor;
+    }
+    // The X connection took another descriptor: the program still talks to the display.
+    const WindowImage before = viewer.capture();
+    viewer.pressKey(XK_space);
+    EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0);
+    viewer.pressKey(XK_Escape);
+    expectEnding(waitForEnding(viewer, 5000), 0, "", "descriptors 0, 1 and 2 closed");
+}
+
+TEST(WindowSystemEndToEnd, ADisplayThatNeverAnswersIsGivenUpWithOneLine) {
+    // A port of the loopback that accepts connections and never says a word: display number
+    // N listens on TCP port 6000 + N.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    int displayNumber = -1;
+    for (int number = 60; number < 200 && displayNumber < 0; ++number) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            displayNumber = number;
+        }
+    }
+    ASSERT_GE(displayNumber, 0) << "no free port";
+    ASSERT_EQ(listen(listener, 8), 0);
+    const std::string display = "127.0.0.1:" + std::to_string(displayNumber);
+
+    const struct {
+        std::vector<std::string> words;
+        const char* limit;
+        double seconds;
+    } cases[] = {
+        {{"-display", display}, "1", 1.0},
+        {{"--explain", "-display", display}, "1.5", 1.5},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.words.size() == 3 ? "--explain, " : "") +
+                                 "TORAVEL_CONNECT_TIMEOUT=" + c.limit;
+        StartOptions options;
+        options.waitForWindow = false;
+        options.environment = {std::string("TORAVEL_CONNECT_TIMEOUT=") + c.limit};
+        const auto start = Clock::now();
+        ViewerProcess viewer(c.words, options);
+        Ending ending = waitForEnding(viewer, 10000);
+        ending.seconds = secondsSince(start);
+        const std::string line =
+            std::string("toravel-viewer: the X display did not answer within ") + c.limit + " s\n";
+        expectEnding(ending, 1, line, what, c.seconds + 2.0);
+        EXPECT_GE(ending.seconds, c.seconds - 0.05) << what << ": gave up too early";
+    }
+    close(listener);
+}
+
+TEST(WindowSystemEndToEnd, KeysInTheNumbersWindowRedrawItWhileTheMainWindowIsHidden) {
+    RunningViewer run(true);
+    ASSERT_TRUE(run.started(true));
+    ViewerProcess& viewer = run.viewer;
+    viewer.unmapWindow();  // as iconified: GLUT draws no frame for it
+    sleepMilliseconds(300);
+    const struct {
+        unsigned long key;
+        const char* name;
+    } keys[] = {{XK_space, "space"}, {XK_Return, "Enter"}, {XK_Left, "Left"}};
+    for (const auto& key : keys) {
+        const WindowImage numbers = viewer.capture(run.numbers);
+        const WindowImage outside = viewer.capture(run.outside);
+        viewer.pressKey(key.key, false, run.numbers);
+        EXPECT_GT(differingPixels(viewer.waitForChange(numbers, 5000, run.numbers), numbers), 0)
+            << key.name << ": the numbers window did not change";
+        EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0)
+            << key.name << ": the outside window did not change";
+    }
+    viewer.mapWindow();
+    EXPECT_TRUE(viewer.running());
+    viewer.pressKey(XK_Escape, false, run.numbers);
+    expectEnding(waitForEnding(viewer, 5000), 0, "", "main window hidden");
+}
+
+TEST(WindowSystemEndToEnd, ExplainingWindowsOpenBesideTheMainWindowAtItsLargest) {
+    const auto [screenWidth, screenHeight] = screenSize();
+    const char* placements[] = {"600x600+50+50", "+900+100", "+50+50", "-0+0", "300x200+0-0"};
+    // The main window at its largest: its first size or the largest preset, 400 by 300.
+    for (const char* placement : placements) {
+        RunningViewer run(true, {"-geometry", placement});
+        ASSERT_TRUE(run.started(true)) << placement;
+        const WindowGeometry main = run.viewer.geometry();
+        const WindowGeometry largest{main.x, main.y, std::max(main.width, 400),
+                                     std::max(main.height, 300)};
+        const WindowGeometry outside = run.viewer.geometry(run.outside);
+        const WindowGeometry numbers = run.viewer.geometry(run.numbers);
+        auto overlap = [](const WindowGeometry& a, const WindowGeometry& b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                   b.y < a.y + a.height;
+        };
+        auto onScreen = [&](const WindowGeometry& g) {
+            return g.x >= 0 && g.y >= 0 && g.x + g.width <= screenWidth &&
+                   g.y + g.height <= screenHeight;
+        };
+        for (const auto& [title, window] : {std::pair{"outside", outside}, {"numbers", numbers}}) {
+            EXPECT_TRUE(onScreen(window))
+                << placement << ": " << title << " at " << window.x << ", " << window.y;
+            EXPECT_FALSE(overlap(window, largest))
+                << placement << ": " << title << " at " << window.x << ", " << window.y
+                << " covers the main window at its largest";
+            EXPECT_TRUE(window.x >= largest.x + largest.width ||
+                        window.y >= largest.y + largest.height)
+                << placement << ": " << title << " is neither right of nor below the main window";
+        }
+        EXPECT_FALSE(overlap(outside, numbers)) << placement;
+        run.viewer.pressKey(XK_Escape);
+        expectEnding(waitForEnding(run.viewer, 5000), 0, "", placement);
+    }
+}
+
+TEST(WindowSystemEndToEnd, HelpAndVersionIntoAFullDeviceEndWithStatusOne) {
+    const struct {
+        const char* word;
+        const char* line;
+    } cases[] = {
+        {"--help", "toravel-viewer: cannot write the help: No space left on device\n"},
+        {"--version", "toravel-viewer: cannot write the version: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        StartOptions options;
+        options.waitForWindow = false;
+        options.outputPath = "/dev/full";
+        ViewerProcess viewer({c.word}, options);
+        expectEnding(waitForEnding(viewer, 5000), 1, c.line, c.word);
+    }
+}
+
+TEST(WindowSystemEndToEnd, UnknownOptionsAreNamedOnceAndGlutOptionsLeftAlone) {
+    ViewerProcess viewer({"--size", "hello", "-x", "-sync", "-geometry", "+60+60", "-x", "-"});
+    ASSERT_TRUE(viewer.started());
+    EXPECT_EQ(viewer.geometry().x, 60) << "-geometry is GLUT's, with its value";
+    viewer.pressKey(XK_Escape);
+    expectEnding(waitForEnding(viewer, 5000), 0,
+                 "toravel-viewer: ignoring unknown option --size (see --help)\n"
+                 "toravel-viewer: ignoring unknown option -x (see --help)\n",
+                 "unknown options");
+}
