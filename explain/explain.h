@@ -168,6 +168,9 @@ void onExplainSpecialKey(int key, int x, int y);
 void onNumbersMouse(int button, int state, int x, int y);
 void onNumbersMotion(int x, int y);
 void onNumbersPassiveMotion(int x, int y);
+// The pointer entered or left the numbers window: the highlight goes with it, and a field drag
+// whose release was not seen ends.
+void onNumbersEntry(int state);
 // The numbers window's last layout, where its pointer finds the fields.
 extern NumbersText numbersShown;
 

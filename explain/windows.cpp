@@ -86,7 +86,7 @@ void startExplainViews() {
     glutMotionFunc(onNumbersMotion);
     glutPassiveMotionFunc(onNumbersPassiveMotion);
     glutCloseFunc(onExplainWindowClosed);
-    glutEntryFunc(forwardEntry);
+    glutEntryFunc(onNumbersEntry);
     glutWindowStatusFunc(forwardWindowStatus);
 
     glutSetWindow(explainState.mainWindow);

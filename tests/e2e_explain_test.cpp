@@ -526,4 +526,12 @@ TEST(ExplainEndToEnd, AFieldUnderThePointerIsHighlightedAndOnlyThen) {
 
     viewer.movePointer(5, 5, run.numbers);
     EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers));
+
+    // Straight from the field into the main window: the highlight leaves with the pointer.
+    viewer.movePointer(fieldX(14, 3), lineY(1), run.numbers);
+    const WindowImage lit = viewer.waitForChange(away, 5000, run.numbers);
+    EXPECT_GT(inkOf(lit, isHovered).count, 100);
+    viewer.movePointer(100, 100);
+    EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers))
+        << "the field stays highlighted after the pointer left the numbers window";
 }
