@@ -3,6 +3,7 @@
 // main window's frame, and where the outside view puts the viewing volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -914,4 +915,48 @@ TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
     EXPECT_EQ(std::memcmp(&before, &viewState, sizeof before), 0);
     EXPECT_EQ(sizeBefore.width, windowSize.width);
     EXPECT_EQ(sizeBefore.height, windowSize.height);
+}
+
+TEST(ExplainPlacement, WindowsOpenRightOfOrBelowTheMainWindowAtItsLargestAndOnTheScreen) {
+    // The explaining windows' sizes and the presets' largest extent, as the program has them.
+    const int outsideWidth = 400, outsideHeight = 400, numbersWidth = 520, numbersHeight = 300;
+    const int presetWidth = 400, presetHeight = 300, gap = 50;
+    const struct {
+        const char* name;
+        WindowPlacement main;
+        WindowSize screen;
+        bool right;  // expected in a column to the right rather than a row below
+    } cases[] = {
+        {"default", {50, 50, 200, 200}, {1280, 1024}, true},
+        {"600x600+50+50", {50, 50, 600, 600}, {1280, 1024}, true},
+        {"+900+100", {900, 100, 200, 200}, {1280, 1024}, false},
+        {"300x200+0+824", {0, 824, 300, 200}, {1280, 1024}, true},
+        {"small screen", {50, 50, 200, 200}, {800, 600}, false},
+    };
+    for (const auto& c : cases) {
+        const ExplainPlacement p = placeExplainWindows(c.main, largestPresetSize(), c.screen);
+        const int right = c.main.x + std::max(c.main.width, presetWidth);
+        const int bottom = c.main.y + std::max(c.main.height, presetHeight);
+        if (c.right) {
+            EXPECT_EQ(p.outsideX, right + gap) << c.name;
+            EXPECT_EQ(p.numbersX, right + gap) << c.name;
+            EXPECT_EQ(p.numbersY, p.outsideY + outsideHeight + gap) << c.name;
+        } else {
+            EXPECT_GE(p.outsideY, std::min(bottom + gap, c.screen.height - outsideHeight))
+                << c.name;
+        }
+        const struct {
+            int x, y, width, height;
+        } windows[] = {{p.outsideX, p.outsideY, outsideWidth, outsideHeight},
+                       {p.numbersX, p.numbersY, numbersWidth, numbersHeight}};
+        for (const auto& w : windows) {
+            EXPECT_GE(w.x, 0) << c.name;
+            EXPECT_GE(w.y, 0) << c.name;
+            EXPECT_LE(w.x + w.width, c.screen.width) << c.name << ": x " << w.x;
+            EXPECT_LE(w.y + w.height, c.screen.height) << c.name << ": y " << w.y;
+        }
+    }
+    EXPECT_EQ(placeExplainWindows({50, 50, 200, 200}, largestPresetSize(), {1280, 1024}).outsideX,
+              500)
+        << "the default places the outside view at (500, 50) as before";
 }
