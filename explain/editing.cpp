@@ -403,12 +403,10 @@ void onNumbersPassiveMotion(int x, int y) {
 }
 
 void onNumbersEntry(int state) {
-    CameraEditing& editing = explainState.editing;
+    // A field drag goes on past the window's edges: the button's release ends it, or, if that
+    // is lost, the next move with no button or another button's press.
     if (state == GLUT_LEFT) {
         hover(-1);  // no field is under a pointer that has gone
-    }
-    if (editing.dragged >= 0 && !leftButtonHeld()) {
-        editing.dragged = -1;  // the release happened out of the window's sight
     }
     forwardEntry(state);
 }

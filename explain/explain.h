@@ -168,8 +168,7 @@ void onExplainSpecialKey(int key, int x, int y);
 void onNumbersMouse(int button, int state, int x, int y);
 void onNumbersMotion(int x, int y);
 void onNumbersPassiveMotion(int x, int y);
-// The pointer entered or left the numbers window: the highlight goes with it, and a field drag
-// whose release was not seen ends.
+// The pointer entered or left the numbers window: the highlight goes with it.
 void onNumbersEntry(int state);
 // The numbers window's last layout, where its pointer finds the fields.
 extern NumbersText numbersShown;
@@ -192,18 +191,16 @@ void explainViewsFollow();
 // so they follow the keys even while the main window is hidden and draws nothing.
 void explainViewsRedraw();
 
-// Where the explaining windows open: to the right of the main window at its largest (its first
-// size or the largest preset), the numbers below the outside view; where the screen is too
-// narrow for that, in a row below it; and always on the screen.
+// Where the explaining windows open, in the order they are made (the outside view, then the
+// numbers): each to the right of the main window at its largest (its first size or the
+// largest preset), the later ones below the earlier ones; those that do not fit there in a row
+// below the main window; always on the screen, and apart wherever the screen has room.
 inline constexpr int EXPLAIN_GAP = 50;
-struct ExplainPlacement {
-    int outsideX = 0;
-    int outsideY = 0;
-    int numbersX = 0;
-    int numbersY = 0;
-};
-ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSize& largestPreset,
-                                     const WindowSize& screen);
+inline constexpr int EXPLAIN_SMALL_GAP = 30;  // where the screen has no room for the wider one
+inline constexpr int EXPLAIN_WINDOW_COUNT = 2;
+void placeWindowsBeside(const WindowPlacement& main, const WindowSize& largestPreset,
+                        const WindowSize& screen, const WindowSize sizes[], int count,
+                        WindowPlacement placed[]);
 
 // Moves the outside camera and the point it looks at by window pixels (right, up).
 void panOutsideView(double right, double up);

@@ -918,45 +918,42 @@ TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
 }
 
 TEST(ExplainPlacement, WindowsOpenRightOfOrBelowTheMainWindowAtItsLargestAndOnTheScreen) {
-    // The explaining windows' sizes and the presets' largest extent, as the program has them.
-    const int outsideWidth = 400, outsideHeight = 400, numbersWidth = 520, numbersHeight = 300;
-    const int presetWidth = 400, presetHeight = 300, gap = 50;
+    // The explaining windows' sizes, as the program makes them: outside 400 by 400, numbers
+    // 720 by 330. The main window at its largest is its first size or the 400 by 300 preset.
+    const WindowSize sizes[2] = {{400, 400}, {720, 330}};
     const struct {
         const char* name;
         WindowPlacement main;
         WindowSize screen;
-        bool right;  // expected in a column to the right rather than a row below
+        int outsideX, outsideY, numbersX, numbersY;  // -1: anywhere on the screen
     } cases[] = {
-        {"default", {50, 50, 200, 200}, {1280, 1024}, true},
-        {"600x600+50+50", {50, 50, 600, 600}, {1280, 1024}, true},
-        {"+900+100", {900, 100, 200, 200}, {1280, 1024}, false},
-        {"300x200+0+824", {0, 824, 300, 200}, {1280, 1024}, true},
-        {"small screen", {50, 50, 200, 200}, {800, 600}, false},
+        // Right of x 450, 50 apart, the numbers under the outside view.
+        {"default", {50, 50, 200, 200}, {1280, 1024}, 500, 50, 500, 500},
+        // No column of 720 fits right of x 650, nor a row of 400 below y 650: the outside view
+        // goes right and the numbers below, 30 apart (680 + 330 = 1010 on a 1024 screen).
+        {"600x600+50+50", {50, 50, 600, 600}, {1280, 1024}, 680, 50, 50, 680},
+        // Nothing fits right of x 1300: a row below y 400, moved left to end at 1280.
+        {"+900+100", {900, 100, 200, 200}, {1280, 1024}, 110, 450, 560, 450},
+        // The column of 400 + 50 + 330 moved up to end at the screen's bottom.
+        {"300x200+0+824", {0, 824, 300, 200}, {1280, 1024}, 450, 244, 450, 694},
+        {"small screen", {50, 50, 200, 200}, {800, 600}, -1, -1, -1, -1},
     };
     for (const auto& c : cases) {
-        const ExplainPlacement p = placeExplainWindows(c.main, largestPresetSize(), c.screen);
-        const int right = c.main.x + std::max(c.main.width, presetWidth);
-        const int bottom = c.main.y + std::max(c.main.height, presetHeight);
-        if (c.right) {
-            EXPECT_EQ(p.outsideX, right + gap) << c.name;
-            EXPECT_EQ(p.numbersX, right + gap) << c.name;
-            EXPECT_EQ(p.numbersY, p.outsideY + outsideHeight + gap) << c.name;
-        } else {
-            EXPECT_GE(p.outsideY, std::min(bottom + gap, c.screen.height - outsideHeight))
-                << c.name;
+        WindowPlacement placed[2];
+        placeWindowsBeside(c.main, largestPresetSize(), c.screen, sizes, 2, placed);
+        if (c.outsideX >= 0) {
+            EXPECT_EQ(placed[0].x, c.outsideX) << c.name << ": outside x";
+            EXPECT_EQ(placed[0].y, c.outsideY) << c.name << ": outside y";
+            EXPECT_EQ(placed[1].x, c.numbersX) << c.name << ": numbers x";
+            EXPECT_EQ(placed[1].y, c.numbersY) << c.name << ": numbers y";
         }
-        const struct {
-            int x, y, width, height;
-        } windows[] = {{p.outsideX, p.outsideY, outsideWidth, outsideHeight},
-                       {p.numbersX, p.numbersY, numbersWidth, numbersHeight}};
-        for (const auto& w : windows) {
+        for (int i = 0; i < 2; ++i) {
+            const WindowPlacement& w = placed[i];
+            EXPECT_EQ(w.width, sizes[i].width) << c.name;
             EXPECT_GE(w.x, 0) << c.name;
             EXPECT_GE(w.y, 0) << c.name;
             EXPECT_LE(w.x + w.width, c.screen.width) << c.name << ": x " << w.x;
             EXPECT_LE(w.y + w.height, c.screen.height) << c.name << ": y " << w.y;
         }
     }
-    EXPECT_EQ(placeExplainWindows({50, 50, 200, 200}, largestPresetSize(), {1280, 1024}).outsideX,
-              500)
-        << "the default places the outside view at (500, 50) as before";
 }
