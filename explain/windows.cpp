@@ -36,9 +36,13 @@ void onMainClosed() {
     glutLeaveMainLoop();  // main returns, and the program ends with status 0
 }
 
-// Runs `callback` with the main window current, so its redisplays and resizes go there.
+// Runs `callback` with the main window current, so its redisplays and resizes go there. While
+// the main window cannot be made current, the input is dropped.
 template <typename Callback>
 void onMainWindow(Callback callback) {
+    if (!windowReady(explainState.mainWindow)) {
+        return;
+    }
     const int here = glutGetWindow();
     glutSetWindow(explainState.mainWindow);
     callback();

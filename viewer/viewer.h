@@ -188,6 +188,9 @@ void forgetWindow();
 // window that another client makes larger than the renderer can draw is given back that
 // largest size before GLUT hears of it.
 void fitFirstWindowToRenderer();
+// Whether GLUT may make the window's context current now: it was not destroyed by another
+// client, and no size past what the renderer can draw is waiting to be given back.
+bool windowReady(int window);
 // Whether the left button is held now, as the X server sees it (true when it cannot say).
 bool leftButtonHeld();
 // Window-status callback: a hidden window ends the drag and checks that it still exists.

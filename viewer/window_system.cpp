@@ -85,39 +85,68 @@ WatchedWindow* watchedByGlut(int window) {
     std::_Exit(1);
 }
 
-// Runs from the event loop once a window was seen destroyed by another client or made larger
-// than the renderer can draw: the main window destroyed ends the program, another is
-// forgotten as if the user had closed it; a window too large is asked for the largest size
-// the renderer draws, straight from X, so that nothing makes its context current before.
-void onWindowSystemWork() {
-    glutIdleFunc(nullptr);
-    for (WatchedWindow& watched : watchedWindows) {
-        if (watched.glutWindow == 0 || watched.closed) {
-            continue;
+// Runs from the event loop, before it draws, once a window was seen destroyed by another
+// client or made larger than the renderer can draw: the main window destroyed ends the program,
+// another is forgotten as if the user had closed it; a window too large is asked for the largest
+// size the renderer draws, straight from X, so that nothing makes its context current before.
+bool workAsked = false;  // onWindowSystemWork is due
+
+bool workLeft() {
+    for (const WatchedWindow& watched : watchedWindows) {
+        if (watched.glutWindow != 0 && !watched.closed &&
+            (watched.destroyed || watched.resizePending)) {
+            return true;
         }
-        if (watched.destroyed && watched.isMain) {
-            endForDestroyedMainWindow();
+    }
+    return false;
+}
+
+void askForWindowSystemWork();
+
+void onWindowSystemWork(int /*unused*/) {
+    // Each round waits for the server, which brings in the events sent meanwhile; they may
+    // ask for more (another window made too large at the same time).
+    constexpr int ROUNDS = 4;
+    for (int round = 0; round < ROUNDS; ++round) {
+        bool resized = false;
+        for (WatchedWindow& watched : watchedWindows) {
+            if (watched.glutWindow == 0 || watched.closed) {
+                continue;
+            }
+            if (watched.destroyed && watched.isMain) {
+                endForDestroyedMainWindow();
+            }
+            if (watched.destroyed) {
+                // GLUT's own destroy calls the window's close callback; its requests on the
+                // window that is gone fail, and the error handler lets them.
+                watched.closed = true;
+                glutDestroyWindow(watched.glutWindow);
+            } else if (watched.resizePending) {
+                XResizeWindow(
+                    display, watched.xWindow,
+                    static_cast<unsigned int>(std::min(watched.width, drawableLimit[0])),
+                    static_cast<unsigned int>(std::min(watched.height, drawableLimit[1])));
+                resized = true;
+            }
         }
-        if (watched.destroyed) {
-            // GLUT's own destroy calls the window's close callback; its requests on the window
-            // that is gone fail, and the error handler lets them.
-            watched.closed = true;
-            glutDestroyWindow(watched.glutWindow);
-        } else if (watched.resizePending) {
-            XResizeWindow(display, watched.xWindow,
-                          static_cast<unsigned int>(std::min(watched.width, drawableLimit[0])),
-                          static_cast<unsigned int>(std::min(watched.height, drawableLimit[1])));
-            XSync(display, False);
+        if (!resized) {
+            break;
         }
+        XSync(display, False);
+    }
+    workAsked = false;
+    if (workLeft()) {
+        askForWindowSystemWork();
     }
 }
 
-// Has the event loop run onWindowSystemWork once it has handled what it holds. Called from
-// inside Xlib: while GLUT shuts down it refuses every call, and ends the program through
-// exit(), so it is asked nothing then.
+// Has the event loop run onWindowSystemWork once it has handled the events it holds, before
+// it draws any window (GLUT runs due timers first). Called from inside Xlib: while GLUT shuts
+// down it refuses every call, and ends the program through exit(), so it is asked nothing then.
 void askForWindowSystemWork() {
-    if (glutGet(GLUT_INIT_STATE) != 0) {
-        glutIdleFunc(onWindowSystemWork);
+    if (!workAsked && glutGet(GLUT_INIT_STATE) != 0) {
+        workAsked = true;
+        glutTimerFunc(0, onWindowSystemWork, 0);
     }
 }
 
@@ -336,6 +365,17 @@ void watchWindow(bool isMain) {
         if (watched.glutWindow == 0) {
             watched = WatchedWindow{glutGetWindow(), glXGetCurrentDrawable(), isMain};
             // GLUT asks for structure events already; the destroy watch depends on them.
+            // A window manager then refuses any client a size past what the renderer draws.
+            XSizeHints* hints = XAllocSizeHints();
+            long supplied = 0;
+            if (hints != nullptr) {
+                XGetWMNormalHints(display, watched.xWindow, hints, &supplied);
+                hints->flags |= PMaxSize;
+                hints->max_width = drawableLimit[0];
+                hints->max_height = drawableLimit[1];
+                XSetWMNormalHints(display, watched.xWindow, hints);
+                XFree(hints);
+            }
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, watched.xWindow, &attributes) &&
                 (attributes.your_event_mask & StructureNotifyMask) == 0) {
@@ -369,6 +409,11 @@ void fitFirstWindowToRenderer() {
     if (width != glutGet(GLUT_INIT_WINDOW_WIDTH) || height != glutGet(GLUT_INIT_WINDOW_HEIGHT)) {
         glutReshapeWindow(width, height);
     }
+}
+
+bool windowReady(int window) {
+    const WatchedWindow* watched = watchedByGlut(window);
+    return watched == nullptr || (!watched->destroyed && !watched->resizePending);
 }
 
 bool leftButtonHeld() {
