@@ -9,12 +9,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "fonts.h"
 #include "glyphs.h"
 #include "textoverlay/textoverlay.h"
+#include "utf8.h"
 
 using namespace textoverlay_detail;
 
@@ -27,10 +29,15 @@ TextoverlayState state;
 // A tab moves on to the next multiple of this many columns.
 constexpr int TAB_COLUMNS = 8;
 
-// The bytes handed to glCallLists for one line: its codes that have a glyph, tabs turned into
-// the spaces that reach the next tab stop, so that no code can reach a list outside its
-// font's block. A line of tabs alone is the longest.
-unsigned char drawnCodes[TEXT_BUFFER_SIZE * TAB_COLUMNS];
+// Each bit of a glyph becomes a square of this many pixels in the outputs that follow.
+constexpr int MIN_TEXT_SCALE = 1;
+constexpr int MAX_TEXT_SCALE = 4;
+int textScale = MIN_TEXT_SCALE;
+
+// The codes of one line that draw, decoded from UTF-8, tabs turned into the spaces that reach
+// the next tab stop; handed to glCallLists when they all have lists, so that no code can reach
+// a list outside its font's block. A line of tabs alone is the longest.
+GLuint drawnCodes[TEXT_BUFFER_SIZE * TAB_COLUMNS];
 
 // The length of the line that starts at `text`, up to a new line or `end`.
 int lineLength(const char* text, const char* end) {
@@ -38,33 +45,24 @@ int lineLength(const char* text, const char* end) {
     return static_cast<int>((newLine != nullptr ? static_cast<const char*>(newLine) : end) - text);
 }
 
-// The columns a line takes for the alignment arithmetic: one per character, a tab reaching
-// the next tab stop.
-int lineColumns(const char* line, int length) {
-    int columns = 0;
-    for (int i = 0; i < length; ++i) {
-        columns = line[i] == '\t' ? (columns / TAB_COLUMNS + 1) * TAB_COLUMNS : columns + 1;
-    }
-    return columns;
-}
-
-// Copies the drawn codes of one line; returns how many there are.
-int collectDrawnCodes(const char* line, int length) {
+// Decodes the codes of one line that draw into drawnCodes; returns how many there are, which
+// is also the columns the line takes for the alignment arithmetic. `listed` tells whether
+// every one has a display list.
+int collectDrawnCodes(const char* line, int length, bool& listed) {
     int count = 0;
-    int columns = 0;
-    for (int i = 0; i < length; ++i) {
-        const auto code = static_cast<unsigned char>(line[i]);
+    listed = true;
+    const auto size = static_cast<std::size_t>(length);
+    for (std::size_t i = 0; i < size;) {
+        const char32_t code = nextCode(line, size, i);
         if (code == '\t') {
-            const int stop = (columns / TAB_COLUMNS + 1) * TAB_COLUMNS;
-            for (; columns < stop; ++columns) {
+            const int stop = (count / TAB_COLUMNS + 1) * TAB_COLUMNS;
+            while (count < stop) {
                 drawnCodes[count++] = ' ';
             }
-            continue;
-        }
-        if (code >= FIRST_GLYPH_CODE && code <= LAST_GLYPH_CODE) {
+        } else if (isDrawnCode(code)) {
             drawnCodes[count++] = code;
+            listed = listed && isListedCode(code);
         }
-        ++columns;
     }
     return count;
 }
@@ -89,11 +87,13 @@ TextPlacement anchoredPlacement() {
     switch (state.alignment) {
         case 0:  // centred on the anchor, which sits near the middle of the capitals
             placement.widthShare = 0.5f;
-            placement.firstBaseline = anchorY - 6.0f - state.offsetY;
+            placement.firstBaseline =
+                anchorY - 6.0f * static_cast<float>(textScale) - state.offsetY;
             break;
         case 1:  // ending at the anchor
             placement.widthShare = 1.0f;
-            placement.firstBaseline = anchorY - 6.0f - state.offsetY;
+            placement.firstBaseline =
+                anchorY - 6.0f * static_cast<float>(textScale) - state.offsetY;
             break;
         default:  // starting at the anchor, baseline on it
             placement.firstBaseline = anchorY - state.offsetY;
@@ -147,14 +147,16 @@ constexpr int ENABLES_OFF_COUNT = sizeof ENABLES_OFF_DURING_OUTPUT / sizeof(GLen
 // The composed bitmap (see drawComposedGlyphs): up to COMPOSED_WIDTH pixels wide (longer runs
 // take several). It must not fit the driver's bitmap cache (BITMAP_CACHE_WIDTH by
 // BITMAP_CACHE_HEIGHT), so that it is drawn at once under the output's own state instead of
-// waiting in the cache for a later state: a narrow one is given COMPOSED_ROWS rows, the rows
-// above the glyphs empty; they set no pixel.
+// waiting in the cache for a later state: a narrow one is given at least COMPOSED_ROWS rows,
+// the rows above the glyphs empty; they set no pixel. The tallest glyphs, 13 rows at the
+// largest scale, set its number of rows.
 constexpr int COMPOSED_WIDTH = 2048;
 constexpr int BITMAP_CACHE_WIDTH = 512;
 constexpr int BITMAP_CACHE_HEIGHT = 32;
 constexpr int COMPOSED_ROWS = BITMAP_CACHE_HEIGHT + 1;
+constexpr int COMPOSED_ROW_CAPACITY = std::max(COMPOSED_ROWS, 13 * MAX_TEXT_SCALE);
 constexpr int COMPOSED_ROW_BYTES = COMPOSED_WIDTH / 8;
-unsigned char composedRows[COMPOSED_ROWS * COMPOSED_ROW_BYTES];
+unsigned char composedRows[COMPOSED_ROW_CAPACITY * COMPOSED_ROW_BYTES];
 
 // An output of several visible glyphs draws them as one bitmap composed from the glyph tables:
 // the driver draws every bitmap of a display list, and every bitmap too large for its bitmap
@@ -187,7 +189,16 @@ struct GlyphRun {
     TextFont font = FONT_NORMAL;
     int count = 0;
     int visibleCount = 0;
-    float endX = 0.0f;  // the raster position's window x after the last glyph
+    float endX = 0.0f;   // the raster position's window x after the last glyph
+    bool listed = true;  // every code has a display list
+    int scale = 1;       // pixels per glyph bit, across and up
+    // Whether the run must be composed: a code without a list, or a scale the lists lack.
+    bool mustCompose() const {
+        return !listed || scale > 1;
+    }
+    float advance(char32_t code) const {
+        return glyphAdvance(font, code) * static_cast<float>(scale);
+    }
 };
 
 void setEnabled(GLenum capability, bool on) {
@@ -241,10 +252,13 @@ int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest, const G
 bool trimAtRightEdge(float startX, GLboolean scissorTest, const GLint viewport[4], GlyphRun& run) {
     float reach = startX;
     for (int i = 0; i < run.count; ++i) {
-        reach += glyphAdvance(run.font, drawnCodes[i]);
+        reach += run.advance(drawnCodes[i]);
     }
     run.endX = reach;
     run.visibleCount = run.count;
+    if (run.mustCompose()) {
+        return true;  // no list to call; OpenGL itself leaves out what is past the edge
+    }
     if (run.count < COMPOSE_FROM_GLYPHS) {
         return false;  // a single glyph calls its list; leaving it out would save nothing
     }
@@ -261,15 +275,46 @@ bool trimAtRightEdge(float startX, GLboolean scissorTest, const GLint viewport[4
             run.visibleCount = i;
             return true;
         }
-        x += glyphAdvance(run.font, drawnCodes[i]);
+        x += run.advance(drawnCodes[i]);
     }
     return true;
+}
+
+// Sets one glyph row's pixels into a composed row from `column` on, each bit `scale` pixels
+// wide. Only bytes that gain a pixel are written: they all lie inside the composed width.
+void addGlyphRow(unsigned char* row, int column, unsigned char bits, int scale) {
+    const int shift = column % 8;
+    unsigned char* target = row + column / 8;
+    if (scale == 1) {
+        target[0] |= static_cast<unsigned char>(bits >> shift);
+        if (shift != 0) {
+            target[1] |= static_cast<unsigned char>(bits << (8 - shift));
+        }
+        return;
+    }
+    // The widened row, its leftmost pixel in the top bit of 64.
+    std::uint64_t wide = 0;
+    const std::uint64_t block = (std::uint64_t{1} << scale) - 1;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((bits >> (7 - bit) & 1) != 0) {
+            wide |= block << (64 - (bit + 1) * scale);
+        }
+    }
+    wide >>= shift;
+    for (int k = 0; wide != 0; ++k, wide <<= 8) {
+        const auto byte = static_cast<unsigned char>(wide >> 56);
+        if (byte != 0) {
+            target[k] |= byte;
+        }
+    }
 }
 
 // Draws the visible glyphs as composed bitmaps, each glyph at the column its own glBitmap
 // would set, from the raster position OpenGL would have reached after the glyphs before it.
 void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
     const int height = glyphHeight(run.font);
+    const int scale = run.scale;
+    const int glyphWidth = 8 * scale;
     float x = start[0];
     int next = 0;
     while (next < run.visibleCount) {
@@ -280,32 +325,34 @@ void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
         int width = 0;
         for (float glyphX = x; last < run.visibleCount; ++last) {
             const int column = bitmapColumn(glyphX) - firstColumn;
-            if (column + 8 > COMPOSED_WIDTH) {
+            if (column + glyphWidth > COMPOSED_WIDTH) {
                 break;
             }
-            width = column + 8;
-            glyphX += glyphAdvance(run.font, drawnCodes[last]);
+            width = column + glyphWidth;
+            glyphX += run.advance(drawnCodes[last]);
         }
         // Rows are packed tightly, bottom row first; the rows above the glyphs stay empty.
         const int rowBytes = (width + 7) / 8;
-        std::memset(composedRows, 0, static_cast<size_t>(rowBytes) * COMPOSED_ROWS);
+        const int rows =
+            width > BITMAP_CACHE_WIDTH ? height * scale : std::max(COMPOSED_ROWS, height * scale);
+        std::memset(composedRows, 0, static_cast<size_t>(rowBytes) * static_cast<size_t>(rows));
         for (; next < last; ++next) {
-            const int code = drawnCodes[next];
+            const char32_t code = drawnCodes[next];
             const int column = bitmapColumn(x) - firstColumn;
-            const unsigned char* glyph = glyphBitmap(run.font, code);
-            const int shift = column % 8;
+            const unsigned char* glyph = glyphRows(run.font, code);
             for (int row = 0; row < height; ++row) {
-                unsigned char* target = &composedRows[row * rowBytes + column / 8];
-                target[0] |= static_cast<unsigned char>(glyph[row] >> shift);
-                if (shift != 0) {
-                    target[1] |= static_cast<unsigned char>(glyph[row] << (8 - shift));
+                if (glyph[row] == 0) {
+                    continue;
+                }
+                for (int copy = 0; copy < scale; ++copy) {
+                    addGlyphRow(&composedRows[(row * scale + copy) * rowBytes], column, glyph[row],
+                                scale);
                 }
             }
-            x += glyphAdvance(run.font, code);
+            x += run.advance(code);
         }
-        const int rows = width > BITMAP_CACHE_WIDTH ? height : COMPOSED_ROWS;
         glWindowPos3f(chunkX, start[1], start[2]);
-        glBitmap(width, rows, 0.0f, 2.0f, 0.0f, 0.0f, composedRows);
+        glBitmap(width, rows, 0.0f, 2.0f * static_cast<float>(scale), 0.0f, 0.0f, composedRows);
     }
 }
 
@@ -323,12 +370,13 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     bool composed = trimAtRightEdge(start[0], caller.scissorTest, viewport, run) &&
-                    run.visibleCount >= COMPOSE_FROM_GLYPHS;
+                    (run.mustCompose() || run.visibleCount >= COMPOSE_FROM_GLYPHS);
+    GLint callerUnpackBuffer = 0;
     if (composed && fonts.hasPixelBuffers) {
-        // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then.
-        GLint unpackBuffer = 0;
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-        composed = unpackBuffer == 0;
+        // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then,
+        // or, for glyphs that have none, no buffer bound during the output.
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+        composed = callerUnpackBuffer == 0 || run.mustCompose();
     }
     if (!composed) {
         glGetIntegerv(GL_LIST_BASE, &caller.listBase);
@@ -346,6 +394,9 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     }
     if (composed) {
         useGlyphUnpack(caller.unpack);
+        if (callerUnpackBuffer != 0) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        }
     } else {
         glListBase(fonts.base[run.font - 1]);
     }
@@ -355,7 +406,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
         glWindowPos3f(run.endX, start[1], start[2]);  // where the glyphs one by one would end
     } else {
         glWindowPos3f(start[0], start[1], start[2]);
-        glCallLists(run.visibleCount, GL_UNSIGNED_BYTE, drawnCodes);
+        glCallLists(run.visibleCount, GL_UNSIGNED_INT, drawnCodes);
         if (run.visibleCount < run.count) {
             glWindowPos3f(run.endX, start[1], start[2]);  // past the glyphs left out
         }
@@ -363,6 +414,9 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
 
     // Restore the caller's state.
     if (composed) {
+        if (callerUnpackBuffer != 0) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+        }
         restoreCallerUnpack(caller.unpack);
     } else {
         glListBase(static_cast<GLuint>(caller.listBase));
@@ -383,18 +437,18 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
                int depthTest, const ContextFonts& fonts) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int characterWidth = nominalWidth(font);
-    const int lineHeight = fontExtent(font).lineHeight;
+    const int characterWidth = nominalWidth(font) * textScale;
+    const int lineHeight = fontExtent(font).lineHeight * textScale;
     const char* end = text + length;
     int lineIndex = 0;
     for (const char* line = text; line <= end; ++lineIndex) {
         const int lineLength_ = lineLength(line, end);
         float start[3];
-        lineStart(placement, lineColumns(line, lineLength_), characterWidth, lineIndex, lineHeight,
-                  start);
         GlyphRun run;
         run.font = effectiveFont(font);
-        run.count = collectDrawnCodes(line, lineLength_);
+        run.scale = textScale;
+        run.count = collectDrawnCodes(line, lineLength_, run.listed);
+        lineStart(placement, run.count, characterWidth, lineIndex, lineHeight, start);
         // A line that starts outside the viewport or the depth range is left out, as OpenGL
         // leaves out a bitmap whose raster position is invalid.
         if (run.count > 0 && fonts.base[run.font - 1] != 0 &&
@@ -454,7 +508,7 @@ void renderBufferAtPixel(float x, float y, float depth, int depthTest, TextFont 
     TextPlacement placement;
     placement.anchorX = static_cast<float>(viewport[0]) + x;
     placement.firstBaseline = static_cast<float>(viewport[1] + viewport[3]) - y -
-                              static_cast<float>(fontExtent(font).ascent);
+                              static_cast<float>(fontExtent(font).ascent * textScale);
     placement.depth = depth;
     drawLines(state.textBuffer, textLength(state.textBuffer), placement, font, depthTest, *fonts);
 }
@@ -555,10 +609,11 @@ int textoverlayTextWidthV(TextoverlayFont font, const char* format, va_list argu
     int widest = 0;
     for (const char* line = text; line <= end;) {
         const int length = lineLength(line, end);
-        const int count = collectDrawnCodes(line, length);
+        bool listed = true;
+        const int count = collectDrawnCodes(line, length, listed);
         float width = 0.0f;
         for (int i = 0; i < count; ++i) {
-            width += glyphAdvance(font, drawnCodes[i]);
+            width += glyphAdvance(font, drawnCodes[i]) * static_cast<float>(textScale);
         }
         widest = std::max(widest, static_cast<int>(width));
         line += length + 1;
@@ -575,7 +630,16 @@ int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
 }
 
 TextoverlayExtent textoverlayTextExtent(TextoverlayFont font) {
-    return fontExtent(font);
+    const TextoverlayExtent extent = fontExtent(font);
+    return {extent.lineHeight * textScale, extent.ascent * textScale, extent.descent * textScale};
+}
+
+void textoverlaySetTextScale(int scale) {
+    textScale = std::clamp(scale, MIN_TEXT_SCALE, MAX_TEXT_SCALE);
+}
+
+int textoverlayTextScale(void) {
+    return textScale;
 }
 
 }  // extern "C"

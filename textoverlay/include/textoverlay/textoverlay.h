@@ -24,9 +24,16 @@
  * leaves that state as it found it, except for two things: the raster position ends after the
  * last glyph, and the unpack alignment is 1 from the first output in a context on.
  *
- * Text: codes 32 to 125 draw; '\n' starts a new line one line height down, aligned like the
- * first; '\t' moves on to the next multiple of 8 columns; every other code draws nothing and
- * does not advance. A text is cut to 1999 characters.
+ * Text is UTF-8; a byte that does not belong to a well-formed UTF-8 sequence is read alone as
+ * a Latin-1 code, so text written in Latin-1 draws too. Codes 32 to 125 draw in every font;
+ * TEXTOVERLAY_FONT_NORMAL also draws U+00A0 to U+00FF, the Greek letters U+0391 to U+03C9 and
+ * the signs <= >= != ~~ (U+2264 U+2265 U+2260 U+2248), infinity (U+221E), the square root
+ * (U+221A), the arrows U+2190 to U+2193, the ellipsis (U+2026) and the euro (U+20AC), and
+ * TEXTOVERLAY_FONT_GREEK draws them as it does. Any other code from U+00A0 on draws an empty
+ * box and advances like a glyph. '\n' starts a new line one line height down, aligned like the
+ * first; '\t' moves on to the next multiple of 8 columns; control codes, 126 and 127 draw
+ * nothing and do not advance. Alignment counts one column per code drawn. A text is cut to
+ * 1999 bytes.
  *
  * Programs written against version 1 keep their names (setTextAnchor, drawText, renderText,
  * buildFonts, textState, FONT_NORMAL, ...): they are defined here as forwarders with internal
@@ -72,8 +79,10 @@ extern "C" {
 /* Selects one of the four fonts; any other value draws with TEXTOVERLAY_FONT_NORMAL. */
 typedef int TextoverlayFont;
 enum {
-    TEXTOVERLAY_FONT_NORMAL = 1, /* advances 10 px; ink 11 px above the baseline, 2 below */
-    TEXTOVERLAY_FONT_SMALL = 2,  /* advances 6 px (f 4, i 3); digits, a few signs, letters */
+    TEXTOVERLAY_FONT_NORMAL = 1, /* advances 10 px; ink 11 px above the baseline, 2 below;
+                                    Latin-1, Greek and signs beyond ASCII */
+    TEXTOVERLAY_FONT_SMALL = 2,  /* advances 6 px (f 4, i 3); digits, . , + - e E, a few
+                                    signs and letters */
     TEXTOVERLAY_FONT_GREEK = 3,  /* advances 10 px; lowercase letters draw Greek letters */
     TEXTOVERLAY_FONT_MARKS = 4,  /* advances 8 px; arrows (F, f) and a bar (T, t) */
     TEXTOVERLAY_FONT_COUNT = 4,
@@ -168,6 +177,13 @@ TEXTOVERLAY_API int textoverlayTextWidthV(TextoverlayFont font, const char* form
 
 /* The line height, ascent and descent of `font`. */
 TEXTOVERLAY_API TextoverlayExtent textoverlayTextExtent(TextoverlayFont font);
+
+/* Makes each glyph bit a square of `scale` by `scale` pixels in the outputs and measures that
+ * follow, for screens of high pixel density; `scale` is kept between 1 and 4. */
+TEXTOVERLAY_API void textoverlaySetTextScale(int scale);
+
+/* The scale the outputs use, 1 to 4. */
+TEXTOVERLAY_API int textoverlayTextScale(void);
 
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
@@ -266,6 +282,9 @@ static inline int textWidth(TextFont font, const char* format, ...) {
 }
 static inline TextExtent textExtent(TextFont font) {
     return textoverlayTextExtent(font);
+}
+static inline void setTextScale(int scale) {
+    textoverlaySetTextScale(scale);
 }
 #endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 
