@@ -15,6 +15,7 @@
 
 #include "fonts.h"
 #include "glyphs.h"
+#include "loaded_fonts.h"
 #include "textoverlay/textoverlay.h"
 #include "utf8.h"
 
@@ -48,9 +49,10 @@ int lineLength(const char* text, const char* end) {
 // Decodes the codes of one line that draw into drawnCodes; returns how many there are, which
 // is also the columns the line takes for the alignment arithmetic. `listed` tells whether
 // every one has a display list.
-int collectDrawnCodes(const char* line, int length, bool& listed) {
+int collectDrawnCodes(const char* line, int length, TextFont font, bool& listed) {
+    const bool loaded = isLoadedFont(font);
     int count = 0;
-    listed = true;
+    listed = !loaded;
     const auto size = static_cast<std::size_t>(length);
     for (std::size_t i = 0; i < size;) {
         const char32_t code = nextCode(line, size, i);
@@ -59,7 +61,7 @@ int collectDrawnCodes(const char* line, int length, bool& listed) {
             while (count < stop) {
                 drawnCodes[count++] = ' ';
             }
-        } else if (isDrawnCode(code)) {
+        } else if (loaded ? isDrawnLoadedCode(code) : isDrawnCode(code)) {
             drawnCodes[count++] = code;
             listed = listed && isListedCode(code);
         }
@@ -77,9 +79,47 @@ struct TextPlacement {
     float depth = 0.0f;
 };
 
+// A font's measures as outputs draw it: a built-in font's at the text scale, a loaded font's
+// at its own size.
+TextoverlayExtent outputExtent(TextFont font) {
+    if (isLoadedFont(font)) {
+        return loadedFontExtent(font);
+    }
+    const TextoverlayExtent extent = fontExtent(font);
+    return {extent.lineHeight * textScale, extent.ascent * textScale, extent.descent * textScale};
+}
+
+// The rows from the anchor down to the baseline of a line centred on it or ending at it, which
+// puts the anchor near the middle of the capitals.
+float centreDrop(TextFont font) {
+    return isLoadedFont(font) ? static_cast<float>(loadedFontCentreDrop(font))
+                              : 6.0f * static_cast<float>(textScale);
+}
+
+// The width the alignment gives the `count` codes of drawnCodes: a built-in font's nominal
+// width per code, a loaded font's drawn width.
+float alignedWidth(TextFont font, int count) {
+    if (isLoadedFont(font)) {
+        return static_cast<float>(loadedTextWidth(font, drawnCodes, count));
+    }
+    return static_cast<float>(count * nominalWidth(font) * textScale);
+}
+
+// The width the `count` codes of drawnCodes take when drawn: their advances.
+float drawnWidth(TextFont font, int count) {
+    if (isLoadedFont(font)) {
+        return static_cast<float>(loadedTextWidth(font, drawnCodes, count));
+    }
+    float width = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        width += glyphAdvance(font, drawnCodes[i]) * static_cast<float>(textScale);
+    }
+    return width;
+}
+
 // The placement of an anchored output: from the anchor, the alignment and the one-shot offsets,
 // at the window depth of the anchor moved by the depth offset.
-TextPlacement anchoredPlacement() {
+TextPlacement anchoredPlacement(TextFont font) {
     TextPlacement placement;
     placement.anchorX = state.anchorPos[0];
     placement.offsetX = state.offsetX;
@@ -87,13 +127,11 @@ TextPlacement anchoredPlacement() {
     switch (state.alignment) {
         case 0:  // centred on the anchor, which sits near the middle of the capitals
             placement.widthShare = 0.5f;
-            placement.firstBaseline =
-                anchorY - 6.0f * static_cast<float>(textScale) - state.offsetY;
+            placement.firstBaseline = anchorY - centreDrop(font) - state.offsetY;
             break;
         case 1:  // ending at the anchor
             placement.widthShare = 1.0f;
-            placement.firstBaseline =
-                anchorY - 6.0f * static_cast<float>(textScale) - state.offsetY;
+            placement.firstBaseline = anchorY - centreDrop(font) - state.offsetY;
             break;
         default:  // starting at the anchor, baseline on it
             placement.firstBaseline = anchorY - state.offsetY;
@@ -103,10 +141,9 @@ TextPlacement anchoredPlacement() {
     return placement;
 }
 
-// Where a line of `columns` characters starts: its window x, baseline and depth.
-void lineStart(const TextPlacement& placement, int columns, int characterWidth, int lineIndex,
-               int lineHeight, float start[3]) {
-    const float width = static_cast<float>(columns) * static_cast<float>(characterWidth);
+// Where a line of `width` pixels for the alignment starts: its window x, baseline and depth.
+void lineStart(const TextPlacement& placement, float width, int lineIndex, int lineHeight,
+               float start[3]) {
     if (placement.widthShare == 0.0f) {
         start[0] = placement.anchorX + placement.offsetX;
     } else if (placement.widthShare == 1.0f) {
@@ -431,29 +468,170 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     }
 }
 
+// What an output in a loaded font changes besides what every output does: the blending, the
+// alpha test, the colour bias and scale of drawn pixels, their zoom and colour map.
+struct LoadedCallerState {
+    GLboolean blend = GL_FALSE;
+    GLint blendSource[2] = {};       // colour and alpha
+    GLint blendDestination[2] = {};  // colour and alpha
+    GLint blendEquation[2] = {};     // colour and alpha
+    GLboolean alphaTest = GL_FALSE;
+    GLint alphaFunction = GL_ALWAYS;
+    GLfloat alphaReference = 0.0f;
+    GLfloat bias[3] = {};  // red, green, blue
+    GLfloat alphaScale = 1.0f;
+    GLfloat zoom[2] = {1.0f, 1.0f};
+    GLboolean mapColour = GL_FALSE;
+};
+
+constexpr GLenum BIAS_NAMES[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
+
+// Draws a line in a loaded font from the window position `start`: its glyphs composed into one
+// image per part, a bitmap drawn in the raster colour for one-bit fonts, coverage drawn as
+// alpha in the current colour with blending for anti-aliased ones; depth-tested at the start's
+// depth when `depthTest` is set, with the pixels no glyph covers left out.
+void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
+                      const GlyphRun& run) {
+    GlyphCache& cache = loadedGlyphCache(fonts, run.font);
+    float colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+
+    // Save the caller's state.
+    CallerState caller;
+    LoadedCallerState loadedCaller;
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
+    }
+    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    GLint callerUnpackBuffer = 0;
+    if (fonts.hasPixelBuffers) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+    }
+    loadedCaller.blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &loadedCaller.blendSource[0]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &loadedCaller.blendSource[1]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &loadedCaller.blendDestination[0]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &loadedCaller.blendDestination[1]);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &loadedCaller.blendEquation[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &loadedCaller.blendEquation[1]);
+    loadedCaller.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &loadedCaller.alphaFunction);
+    glGetFloatv(GL_ALPHA_TEST_REF, &loadedCaller.alphaReference);
+    for (int i = 0; i < 3; ++i) {
+        glGetFloatv(BIAS_NAMES[i], &loadedCaller.bias[i]);
+    }
+    glGetFloatv(GL_ALPHA_SCALE, &loadedCaller.alphaScale);
+    glGetFloatv(GL_ZOOM_X, &loadedCaller.zoom[0]);
+    glGetFloatv(GL_ZOOM_Y, &loadedCaller.zoom[1]);
+    glGetBooleanv(GL_MAP_COLOR, &loadedCaller.mapColour);
+
+    // Set up the output's own state.
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+    const bool wantDepthTest = depthTest != 0;
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, wantDepthTest);
+    }
+    useGlyphUnpack(caller.unpack);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, composedImageStride(run.font));
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    glPixelZoom(1.0f, 1.0f);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    // Coverage becomes the alpha of the current colour; pixels of no coverage are left out, so
+    // that they neither blend nor write depth.
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        glPixelTransferf(BIAS_NAMES[i], colour[i]);
+    }
+    glPixelTransferf(GL_ALPHA_SCALE, colour[3]);
+
+    const int startColumn = bitmapColumn(start[0]);
+    const int baselineRow = bitmapColumn(start[1]);
+    int next = 0;
+    int pen = 0;
+    unsigned int previousIndex = 0;
+    while (next < run.count) {
+        const ComposedLine part =
+            composeLoadedLine(run.font, cache, drawnCodes, run.count, next, previousIndex);
+        if (part.width > 0) {
+            glWindowPos3f(static_cast<float>(startColumn + pen + part.originX),
+                          static_cast<float>(baselineRow - part.originY), start[2]);
+            if (part.oneBit) {
+                glBitmap(part.width, part.rows, 0.0f, 0.0f, 0.0f, 0.0f, part.pixels);
+            } else {
+                glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
+            }
+        }
+        pen += part.penAdvance;
+    }
+    glWindowPos3f(start[0] + static_cast<float>(pen), start[1], start[2]);
+
+    // Restore the caller's state.
+    glPixelTransferf(GL_ALPHA_SCALE, loadedCaller.alphaScale);
+    for (int i = 0; i < 3; ++i) {
+        glPixelTransferf(BIAS_NAMES[i], loadedCaller.bias[i]);
+    }
+    glAlphaFunc(static_cast<GLenum>(loadedCaller.alphaFunction), loadedCaller.alphaReference);
+    setEnabled(GL_ALPHA_TEST, loadedCaller.alphaTest == GL_TRUE);
+    glBlendFuncSeparate(static_cast<GLenum>(loadedCaller.blendSource[0]),
+                        static_cast<GLenum>(loadedCaller.blendDestination[0]),
+                        static_cast<GLenum>(loadedCaller.blendSource[1]),
+                        static_cast<GLenum>(loadedCaller.blendDestination[1]));
+    glBlendEquationSeparate(static_cast<GLenum>(loadedCaller.blendEquation[0]),
+                            static_cast<GLenum>(loadedCaller.blendEquation[1]));
+    setEnabled(GL_BLEND, loadedCaller.blend == GL_TRUE);
+    glPixelTransferi(GL_MAP_COLOR, loadedCaller.mapColour);
+    glPixelZoom(loadedCaller.zoom[0], loadedCaller.zoom[1]);
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);  // the glyph value, which the restore compares with
+    restoreCallerUnpack(caller.unpack);
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
+    }
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+}
+
 // Draws the lines of `length` characters of `text`, placed as `placement` says, with the
 // current context's fonts.
 void drawLines(const char* text, int length, const TextPlacement& placement, TextFont font,
-               int depthTest, const ContextFonts& fonts) {
+               int depthTest, ContextFonts& fonts) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int characterWidth = nominalWidth(font) * textScale;
-    const int lineHeight = fontExtent(font).lineHeight * textScale;
+    const int lineHeight = outputExtent(font).lineHeight;
+    const bool loaded = isLoadedFont(font);
     const char* end = text + length;
     int lineIndex = 0;
     for (const char* line = text; line <= end; ++lineIndex) {
         const int lineLength_ = lineLength(line, end);
         float start[3];
         GlyphRun run;
-        run.font = effectiveFont(font);
+        run.font = loaded ? font : effectiveFont(font);
         run.scale = textScale;
-        run.count = collectDrawnCodes(line, lineLength_, run.listed);
-        lineStart(placement, run.count, characterWidth, lineIndex, lineHeight, start);
+        run.count = collectDrawnCodes(line, lineLength_, font, run.listed);
+        lineStart(placement, alignedWidth(font, run.count), lineIndex, lineHeight, start);
         // A line that starts outside the viewport or the depth range is left out, as OpenGL
         // leaves out a bitmap whose raster position is invalid.
-        if (run.count > 0 && fonts.base[run.font - 1] != 0 &&
-            startsInsideViewport(start, viewport)) {
-            drawGlyphs(start, viewport, fonts, depthTest, run);
+        if (run.count > 0 && startsInsideViewport(start, viewport)) {
+            if (loaded) {
+                drawLoadedGlyphs(start, fonts, depthTest, run);
+            } else if (fonts.base[run.font - 1] != 0) {
+                drawGlyphs(start, viewport, fonts, depthTest, run);
+            }
         }
         line += lineLength_ + 1;
     }
@@ -461,7 +639,7 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
 
 // The current context's fonts where an output may draw, compiled at its first output; nullptr
 // with no context current, inside glBegin/glEnd or while the caller compiles a list.
-const ContextFonts* fontsForOutput() {
+ContextFonts* fontsForOutput() {
     return callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
 }
 
@@ -485,11 +663,11 @@ int textLength(const char* buffer) {
 
 // Draws the text buffer at the anchor and consumes the one-shot offsets.
 void renderBuffer(int depthTest, TextFont font) {
-    const TextPlacement placement = anchoredPlacement();
+    const TextPlacement placement = anchoredPlacement(font);
     state.offsetX = 0.0f;
     state.offsetY = 0.0f;
     state.depthOffset = 0.0f;
-    const ContextFonts* fonts = fontsForOutput();
+    ContextFonts* fonts = fontsForOutput();
     if (fonts == nullptr || state.anchorValid == 0) {
         return;  // nothing to draw, nothing changed
     }
@@ -499,7 +677,7 @@ void renderBuffer(int depthTest, TextFont font) {
 // Draws the text buffer with its first line's top left corner at pixel (x, y) of the viewport,
 // counted from its top left corner.
 void renderBufferAtPixel(float x, float y, float depth, int depthTest, TextFont font) {
-    const ContextFonts* fonts = fontsForOutput();
+    ContextFonts* fonts = fontsForOutput();
     if (fonts == nullptr) {
         return;
     }
@@ -508,7 +686,7 @@ void renderBufferAtPixel(float x, float y, float depth, int depthTest, TextFont 
     TextPlacement placement;
     placement.anchorX = static_cast<float>(viewport[0]) + x;
     placement.firstBaseline = static_cast<float>(viewport[1] + viewport[3]) - y -
-                              static_cast<float>(fontExtent(font).ascent * textScale);
+                              static_cast<float>(outputExtent(font).ascent);
     placement.depth = depth;
     drawLines(state.textBuffer, textLength(state.textBuffer), placement, font, depthTest, *fonts);
 }
@@ -610,11 +788,8 @@ int textoverlayTextWidthV(TextoverlayFont font, const char* format, va_list argu
     for (const char* line = text; line <= end;) {
         const int length = lineLength(line, end);
         bool listed = true;
-        const int count = collectDrawnCodes(line, length, listed);
-        float width = 0.0f;
-        for (int i = 0; i < count; ++i) {
-            width += glyphAdvance(font, drawnCodes[i]) * static_cast<float>(textScale);
-        }
+        const int count = collectDrawnCodes(line, length, font, listed);
+        const float width = drawnWidth(font, count);
         widest = std::max(widest, static_cast<int>(width));
         line += length + 1;
     }
@@ -630,8 +805,7 @@ int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
 }
 
 TextoverlayExtent textoverlayTextExtent(TextoverlayFont font) {
-    const TextoverlayExtent extent = fontExtent(font);
-    return {extent.lineHeight * textScale, extent.ascent * textScale, extent.descent * textScale};
+    return outputExtent(font);
 }
 
 void textoverlaySetTextScale(int scale) {

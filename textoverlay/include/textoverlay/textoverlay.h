@@ -86,6 +86,7 @@ enum {
     TEXTOVERLAY_FONT_GREEK = 3,  /* advances 10 px; lowercase letters draw Greek letters */
     TEXTOVERLAY_FONT_MARKS = 4,  /* advances 8 px; arrows (F, f) and a bar (T, t) */
     TEXTOVERLAY_FONT_COUNT = 4,
+    TEXTOVERLAY_FONT_LOADED_FIRST = 16, /* textoverlayLoadFont numbers its fonts from here on */
     TEXTOVERLAY_FONT_BLOCK_SIZE = 128,  /* display-list names per font and context */
     TEXTOVERLAY_TEXT_BUFFER_SIZE = 2000 /* formatted text, NUL included */
 };
@@ -184,6 +185,38 @@ TEXTOVERLAY_API void textoverlaySetTextScale(int scale);
 
 /* The scale the outputs use, 1 to 4. */
 TEXTOVERLAY_API int textoverlayTextScale(void);
+
+/* Why loading a font failed: textoverlayLoadFont returns one of these, and
+ * textoverlayLoadError says it in words. */
+enum {
+    TEXTOVERLAY_LOAD_UNAVAILABLE = -1, /* the library was built without FreeType and fontconfig */
+    TEXTOVERLAY_LOAD_NO_MATCH = -2,    /* no installed font has the family the pattern names */
+    TEXTOVERLAY_LOAD_NOT_A_FONT = -3,  /* the file is missing or FreeType cannot read it */
+    TEXTOVERLAY_LOAD_BAD_SIZE = -4     /* no pixel size from 1 to 512, or no such rendering */
+};
+
+/* How a loaded font's glyphs are drawn. */
+enum {
+    TEXTOVERLAY_RENDER_ANTIALIASED = 0, /* coverage as alpha of the current colour, blended */
+    TEXTOVERLAY_RENDER_ONE_BIT = 1      /* a bitmap in the raster colour, like the built-in fonts */
+};
+
+/* Loads a font through FreeType, anti-aliased, `pixelSize` pixels high, for every call that
+ * takes a font. `pattern` is a fontconfig pattern ("DejaVu Sans", "monospace:bold") or, when it
+ * holds a '/', a font file's path. Returns the font (TEXTOVERLAY_FONT_LOADED_FIRST or more), or
+ * one of the negative TEXTOVERLAY_LOAD_ values with nothing changed; textoverlayLoadError then
+ * says why. Glyphs are rasterised at their first output in each context and kept in a bounded
+ * cache per font and context, released with the context's fonts. The text scale does not apply
+ * to loaded fonts: load them at the size wanted. Needs no context. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize);
+
+/* As textoverlayLoadFont, with the rendering: TEXTOVERLAY_RENDER_ANTIALIASED or
+ * TEXTOVERLAY_RENDER_ONE_BIT. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize,
+                                                            int rendering);
+
+/* Why the last textoverlayLoadFont failed, in words; empty after one that worked. */
+TEXTOVERLAY_API const char* textoverlayLoadError(void);
 
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
@@ -285,6 +318,9 @@ static inline TextExtent textExtent(TextFont font) {
 }
 static inline void setTextScale(int scale) {
     textoverlaySetTextScale(scale);
+}
+static inline TextFont loadFont(const char* pattern, int pixelSize) {
+    return textoverlayLoadFont(pattern, pixelSize);
 }
 #endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 
