@@ -129,6 +129,8 @@ installed-static | installed-shared)
     flags=$(pkg-config --cflags --libs textoverlay)
     static_flags=$(pkg-config --cflags --libs --static textoverlay)
     echo "  $flags"
+    # A static library brings the libraries it uses (FreeType, fontconfig) through --static.
+    [ "$shared" = ON ] || flags=$static_flags
     # shellcheck disable=SC2086
     g++ -std=c++17 "$source_dir/tests/packaging/consumer/consumer.cpp" $flags -lglut \
         -o "$work/consumer-pkg-config"
