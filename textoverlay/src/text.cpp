@@ -33,7 +33,17 @@ constexpr int TAB_COLUMNS = 8;
 // Each bit of a glyph becomes a square of this many pixels in the outputs that follow.
 constexpr int MIN_TEXT_SCALE = 1;
 constexpr int MAX_TEXT_SCALE = 4;
+// A box's padding is kept from 0 to this many pixels.
+constexpr int MAX_BOX_PADDING = 256;
 int textScale = MIN_TEXT_SCALE;
+
+// What the outputs that follow draw behind their glyphs.
+struct TextStyle {
+    int style = TEXTOVERLAY_STYLE_PLAIN;
+    float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int padding = 0;  // pixels around a box
+};
+TextStyle textStyle;
 
 // The codes of one line that draw, decoded from UTF-8, tabs turned into the spaces that reach
 // the next tab stop; handed to glCallLists when they all have lists, so that no code can reach
@@ -606,6 +616,138 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     }
 }
 
+// Draws a line's glyphs from `start` in the current colour.
+void drawRun(const float start[3], const GLint viewport[4], ContextFonts& fonts, int depthTest,
+             GlyphRun run) {
+    if (isLoadedFont(run.font)) {
+        drawLoadedGlyphs(start, fonts, depthTest, run);
+    } else {
+        drawGlyphs(start, viewport, fonts, depthTest, run);
+    }
+}
+
+// The bitmap of a filled box: its rows set, and, as for composed glyphs, at least
+// COMPOSED_ROWS rows in all (the ones above the box clear), so that the driver draws it at once
+// instead of keeping it in its bitmap cache until after the glyphs drawn over it.
+constexpr int SOLID_ROWS = 64;
+unsigned char solidRows[COMPOSED_ROW_BYTES * SOLID_ROWS];
+
+// Fills a rectangle of the window, from (left, bottom), in the current colour at window depth
+// `depth`, depth-tested when `depthTest` is set, as bitmaps: no matrix is touched.
+void drawFilledBox(float left, float bottom, int width, int height, float depth, int depthTest,
+                   const ContextFonts& fonts) {
+    // Save the caller's state.
+    CallerState caller;
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
+    }
+    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    GLint callerUnpackBuffer = 0;
+    if (fonts.hasPixelBuffers) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+    }
+
+    // Set up the box's own state.
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+    const bool wantDepthTest = depthTest != 0;
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, wantDepthTest);
+    }
+    useGlyphUnpack(caller.unpack);
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+
+    for (int y = 0; y < height; y += SOLID_ROWS) {
+        for (int x = 0; x < width; x += COMPOSED_WIDTH) {
+            const int partWidth = std::min(COMPOSED_WIDTH, width - x);
+            const int partHeight = std::min(SOLID_ROWS, height - y);
+            const int rows = std::max(partHeight, COMPOSED_ROWS);
+            const auto rowBytes = static_cast<std::size_t>((partWidth + 7) / 8);
+            std::memset(solidRows, 255, rowBytes * static_cast<std::size_t>(partHeight));
+            std::memset(solidRows + rowBytes * static_cast<std::size_t>(partHeight), 0,
+                        rowBytes * static_cast<std::size_t>(rows - partHeight));
+            glWindowPos3f(left + static_cast<float>(x), bottom + static_cast<float>(y), depth);
+            glBitmap(partWidth, rows, 0.0f, 0.0f, 0.0f, 0.0f, solidRows);
+        }
+    }
+
+    // Restore the caller's state.
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+    }
+    restoreCallerUnpack(caller.unpack);
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
+    }
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+}
+
+// Draws what the style puts behind a line, in the style's colour and at the line's depth, but
+// writing no depth: the line's own glyphs, drawn next at the same depth, then pass the depth
+// test over it, while geometry in front of the anchor hides the whole label as it hides the
+// glyphs.
+void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts& fonts,
+                    int depthTest, const GlyphRun& run) {
+    // Save the caller's colour and depth writes.
+    float callerColour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, callerColour);
+    GLboolean callerDepthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &callerDepthWrites);
+    glColor4fv(textStyle.colour);
+    if (callerDepthWrites == GL_TRUE) {
+        glDepthMask(GL_FALSE);
+    }
+
+    switch (textStyle.style) {
+        case TEXTOVERLAY_STYLE_BOX: {
+            const TextoverlayExtent extent = outputExtent(run.font);
+            const int padding = textStyle.padding;
+            const int width = static_cast<int>(drawnWidth(run.font, run.count)) + 2 * padding;
+            const int height = extent.ascent + extent.descent + 2 * padding;
+            drawFilledBox(static_cast<float>(bitmapColumn(start[0]) - padding),
+                          static_cast<float>(bitmapColumn(start[1]) - extent.descent - padding),
+                          width, height, start[2], depthTest, fonts);
+            break;
+        }
+        case TEXTOVERLAY_STYLE_HALO:
+            // The glyphs moved one pixel each way: an outline one pixel wide around each stroke.
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (dx != 0 || dy != 0) {
+                        const float moved[3] = {start[0] + static_cast<float>(dx),
+                                                start[1] + static_cast<float>(dy), start[2]};
+                        drawRun(moved, viewport, fonts, depthTest, run);
+                    }
+                }
+            }
+            break;
+        case TEXTOVERLAY_STYLE_SHADOW: {
+            // The glyphs moved right and down by a glyph pixel.
+            const float shift = static_cast<float>(isLoadedFont(run.font) ? 1 : textScale);
+            const float moved[3] = {start[0] + shift, start[1] - shift, start[2]};
+            drawRun(moved, viewport, fonts, depthTest, run);
+            break;
+        }
+        default:
+            break;
+    }
+
+    // Restore the caller's colour and depth writes.
+    if (callerDepthWrites == GL_TRUE) {
+        glDepthMask(GL_TRUE);
+    }
+    glColor4fv(callerColour);
+}
+
 // Draws the lines of `length` characters of `text`, placed as `placement` says, with the
 // current context's fonts.
 void drawLines(const char* text, int length, const TextPlacement& placement, TextFont font,
@@ -626,12 +768,12 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
         lineStart(placement, alignedWidth(font, run.count), lineIndex, lineHeight, start);
         // A line that starts outside the viewport or the depth range is left out, as OpenGL
         // leaves out a bitmap whose raster position is invalid.
-        if (run.count > 0 && startsInsideViewport(start, viewport)) {
-            if (loaded) {
-                drawLoadedGlyphs(start, fonts, depthTest, run);
-            } else if (fonts.base[run.font - 1] != 0) {
-                drawGlyphs(start, viewport, fonts, depthTest, run);
+        if (run.count > 0 && startsInsideViewport(start, viewport) &&
+            (loaded || fonts.base[run.font - 1] != 0)) {
+            if (textStyle.style != TEXTOVERLAY_STYLE_PLAIN) {
+                drawDecoration(start, viewport, fonts, depthTest, run);
             }
+            drawRun(start, viewport, fonts, depthTest, run);
         }
         line += lineLength_ + 1;
     }
@@ -814,6 +956,20 @@ void textoverlaySetTextScale(int scale) {
 
 int textoverlayTextScale(void) {
     return textScale;
+}
+
+void textoverlaySetTextStyle(int style, const float colour[4], int padding) {
+    const bool known = style == TEXTOVERLAY_STYLE_BOX || style == TEXTOVERLAY_STYLE_HALO ||
+                       style == TEXTOVERLAY_STYLE_SHADOW;
+    textStyle = TextStyle{};
+    textStyle.style = known ? style : TEXTOVERLAY_STYLE_PLAIN;
+    if (colour != nullptr) {
+        for (int i = 0; i < 4; ++i) {
+            textStyle.colour[i] =
+                std::isfinite(colour[i]) ? std::clamp(colour[i], 0.0f, 1.0f) : 0.0f;
+        }
+    }
+    textStyle.padding = std::clamp(padding, 0, MAX_BOX_PADDING);
 }
 
 }  // extern "C"

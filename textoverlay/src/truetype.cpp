@@ -327,7 +327,9 @@ TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, 
         font->capitalHeight = roundedPixels(face->glyph->metrics.horiBearingY);
     }
     font->margin = pixelSize / 2 + 1;
-    font->imageRows = font->ascent + font->descent + 2 * font->margin;
+    // At least 33 rows, so that a one-bit image never fits the driver's bitmap cache (32 rows)
+    // and is drawn at once, under the output's state; the rows above the glyphs stay clear.
+    font->imageRows = std::max(font->ascent + font->descent + 2 * font->margin, 33);
     font->imageStride = font->oneBit ? COMPOSED_WIDTH / 8 : COMPOSED_WIDTH;
     font->image.assign(static_cast<std::size_t>(font->imageRows) * font->imageStride, 0);
     loadedFonts.push_back(std::move(font));

@@ -186,6 +186,22 @@ TEXTOVERLAY_API void textoverlaySetTextScale(int scale);
 /* The scale the outputs use, 1 to 4. */
 TEXTOVERLAY_API int textoverlayTextScale(void);
 
+/* What the outputs draw behind their glyphs, each in its own colour, for text that stays
+ * readable over busy geometry. */
+enum {
+    TEXTOVERLAY_STYLE_PLAIN = 0, /* nothing */
+    TEXTOVERLAY_STYLE_BOX = 1,   /* a filled box around each line, `padding` pixels past it */
+    TEXTOVERLAY_STYLE_HALO = 2,  /* an outline one pixel wide around every stroke */
+    TEXTOVERLAY_STYLE_SHADOW = 3 /* a copy moved a glyph pixel right and down */
+};
+
+/* Sets what the outputs that follow draw behind their glyphs, in `colour` (red, green, blue,
+ * alpha from 0 to 1; black when NULL), with `padding` pixels (0 to 256) around a box. It is
+ * drawn at the text's depth, depth-tested like the text and writing no depth, so the glyphs are
+ * never hidden by it and geometry in front of the anchor hides both. An unknown style draws
+ * nothing behind. */
+TEXTOVERLAY_API void textoverlaySetTextStyle(int style, const float colour[4], int padding);
+
 /* Why loading a font failed: textoverlayLoadFont returns one of these, and
  * textoverlayLoadError says it in words. */
 enum {
@@ -321,6 +337,9 @@ static inline void setTextScale(int scale) {
 }
 static inline TextFont loadFont(const char* pattern, int pixelSize) {
     return textoverlayLoadFont(pattern, pixelSize);
+}
+static inline void setTextStyle(int style, const float colour[4], int padding) {
+    textoverlaySetTextStyle(style, colour, padding);
 }
 #endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 
