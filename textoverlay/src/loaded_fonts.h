@@ -1,6 +1,6 @@
 // Fonts loaded from TrueType (and other FreeType) files: their glyphs rasterised on first use
 // into a bounded cache per font and OpenGL context, laid out with kerning, and composed into one
-// image per line (a bitmap, or coverage for blending).
+// coverage image per line.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,10 @@ int loadedFontCentreDrop(TextFont font);
 int loadedTextWidth(TextFont font, const std::uint32_t* codes, int count);
 
 // One composed image of a line, or of a part of a long one, to draw with its bottom left
-// corner `originX` columns right of and `originY` rows below the raster position.
+// corner `originX` columns right of and `originY` rows below the raster position: one coverage
+// byte per pixel, bottom row first (a one-bit font's pixels are fully covered or not at all).
 struct ComposedLine {
-    const unsigned char* pixels = nullptr;  // glBitmap rows, or one alpha byte per pixel
-    bool oneBit = false;
+    const unsigned char* pixels = nullptr;
     int width = 0;
     int rows = 0;
     int originX = 0;     // columns from the pen's start to the image's left edge (may be negative)

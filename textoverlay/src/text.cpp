@@ -497,9 +497,10 @@ struct LoadedCallerState {
 constexpr GLenum BIAS_NAMES[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
 
 // Draws a line in a loaded font from the window position `start`: its glyphs composed into one
-// image per part, a bitmap drawn in the raster colour for one-bit fonts, coverage drawn as
-// alpha in the current colour with blending for anti-aliased ones; depth-tested at the start's
-// depth when `depthTest` is set, with the pixels no glyph covers left out.
+// coverage image per part, drawn as the alpha of the current colour with blending (a one-bit
+// font's pixels fully covered or not at all); depth-tested at the start's depth when
+// `depthTest` is set, with the pixels no glyph covers left out. One image drawn with
+// glDrawPixels measured faster than one glBitmap of the same size (bench/truetype_bench.cpp).
 void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
                       const GlyphRun& run) {
     GlyphCache& cache = loadedGlyphCache(fonts, run.font);
@@ -575,11 +576,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
         if (part.width > 0) {
             glWindowPos3f(static_cast<float>(startColumn + pen + part.originX),
                           static_cast<float>(baselineRow - part.originY), start[2]);
-            if (part.oneBit) {
-                glBitmap(part.width, part.rows, 0.0f, 0.0f, 0.0f, 0.0f, part.pixels);
-            } else {
-                glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
-            }
+            glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
         }
         pen += part.penAdvance;
     }
@@ -765,7 +762,9 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
         run.font = loaded ? font : effectiveFont(font);
         run.scale = textScale;
         run.count = collectDrawnCodes(line, lineLength_, font, run.listed);
-        lineStart(placement, alignedWidth(font, run.count), lineIndex, lineHeight, start);
+        // Text that starts at the anchor needs no width.
+        const float width = placement.widthShare != 0.0f ? alignedWidth(font, run.count) : 0.0f;
+        lineStart(placement, width, lineIndex, lineHeight, start);
         // A line that starts outside the viewport or the depth range is left out, as OpenGL
         // leaves out a bitmap whose raster position is invalid.
         if (run.count > 0 && startsInsideViewport(start, viewport) &&

@@ -37,6 +37,15 @@ struct LoadedFont {
     int imageStride = 0;  // bytes per image row
     int usedBytes = 0;    // bytes of each row the last image set, cleared before the next
     std::vector<unsigned char> image;
+    // Each code's glyph index and advance, for measuring without rasterising: one slot per
+    // code modulo the slot count, as in the glyph caches.
+    struct Advance {
+        char32_t code = 0;
+        bool filled = false;
+        unsigned int index = 0;
+        int pixels = 0;
+    };
+    std::vector<Advance> advances;
 };
 
 FT_Library library = nullptr;
@@ -110,12 +119,19 @@ int roundedPixels(FT_Pos value) {
     return static_cast<int>((value + 32) >> 6);
 }
 
-// The advance of a glyph as it is drawn (hinted), without rasterising it.
-int glyphAdvancePixels(const LoadedFont& font, unsigned int index) {
-    if (FT_Load_Glyph(font.face, index, font.loadFlags) != 0) {
-        return 0;
+// The glyph index and advance of a code as it is drawn (hinted), without rasterising it; asks
+// FreeType only the first time.
+const LoadedFont::Advance& advanceOf(LoadedFont& font, char32_t code) {
+    LoadedFont::Advance& entry = font.advances[code % GLYPH_CACHE_SLOTS];
+    if (!entry.filled || entry.code != code) {
+        entry.code = code;
+        entry.filled = true;
+        entry.index = FT_Get_Char_Index(font.face, code);
+        entry.pixels = FT_Load_Glyph(font.face, entry.index, font.loadFlags) == 0
+                           ? roundedPixels(font.face->glyph->advance.x)
+                           : 0;
     }
-    return roundedPixels(font.face->glyph->advance.x);
+    return entry;
 }
 
 int kerningPixels(const LoadedFont& font, unsigned int previous, unsigned int index) {
@@ -171,6 +187,12 @@ const CachedGlyph& cachedGlyph(const LoadedFont& font, GlyphCache& cache, char32
 // falls outside.
 void addGlyph(LoadedFont& font, const CachedGlyph& glyph, int penColumn) {
     const int bottomRow = font.descent + font.margin;  // image row of the baseline, from below
+    const int firstColumn = std::max(0, -(penColumn + glyph.left));
+    const int endColumn = std::min(glyph.width, COMPOSED_WIDTH - (penColumn + glyph.left));
+    if (firstColumn >= endColumn) {
+        return;
+    }
+    const int left = penColumn + glyph.left;
     for (int row = 0; row < glyph.rows; ++row) {
         const int imageRow = bottomRow + glyph.top - 1 - row;
         if (imageRow < 0 || imageRow >= font.imageRows) {
@@ -178,20 +200,12 @@ void addGlyph(LoadedFont& font, const CachedGlyph& glyph, int penColumn) {
         }
         unsigned char* target = &font.image[static_cast<std::size_t>(imageRow) * font.imageStride];
         const unsigned char* source = &glyph.pixels[static_cast<std::size_t>(row) * glyph.width];
-        for (int column = 0; column < glyph.width; ++column) {
-            const int x = penColumn + glyph.left + column;
-            if (source[column] == 0 || x < 0 || x >= COMPOSED_WIDTH) {
-                continue;
-            }
-            if (font.oneBit) {
-                target[x / 8] |= static_cast<unsigned char>(1u << (7 - x % 8));
-                font.usedBytes = std::max(font.usedBytes, x / 8 + 1);
-            } else {
-                target[x] = std::max(target[x], source[column]);
-                font.usedBytes = std::max(font.usedBytes, x + 1);
-            }
+        for (int column = firstColumn; column < endColumn; ++column) {
+            target[left + column] = std::max(target[left + column], source[column]);
         }
     }
+    const int reach = left + endColumn;  // one past the last column set
+    font.usedBytes = std::max(font.usedBytes, reach);
 }
 
 }  // namespace
@@ -213,16 +227,16 @@ int loadedFontCentreDrop(TextFont font) {
 }
 
 int loadedTextWidth(TextFont font, const std::uint32_t* codes, int count) {
-    const LoadedFont* loaded = loadedFont(font);
+    LoadedFont* loaded = loadedFont(font);
     if (loaded == nullptr) {
         return 0;
     }
     int width = 0;
     unsigned int previous = 0;
     for (int i = 0; i < count; ++i) {
-        const unsigned int index = FT_Get_Char_Index(loaded->face, codes[i]);
-        width += kerningPixels(*loaded, previous, index) + glyphAdvancePixels(*loaded, index);
-        previous = index;
+        const LoadedFont::Advance& advance = advanceOf(*loaded, codes[i]);
+        width += kerningPixels(*loaded, previous, advance.index) + advance.pixels;
+        previous = advance.index;
     }
     return width;
 }
@@ -252,8 +266,7 @@ ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint
     }
     ComposedLine line;
     line.pixels = loaded.image.data();
-    line.oneBit = loaded.oneBit;
-    line.width = loaded.oneBit ? loaded.usedBytes * 8 : loaded.usedBytes;
+    line.width = loaded.usedBytes;
     line.rows = loaded.imageRows;
     line.originX = -loaded.margin;
     line.originY = loaded.descent + loaded.margin;
@@ -263,7 +276,7 @@ ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint
 
 int composedImageStride(TextFont font) {
     const LoadedFont* loaded = loadedFont(font);
-    return loaded != nullptr ? (loaded->oneBit ? loaded->imageStride * 8 : loaded->imageStride) : 0;
+    return loaded != nullptr ? loaded->imageStride : 0;
 }
 
 }  // namespace textoverlay_detail
@@ -326,12 +339,13 @@ TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, 
     if (capital != 0 && FT_Load_Glyph(face, capital, font->loadFlags) == 0) {
         font->capitalHeight = roundedPixels(face->glyph->metrics.horiBearingY);
     }
-    font->margin = pixelSize / 2 + 1;
+    font->margin = 2 + pixelSize / 8;  // for what reaches past the ascent or the descent
     // At least 33 rows, so that a one-bit image never fits the driver's bitmap cache (32 rows)
     // and is drawn at once, under the output's state; the rows above the glyphs stay clear.
     font->imageRows = std::max(font->ascent + font->descent + 2 * font->margin, 33);
-    font->imageStride = font->oneBit ? COMPOSED_WIDTH / 8 : COMPOSED_WIDTH;
+    font->imageStride = COMPOSED_WIDTH;
     font->image.assign(static_cast<std::size_t>(font->imageRows) * font->imageStride, 0);
+    font->advances.resize(GLYPH_CACHE_SLOTS);
     loadedFonts.push_back(std::move(font));
     loadError[0] = '\0';
     return TEXTOVERLAY_FONT_LOADED_FIRST + static_cast<int>(loadedFonts.size()) - 1;

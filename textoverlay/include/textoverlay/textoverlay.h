@@ -214,7 +214,7 @@ enum {
 /* How a loaded font's glyphs are drawn. */
 enum {
     TEXTOVERLAY_RENDER_ANTIALIASED = 0, /* coverage as alpha of the current colour, blended */
-    TEXTOVERLAY_RENDER_ONE_BIT = 1      /* a bitmap in the raster colour, like the built-in fonts */
+    TEXTOVERLAY_RENDER_ONE_BIT = 1      /* every pixel fully set or clear, in the current colour */
 };
 
 /* Loads a font through FreeType, anti-aliased, `pixelSize` pixels high, for every call that
