@@ -51,6 +51,17 @@ bool set(const Picture& picture, int x, int y) {
            x < static_cast<int>(picture[0].size()) && picture[static_cast<size_t>(y)][x] == '#';
 }
 
+// The pixels set in `ink` that are clear in `drawn`.
+int missingInk(const Picture& ink, const Picture& drawn) {
+    int missing = 0;
+    for (size_t y = 0; y < ink.size(); ++y) {
+        for (size_t x = 0; x < ink[y].size(); ++x) {
+            missing += ink[y][x] == '#' && drawn[y][x] != '#' ? 1 : 0;
+        }
+    }
+    return missing;
+}
+
 // Where the decoration shows: for a halo, every pixel next to the ink (eight ways) that is not
 // ink; for a shadow, the ink moved one right and one down (rows run top first), less the ink.
 Picture haloOf(const Picture& ink) {
@@ -162,51 +173,65 @@ TEST_F(TextStyleTest, EachStyleDrawsItsShapeInItsColourAndTheTextOverIt) {
 }
 
 TEST_F(TextStyleTest, DepthHidesTheWholeLabelBehindGeometryAndNeverTheTextBehindItsDecoration) {
+    std::vector<TextFont> fonts = {FONT_NORMAL};
+    for (int rendering : {TEXTOVERLAY_RENDER_ONE_BIT, TEXTOVERLAY_RENDER_ANTIALIASED}) {
+        const TextFont loaded = textoverlayLoadFontRendered("DejaVu Sans", 20, rendering);
+        if (loaded >= TEXTOVERLAY_FONT_LOADED_FIRST) {
+            fonts.push_back(loaded);
+        }
+    }
+    const char* const texts[] = {
+        "23.5 \xC2\xB0"
+        "C",
+        "5 \xC2\xB5m", "\xCE\xBB = 532 nm", "caf\xC3\xA9"};
     glEnable(GL_DEPTH_TEST);
-    for (int style : {TEXTOVERLAY_STYLE_BOX, TEXTOVERLAY_STYLE_HALO, TEXTOVERLAY_STYLE_SHADOW}) {
-        const Picture ink = plainInk(FONT_NORMAL,
-                                     "23.5 \xC2\xB0"
-                                     "C");
-        setTextStyle(style, blue, 2);
-        // In front of the label (z = 0.5 is nearer than the anchor at z = 0): nothing of it.
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawRectangle(0, 0, 200, 200, 0.5f);
-        glColor3f(1.0f, 1.0f, 1.0f);
-        drawAt(40.5f, 100.5f,
-               "23.5 \xC2\xB0"
-               "C",
-               FONT_NORMAL, 1, 0.0f);
-        const Picture grey =
-            readPictureOfColour(REGION_X, REGION_Y, REGION_WIDTH, REGION_HEIGHT, {128, 128, 128});
-        EXPECT_EQ(grey, Picture(REGION_HEIGHT, std::string(REGION_WIDTH, '#')))
-            << "style " << style << ": the label shows through geometry in front"
-            << pictureText(grey);
+    for (const TextFont font : fonts) {
+        for (const char* text : texts) {
+            for (int style :
+                 {TEXTOVERLAY_STYLE_BOX, TEXTOVERLAY_STYLE_HALO, TEXTOVERLAY_STYLE_SHADOW}) {
+                glEnable(GL_DEPTH_TEST);
+                const Picture ink = plainInk(font, text);
+                setTextStyle(style, blue, 2);
+                // In front of the label (z = 0.5 is nearer than the anchor at z = 0): nothing
+                // of it.
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                drawRectangle(0, 0, 200, 200, 0.5f);
+                glColor3f(1.0f, 1.0f, 1.0f);
+                drawAt(40.5f, 100.5f, text, font, 1, 0.0f);
+                const Picture covered =
+                    readPictureOfColour(REGION_X, REGION_Y, REGION_WIDTH, REGION_HEIGHT, grey);
+                EXPECT_EQ(covered, Picture(REGION_HEIGHT, std::string(REGION_WIDTH, '#')))
+                    << "font " << font << ", " << text << ", style " << style
+                    << ": the label shows through geometry in front" << pictureText(covered);
 
-        // Behind the label: the text shows whole over its decoration, at the same depth.
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawRectangle(0, 0, 200, 200, -0.5f);
-        glColor3f(1.0f, 1.0f, 1.0f);
-        drawAt(40.5f, 100.5f,
-               "23.5 \xC2\xB0"
-               "C",
-               FONT_NORMAL, 1, 0.0f);
-        const Picture text =
-            readPictureOfColour(REGION_X, REGION_Y, REGION_WIDTH, REGION_HEIGHT, white);
-        EXPECT_EQ(text, ink) << "style " << style << ": the text is hidden by its decoration"
-                             << pictureText(text);
-        GLboolean depthWrites = GL_FALSE;
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-        EXPECT_EQ(depthWrites, GL_TRUE) << "depth writes are on again";
+                // Behind the label: the text shows whole over its decoration, at the same
+                // depth.
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                drawRectangle(0, 0, 200, 200, -0.5f);
+                glColor3f(1.0f, 1.0f, 1.0f);
+                drawAt(40.5f, 100.5f, text, font, 1, 0.0f);
+                // Every pixel of full ink over black is full ink over the decoration too (an
+                // anti-aliased edge pixel may round to full ink over a lighter decoration).
+                const Picture shown =
+                    readPictureOfColour(REGION_X, REGION_Y, REGION_WIDTH, REGION_HEIGHT, white);
+                EXPECT_EQ(missingInk(ink, shown), 0)
+                    << "font " << font << ", " << text << ", style " << style
+                    << ": the text is hidden by its decoration\n  expected:" << pictureText(ink)
+                    << "\n  observed:" << pictureText(shown);
+                GLboolean depthWrites = GL_FALSE;
+                glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+                EXPECT_EQ(depthWrites, GL_TRUE) << "depth writes are on again";
 
-        // A label drawn later at the same place and depth is not hidden by the first's
-        // decoration either, since it wrote no depth.
-        glColor3f(1.0f, 1.0f, 1.0f);
-        drawAt(40.5f, 100.5f,
-               "23.5 \xC2\xB0"
-               "C",
-               FONT_NORMAL, 1, 0.0f);
-        EXPECT_EQ(readPictureOfColour(REGION_X, REGION_Y, REGION_WIDTH, REGION_HEIGHT, white), ink)
-            << "style " << style;
+                // A label drawn later at the same place and depth is not hidden by the first's
+                // decoration either, since it wrote no depth.
+                glColor3f(1.0f, 1.0f, 1.0f);
+                drawAt(40.5f, 100.5f, text, font, 1, 0.0f);
+                EXPECT_EQ(missingInk(ink, readPictureOfColour(REGION_X, REGION_Y, REGION_WIDTH,
+                                                              REGION_HEIGHT, white)),
+                          0)
+                    << "font " << font << ", " << text << ", style " << style;
+            }
+        }
     }
 }
 
