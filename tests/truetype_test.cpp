@@ -204,6 +204,10 @@ TEST_F(TrueTypeTest, LoadingFailsWithANegativeValueAndAMessageAndChangesNothing)
     EXPECT_STREQ(textoverlayLoadError(), "");
     // A failed font number draws with FONT_NORMAL, as any unknown number does.
     EXPECT_EQ(textWidth(TEXTOVERLAY_LOAD_NO_MATCH, "abc"), 30);
+    // A loaded font has no display lists.
+    drawAt(10.5f, 10.5f, "x", after);
+    EXPECT_EQ(textoverlayFontBase(after), 0u);
+    EXPECT_NE(textoverlayFontBase(TEXTOVERLAY_LOAD_NO_MATCH), 0u);
 }
 
 TEST_F(TrueTypeTest, OneBitTextDrawsFreeTypesOwnBitmapsWithKerning) {

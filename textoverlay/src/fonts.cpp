@@ -223,8 +223,8 @@ void textoverlayReleaseFonts(void) {
 }
 
 unsigned int textoverlayFontBase(TextoverlayFont font) {
-    if (glXGetCurrentContext() == nullptr) {
-        return 0;
+    if (glXGetCurrentContext() == nullptr || isLoadedFont(font)) {
+        return 0;  // loaded fonts have no lists
     }
     const ContextFonts* fonts = currentFonts(false);
     return fonts != nullptr ? fonts->base[effectiveFont(font) - 1] : 0;

@@ -122,7 +122,7 @@ TEXTOVERLAY_API void textoverlayBuildFonts(void);
 TEXTOVERLAY_API void textoverlayReleaseFonts(void);
 
 /* The first of the 128 display-list names of a font in the current context; 0 when the
- * context has no fonts yet or none is current. */
+ * context has no fonts yet, none is current, or the font is a loaded one (which has no lists). */
 TEXTOVERLAY_API unsigned int textoverlayFontBase(TextoverlayFont font);
 
 /* Anchors the next texts at a point in the current model coordinates, recording whether it
