@@ -428,3 +428,41 @@ TEST_F(TrueTypeTest, ASecondContextDrawsTheSameAndDrawsAgainAfterItsFontsAreRele
     glutDestroyWindow(second);
     glutSetWindow(main);
 }
+
+TEST_F(TrueTypeTest, TheTextScaleEnlargesALoadedFontsPixelsAndItsMeasures) {
+    for (const TextFont font : {oneBitFont(), antialiasedFont()}) {
+        textoverlaySetTextScale(1);
+        const int width = textWidth(font, "café");
+        const TextExtent one = textExtent(font);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawAt(20.5f, 100.5f, "café", font);
+        // From the descent below the baseline to the ascent above it.
+        const Picture small =
+            readPicture(20, 100 - one.descent, width, one.ascent + one.descent, black);
+        for (int scale = 2; scale <= 3; ++scale) {
+            textoverlaySetTextScale(scale);
+            glClear(GL_COLOR_BUFFER_BIT);
+            drawAt(20.5f, 100.5f, "café", font);
+            const Picture drawn = readPicture(20, 100 - one.descent * scale, width * scale,
+                                              (one.ascent + one.descent) * scale, black);
+            Picture expected;
+            for (const std::string& row : small) {
+                std::string wide;
+                for (char pixel : row) {
+                    wide.append(static_cast<size_t>(scale), pixel);
+                }
+                expected.insert(expected.end(), static_cast<size_t>(scale), wide);
+            }
+            EXPECT_EQ(drawn, expected) << "font " << font << ", scale " << scale
+                                       << "\n  expected:" << pictureText(expected)
+                                       << "\n  observed:" << pictureText(drawn);
+            EXPECT_EQ(textWidth(font, "café"), width * scale);
+            EXPECT_EQ(rasterX(), 20.5f + static_cast<float>(width * scale));
+            const TextExtent extent = textExtent(font);
+            EXPECT_EQ(extent.lineHeight, one.lineHeight * scale);
+            EXPECT_EQ(extent.ascent, one.ascent * scale);
+            EXPECT_EQ(extent.descent, one.descent * scale);
+        }
+    }
+    textoverlaySetTextScale(1);
+}

@@ -89,28 +89,24 @@ struct TextPlacement {
     float depth = 0.0f;
 };
 
-// A font's measures as outputs draw it: a built-in font's at the text scale, a loaded font's
-// at its own size.
+// A font's measures as outputs draw it, at the text scale.
 TextoverlayExtent outputExtent(TextFont font) {
-    if (isLoadedFont(font)) {
-        return loadedFontExtent(font);
-    }
-    const TextoverlayExtent extent = fontExtent(font);
+    const TextoverlayExtent extent = isLoadedFont(font) ? loadedFontExtent(font) : fontExtent(font);
     return {extent.lineHeight * textScale, extent.ascent * textScale, extent.descent * textScale};
 }
 
 // The rows from the anchor down to the baseline of a line centred on it or ending at it, which
 // puts the anchor near the middle of the capitals.
 float centreDrop(TextFont font) {
-    return isLoadedFont(font) ? static_cast<float>(loadedFontCentreDrop(font))
-                              : 6.0f * static_cast<float>(textScale);
+    const int drop = isLoadedFont(font) ? loadedFontCentreDrop(font) : 6;
+    return static_cast<float>(drop * textScale);
 }
 
 // The width the alignment gives the `count` codes of drawnCodes: a built-in font's nominal
 // width per code, a loaded font's drawn width.
 float alignedWidth(TextFont font, int count) {
     if (isLoadedFont(font)) {
-        return static_cast<float>(loadedTextWidth(font, drawnCodes, count));
+        return static_cast<float>(loadedTextWidth(font, drawnCodes, count) * textScale);
     }
     return static_cast<float>(count * nominalWidth(font) * textScale);
 }
@@ -118,7 +114,7 @@ float alignedWidth(TextFont font, int count) {
 // The width the `count` codes of drawnCodes take when drawn: their advances.
 float drawnWidth(TextFont font, int count) {
     if (isLoadedFont(font)) {
-        return static_cast<float>(loadedTextWidth(font, drawnCodes, count));
+        return static_cast<float>(loadedTextWidth(font, drawnCodes, count) * textScale);
     }
     float width = 0.0f;
     for (int i = 0; i < count; ++i) {
@@ -551,7 +547,9 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     if (callerUnpackBuffer != 0) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     }
-    glPixelZoom(1.0f, 1.0f);
+    // Each pixel of the image a square of the text scale.
+    const auto scale = static_cast<float>(run.scale);
+    glPixelZoom(scale, scale);
     glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
     // Coverage becomes the alpha of the current colour; pixels of no coverage are left out, so
     // that they neither blend nor write depth.
@@ -574,13 +572,13 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
         const ComposedLine part =
             composeLoadedLine(run.font, cache, drawnCodes, run.count, next, previousIndex);
         if (part.width > 0) {
-            glWindowPos3f(static_cast<float>(startColumn + pen + part.originX),
-                          static_cast<float>(baselineRow - part.originY), start[2]);
+            glWindowPos3f(static_cast<float>(startColumn + (pen + part.originX) * run.scale),
+                          static_cast<float>(baselineRow - part.originY * run.scale), start[2]);
             glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
         }
         pen += part.penAdvance;
     }
-    glWindowPos3f(start[0] + static_cast<float>(pen), start[1], start[2]);
+    glWindowPos3f(start[0] + static_cast<float>(pen * run.scale), start[1], start[2]);
 
     // Restore the caller's state.
     glPixelTransferf(GL_ALPHA_SCALE, loadedCaller.alphaScale);
@@ -729,7 +727,7 @@ void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts&
             break;
         case TEXTOVERLAY_STYLE_SHADOW: {
             // The glyphs moved right and down by a glyph pixel.
-            const float shift = static_cast<float>(isLoadedFont(run.font) ? 1 : textScale);
+            const auto shift = static_cast<float>(textScale);
             const float moved[3] = {start[0] + shift, start[1] - shift, start[2]};
             drawRun(moved, viewport, fonts, depthTest, run);
             break;

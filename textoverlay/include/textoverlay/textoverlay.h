@@ -179,8 +179,9 @@ TEXTOVERLAY_API int textoverlayTextWidthV(TextoverlayFont font, const char* form
 /* The line height, ascent and descent of `font`. */
 TEXTOVERLAY_API TextoverlayExtent textoverlayTextExtent(TextoverlayFont font);
 
-/* Makes each glyph bit a square of `scale` by `scale` pixels in the outputs and measures that
- * follow, for screens of high pixel density; `scale` is kept between 1 and 4. */
+/* Makes each glyph bit (each pixel of a loaded font's glyph) a square of `scale` by `scale`
+ * pixels in the outputs and measures that follow, for screens of high pixel density; `scale`
+ * is kept between 1 and 4. */
 TEXTOVERLAY_API void textoverlaySetTextScale(int scale);
 
 /* The scale the outputs use, 1 to 4. */
@@ -222,8 +223,8 @@ enum {
  * holds a '/', a font file's path. Returns the font (TEXTOVERLAY_FONT_LOADED_FIRST or more), or
  * one of the negative TEXTOVERLAY_LOAD_ values with nothing changed; textoverlayLoadError then
  * says why. Glyphs are rasterised at their first output in each context and kept in a bounded
- * cache per font and context, released with the context's fonts. The text scale does not apply
- * to loaded fonts: load them at the size wanted. Needs no context. */
+ * cache per font and context, released with the context's fonts. The text scale enlarges their
+ * pixels as it does the built-in fonts' bits. Needs no context. */
 TEXTOVERLAY_API TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize);
 
 /* As textoverlayLoadFont, with the rendering: TEXTOVERLAY_RENDER_ANTIALIASED or
