@@ -149,6 +149,24 @@ private:
                                 micro("BM_GlBitmapLoop" + suffix), "us", 0.0});
             }
         }
+        // A 70-character UTF-8 line in a TrueType font against FTGL on the same font, size and
+        // string.
+        const struct {
+            const char* ours;
+            const char* text;
+        } loadedLines[] = {
+            {"BM_LoadedFontLine/0", "70-character UTF-8 line, TrueType, one-bit"},
+            {"BM_LoadedFontLine/1", "70-character UTF-8 line, TrueType, anti-aliased"}};
+        for (const auto& line : loadedLines) {
+            if (has(line.ours) && has("BM_FtglBitmapLine")) {
+                rows.push_back({line.text, micro(line.ours), "FTGL bitmap font",
+                                micro("BM_FtglBitmapLine"), "us", 1.0});
+            }
+            if (has(line.ours) && has("BM_FtglPixmapLine")) {
+                rows.push_back({line.text, micro(line.ours), "FTGL pixmap font",
+                                micro("BM_FtglPixmapLine"), "us", 1.0});
+            }
+        }
         if (has("BM_BuildFonts") && has("BM_DrawEveryGlyphOnce")) {
             rows.push_back({"buildFonts, one window", micro("BM_BuildFonts"),
                             "its 376 glyphs drawn once", micro("BM_DrawEveryGlyphOnce"), "us",

@@ -1,5 +1,6 @@
 // scatter: a few hundred labelled points on a slowly turning spiral, showing every placement
-// the overlay offers: alignment, pixel offsets, the depth offset and all four fonts.
+// the overlay offers: alignment, pixel offsets, the depth offset, all four fonts, and readings
+// with units (degrees, micrometres, Greek names) in a TrueType font on a box.
 //
 //     toravel-example-scatter      (space pauses, Esc quits)
 #include <GL/freeglut.h>
@@ -13,8 +14,13 @@
 namespace {
 
 constexpr int POINT_COUNT = 300;
-// FONT_GREEK draws these letters as alpha, beta, gamma, delta, epsilon and zeta.
-constexpr char GREEK_LETTERS[] = "abgdez";
+// The names of every fiftieth point, in UTF-8.
+constexpr const char* GREEK_NAMES[] = {"α", "β", "γ", "δ", "ε", "ζ"};
+constexpr float READING_BOX[4] = {0.1f, 0.1f, 0.2f, 0.85f};
+
+// The font of the readings: DejaVu Sans at 15 pixels, or FONT_NORMAL (which draws the same
+// signs) where it cannot be loaded.
+TextoverlayFont readingFont = TEXTOVERLAY_FONT_NORMAL;
 
 struct Point {
     float x = 0.0f;
@@ -42,12 +48,16 @@ void drawLabels() {
         const Point& p = points[i];
         textoverlaySetAnchor(p.x, p.y, p.z);
         if (i % 50 == 0) {
-            // Every fiftieth point: a Greek name centred above it, then an arrow at its left
-            // pointing at it.
-            glColor3f(1.0f, 0.6f, 0.3f);
+            // Every fiftieth point: its Greek name and a reading centred above it on a box,
+            // then an arrow at its left pointing at it.
+            glColor3f(1.0f, 0.75f, 0.4f);
             textoverlaySetAlignment(0);
-            textoverlaySetOffset(0.0f, -14.0f);
-            textoverlayDraw(TEXTOVERLAY_FONT_GREEK, 1, "%c%d", GREEK_LETTERS[i / 50], i);
+            textoverlaySetOffset(0.0f, -16.0f);
+            textoverlaySetTextStyle(TEXTOVERLAY_STYLE_BOX, READING_BOX, 2);
+            textoverlayDraw(readingFont, 1, "%s%d  %.1f °C  %.0f µm", GREEK_NAMES[i / 50], i,
+                            18.0f + 0.05f * static_cast<float>(i),
+                            2.0f + static_cast<float>(i) / 25.0f);
+            textoverlaySetTextStyle(TEXTOVERLAY_STYLE_PLAIN, nullptr, 0);
             textoverlaySetAlignment(1);
             textoverlaySetOffset(-4.0f, 0.0f);
             textoverlayDraw(TEXTOVERLAY_FONT_MARKS, 1, "F");
@@ -124,6 +134,12 @@ int main(int argc, char** argv) {
     glutCreateWindow("textoverlay: scatter");
     glEnable(GL_DEPTH_TEST);
     placePoints();
+    readingFont = textoverlayLoadFont("DejaVu Sans", 15);
+    if (readingFont < 0) {
+        std::fprintf(stderr, "toravel-example-scatter: %s; the readings use FONT_NORMAL\n",
+                     textoverlayLoadError());
+        readingFont = TEXTOVERLAY_FONT_NORMAL;
+    }
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     glutKeyboardFunc(keyboard);

@@ -10,9 +10,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-# The packaging tests also need pkg-config, dpkg-shlibdeps (dpkg-dev, file), the desktop-entry
-# validator, ImageMagick, man and xprop.
-ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libxtst-dev libxres-dev xvfb \
+# The benchmarks measure against FTGL (libftgl-dev). The packaging tests also need pkg-config,
+# dpkg-shlibdeps (dpkg-dev, file), the desktop-entry validator, ImageMagick, man and xprop.
+ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libftgl-dev libxtst-dev libxres-dev xvfb \
     pkg-config dpkg-dev file desktop-file-utils imagemagick man-db x11-utils
 
 jobs=$(nproc)

@@ -155,6 +155,13 @@ void drawLabel() {
     // A single glyph, which is drawn from its display list.
     setTextAnchor(40.0f, 60.0f, 0.0f);
     drawText("%c", 'Q');
+    // Codes beyond ASCII, which have no lists, and one alone.
+    setTextAnchor(40.0f, 30.0f, 0.0f);
+    drawText("%s",
+             "23.5 \xC2\xB0"
+             "C \xCE\xBB");
+    setTextAnchor(150.0f, 30.0f, 0.0f);
+    drawText("%s", "\xC2\xB5");
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ constexpr bool hasList(int code) {
     return code >= 32 && code <= 125;
 }
 
+// A byte alone that is not UTF-8 is read as Latin-1: from 160 on it draws a glyph or a box and
+// advances; 128 to 159 are control codes, like those below 32.
+constexpr bool drawsAlone(int code) {
+    return hasList(code) || code >= 160;
+}
+
 // Number of lists of a block that move the raster position when called: the defined ones.
 int listsThatAdvance(unsigned int base) {
     int count = 0;
@@ -193,12 +199,12 @@ TEST_F(FontsTest, EveryByteAdvancesByItsGlyphOrNotAtAll) {
             const char text[2] = {static_cast<char>(code), '\0'};
             drawAt(100, 100, text, font);
             // A tab from the first column reaches the eighth: eight spaces on.
-            const int advance = code == '\t'    ? 8 * fontAdvance(font, ' ')
-                                : hasList(code) ? fontAdvance(font, code)
-                                                : 0;
+            const int advance = code == '\t'       ? 8 * fontAdvance(font, ' ')
+                                : drawsAlone(code) ? fontAdvance(font, code)
+                                                   : 0;
             const float expectedX = 100.0f + static_cast<float>(advance);
             EXPECT_EQ(rasterX(), expectedX) << "font " << font << ", code " << code;
-            if (!hasList(code)) {
+            if (!drawsAlone(code)) {
                 EXPECT_TRUE(ink().empty)
                     << "font " << font << ", code " << code << " drew " << toString(ink());
             }

@@ -63,18 +63,18 @@ check_library_files() {
     [ "$headers" = "$prefix/include/textoverlay/textoverlay.h $prefix/include/textoverlay/version.h " ] ||
         fail "installed headers: $headers"
     if [ "$shared" = ON ]; then
-        expect_file "$libdir/libtextoverlay.so.2.0.0"
-        [ "$(readlink "$libdir/libtextoverlay.so.2")" = libtextoverlay.so.2.0.0 ] ||
-            fail "libtextoverlay.so.2 does not point at libtextoverlay.so.2.0.0"
+        expect_file "$libdir/libtextoverlay.so.2.1.0"
+        [ "$(readlink "$libdir/libtextoverlay.so.2")" = libtextoverlay.so.2.1.0 ] ||
+            fail "libtextoverlay.so.2 does not point at libtextoverlay.so.2.1.0"
         [ "$(readlink "$libdir/libtextoverlay.so")" = libtextoverlay.so.2 ] ||
             fail "libtextoverlay.so does not point at libtextoverlay.so.2"
         local soname exported unexpected
-        soname=$(readelf -d "$libdir/libtextoverlay.so.2.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
+        soname=$(readelf -d "$libdir/libtextoverlay.so.2.1.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
         [ "$soname" = libtextoverlay.so.2 ] || fail "SONAME is '$soname'"
-        readelf -d "$libdir/libtextoverlay.so.2.0.0" | grep -q TEXTREL && fail "not position-independent"
-        readelf -d "$libdir/libtextoverlay.so.2.0.0" | grep -q -i glut && fail "the library links GLUT"
+        readelf -d "$libdir/libtextoverlay.so.2.1.0" | grep -q TEXTREL && fail "not position-independent"
+        readelf -d "$libdir/libtextoverlay.so.2.1.0" | grep -q -i glut && fail "the library links GLUT"
         # Every exported name: C functions with the library's prefix, and no data.
-        exported=$(nm -D --defined-only "$libdir/libtextoverlay.so.2.0.0" | awk '$2 ~ /[TDBV]/ { print $2 " " $3 }' |
+        exported=$(nm -D --defined-only "$libdir/libtextoverlay.so.2.1.0" | awk '$2 ~ /[TDBV]/ { print $2 " " $3 }' |
             grep -v -E ' (_edata|_end|__bss_start)$' | sort | tr '\n' ' ')
         echo "  exported: $exported"
         unexpected=$(printf '%s %s\n' $exported | grep -v -x -E 'T textoverlay[A-Z][A-Za-z]*' || true)
@@ -104,7 +104,7 @@ run_consumer() {
     [ -n "$keeper" ] || hold_display || fail "the X display does not answer"
     output=$("$program") || { echo "$output"; fail "$program failed"; }
     echo "$output"
-    grep -q "${2:-textoverlay 2.0.0: glyph ok}" <<<"$output" || fail "$program did not draw as expected"
+    grep -q "${2:-textoverlay 2.1.0: glyph ok}" <<<"$output" || fail "$program did not draw as expected"
 }
 
 case "$case_name" in
@@ -129,6 +129,8 @@ installed-static | installed-shared)
     flags=$(pkg-config --cflags --libs textoverlay)
     static_flags=$(pkg-config --cflags --libs --static textoverlay)
     echo "  $flags"
+    # A static library brings the libraries it uses (FreeType, fontconfig) through --static.
+    [ "$shared" = ON ] || flags=$static_flags
     # shellcheck disable=SC2086
     g++ -std=c++17 "$source_dir/tests/packaging/consumer/consumer.cpp" $flags -lglut \
         -o "$work/consumer-pkg-config"
@@ -138,15 +140,15 @@ installed-static | installed-shared)
     # shellcheck disable=SC2086
     gcc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source_dir/tests/packaging/consumer/consumer.c" \
         $static_flags -lglut -o "$work/consumer-c"
-    LD_LIBRARY_PATH="$libdir" run_consumer "$work/consumer-c" "textoverlay 2.0.0: c consumer ok"
+    LD_LIBRARY_PATH="$libdir" run_consumer "$work/consumer-c" "textoverlay 2.1.0: c consumer ok"
 
     # Another major version is refused: same-major compatibility.
     for wanted in 1.0 3.0; do
         if cmake -S "$source_dir/tests/packaging/consumer" -B "$work/consumer-$wanted" \
             -DCMAKE_PREFIX_PATH="$work/prefix" -DTEXTOVERLAY_WANTED=$wanted >/dev/null 2>&1; then
-            fail "find_package(textoverlay $wanted) accepted version 2.0.0"
+            fail "find_package(textoverlay $wanted) accepted version 2.1.0"
         fi
-        echo "  find_package(textoverlay $wanted) refuses 2.0.0"
+        echo "  find_package(textoverlay $wanted) refuses 2.1.0"
     done
     ;;
 full-install)

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "glyphs.h"
@@ -135,7 +136,7 @@ CallPlace callPlace() {
     return listIndex != 0 ? CallPlace::CompilingList : CallPlace::Drawable;
 }
 
-const ContextFonts* currentFonts(bool build) {
+ContextFonts* currentFonts(bool build) {
     const GLXContext context = glXGetCurrentContext();
     const GLXDrawable drawable = glXGetCurrentDrawable();
     if (context == nullptr) {
@@ -153,7 +154,7 @@ const ContextFonts* currentFonts(bool build) {
         // names lists the new context does not have: it is dropped and the fonts built anew.
         const GLuint normalBase = contextRecords[i].fonts.base[FONT_NORMAL - 1];
         if (build && normalBase != 0 && glIsList(normalBase + 'x') == GL_FALSE) {
-            contextRecords[i] = contextRecords.back();
+            contextRecords[i] = std::move(contextRecords.back());
             contextRecords.pop_back();
             break;
         }
@@ -168,9 +169,17 @@ const ContextFonts* currentFonts(bool build) {
     record.drawable = drawable;
     record.fonts.hasPixelBuffers = contextHasPixelBuffers();
     compileFonts(record.fonts);
-    contextRecords.push_back(record);
+    contextRecords.push_back(std::move(record));
     lastRecord = contextRecords.size() - 1;
     return &contextRecords[lastRecord].fonts;
+}
+
+GlyphCache& loadedGlyphCache(ContextFonts& fonts, TextFont font) {
+    const auto slot = static_cast<std::size_t>(font - TEXTOVERLAY_FONT_LOADED_FIRST);
+    if (fonts.loadedGlyphs.size() <= slot) {
+        fonts.loadedGlyphs.resize(slot + 1);
+    }
+    return fonts.loadedGlyphs[slot];
 }
 
 void releaseCurrentFonts() {
@@ -185,7 +194,8 @@ void releaseCurrentFonts() {
                 glDeleteLists(base, FONT_BLOCK_SIZE);
             }
         }
-        contextRecords[i] = contextRecords.back();
+        // The glyphs of loaded fonts go with the record.
+        contextRecords[i] = std::move(contextRecords.back());
         contextRecords.pop_back();
     }
     lastRecord = 0;
@@ -213,8 +223,8 @@ void textoverlayReleaseFonts(void) {
 }
 
 unsigned int textoverlayFontBase(TextoverlayFont font) {
-    if (glXGetCurrentContext() == nullptr) {
-        return 0;
+    if (glXGetCurrentContext() == nullptr || isLoadedFont(font)) {
+        return 0;  // loaded fonts have no lists
     }
     const ContextFonts* fonts = currentFonts(false);
     return fonts != nullptr ? fonts->base[effectiveFont(font) - 1] : 0;

@@ -4,11 +4,17 @@
 // per bitmap row, top row first. The caption holds each glyph's character at the column where
 // its picture starts; pictures are 8 columns of `#` (set) and `.` (clear), one space apart, so
 // a band shows up to eight glyphs side by side. Blank lines may separate bands.
+//
+// A sheet of codes above 127 (parseWideSheet) has captions in UTF-8, counted in characters; a
+// caption slot holds the glyph's character or, for one that shows nothing, its code written
+// U+XXXX.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "utf8.h"
 
 namespace textoverlay_detail {
 
@@ -116,6 +122,129 @@ constexpr bool picturesExactly(const ParsedSheet<Height>& parsed, Predicate want
         }
     }
     return true;
+}
+
+// One glyph of a code above 127.
+template <int Height>
+struct WideGlyph {
+    char32_t code = 0;
+    GlyphRows<Height> rows{};
+};
+
+// The glyphs of a wide sheet, in the order the sheet gives them.
+template <int Height, std::size_t Capacity>
+struct ParsedWideSheet {
+    std::array<WideGlyph<Height>, Capacity> glyphs{};
+    std::size_t count = 0;
+    int faultyLine = 0;  // first malformed line of the sheet, counted from 1; 0 when sound
+};
+
+constexpr int hexDigitValue(char digit) {
+    return digit >= '0' && digit <= '9'   ? digit - '0'
+           : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                          : -1;
+}
+
+// The code a caption slot names: its one character, or U+XXXX; 0 when it is neither.
+constexpr char32_t slotCode(std::string_view slot) {
+    if (slot.size() == 6 && slot[0] == 'U' && slot[1] == '+') {
+        char32_t code = 0;
+        for (std::size_t k = 2; k < 6; ++k) {
+            const int digit = hexDigitValue(slot[k]);
+            if (digit < 0) {
+                return 0;
+            }
+            code = code * 16 + static_cast<char32_t>(digit);
+        }
+        return code;
+    }
+    std::size_t i = 0;
+    const char32_t code = nextCode(slot.data(), slot.size(), i);
+    return i == slot.size() && code >= GLYPH_CODE_COUNT ? code : 0;
+}
+
+// Reads a sheet of codes above 127; a malformed line (a caption slot that is not one character
+// or U+XXXX above 127, a picture line of the wrong shape, a band cut short, more glyphs than
+// Capacity) is reported in `faultyLine`.
+template <int Height, std::size_t Capacity>
+constexpr ParsedWideSheet<Height, Capacity> parseWideSheet(std::string_view sheet) {
+    ParsedWideSheet<Height, Capacity> parsed;
+    std::size_t bandStart = 0;  // the band's first glyph in `parsed.glyphs`
+    std::size_t glyphCount = 0;
+    int rowsRead = Height;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= sheet.size()) {
+        std::size_t end = sheet.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = sheet.size();
+        }
+        const std::string_view line = sheet.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+
+        if (rowsRead == Height) {
+            if (isBlankLine(line)) {
+                continue;
+            }
+            // Slots are words of the caption, each starting at a multiple of the pitch,
+            // counted in characters.
+            bandStart = parsed.count;
+            glyphCount = 0;
+            std::size_t column = 0;
+            std::size_t i = 0;
+            while (i < line.size()) {
+                if (line[i] == ' ') {
+                    ++i;
+                    ++column;
+                    continue;
+                }
+                const std::size_t wordStart = i;
+                std::size_t wordColumns = 0;
+                while (i < line.size() && line[i] != ' ') {
+                    nextCode(line.data(), line.size(), i);
+                    ++wordColumns;
+                }
+                const char32_t code = slotCode(line.substr(wordStart, i - wordStart));
+                if (code == 0 || column != glyphCount * PICTURE_PITCH || parsed.count == Capacity) {
+                    parsed.faultyLine = lineNumber;
+                    return parsed;
+                }
+                parsed.glyphs[parsed.count++].code = code;
+                ++glyphCount;
+                column += wordColumns;
+            }
+            rowsRead = 0;
+            continue;
+        }
+
+        if (line.size() != glyphCount * PICTURE_PITCH - 1) {
+            parsed.faultyLine = lineNumber;
+            return parsed;
+        }
+        for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
+            unsigned char bits = 0;
+            for (std::size_t column = 0; column < PICTURE_WIDTH; ++column) {
+                const char pixel = line[glyph * PICTURE_PITCH + column];
+                if (pixel != '#' && pixel != '.') {
+                    parsed.faultyLine = lineNumber;
+                    return parsed;
+                }
+                bits = static_cast<unsigned char>(bits << 1 | (pixel == '#' ? 1 : 0));
+            }
+            const std::size_t gap = glyph * PICTURE_PITCH + PICTURE_WIDTH;
+            if (gap < line.size() && line[gap] != ' ') {
+                parsed.faultyLine = lineNumber;
+                return parsed;
+            }
+            parsed.glyphs[bandStart + glyph].rows[Height - 1 - rowsRead] = bits;
+        }
+        ++rowsRead;
+    }
+    if (rowsRead != Height) {
+        parsed.faultyLine = lineNumber;
+    }
+    return parsed;
 }
 
 }  // namespace textoverlay_detail

@@ -348,7 +348,8 @@ y        z
 ...#.... ....##..
 )glyphs";
 
-// FONT_SMALL: a few signs, the digits and the letters of short labels, one-pixel strokes.
+// FONT_SMALL: a few signs, the digits, what numbers need (. , e E) and the letters of short
+// labels, one-pixel strokes.
 constexpr std::string_view smallSheet = R"glyphs(
 (        )        *        +        -        0        1        2
 ........ ........ ........ ........ ........ ........ ........ ........
@@ -409,6 +410,18 @@ y
 .####...
 ....#...
 .###....
+
+,        .        E        e
+........ ........ ........ ........
+........ ........ #####... ........
+........ ........ #....... ........
+........ ........ #....... ........
+........ ........ ####.... .###....
+........ ........ #....... #...#...
+........ ........ #....... #####...
+........ ........ #....... #.......
+.#...... .#...... #####... .###....
+#....... ........ ........ ........
 )glyphs";
 
 // FONT_MARKS: marks above the lowercase letters: F right arrow, f left arrow, T and t a bar.
@@ -463,7 +476,9 @@ static_assert(picturesExactly(greekSymbolParsed,
 static_assert(picturesExactly(greekLowercaseParsed, isLowercase),
               "FONT_GREEK's lowercase sheet covers a to z");
 static_assert(picturesExactly(smallParsed,
-                              [](int c) { return isIn("()*+-0123456789>Pacdfijklmprstuxy", c); }),
+                              [](int c) {
+                                  return isIn("()*+,-.0123456789>EPacdefijklmprstuxy", c);
+                              }),
               "FONT_SMALL covers its short list");
 static_assert(picturesExactly(marksParsed, [](int c) { return isIn("FfTt", c); }),
               "FONT_MARKS holds its four marks");
@@ -501,7 +516,7 @@ constexpr auto marksGlyphs = tableFrom(marksParsed);
 
 }  // namespace
 
-float glyphAdvance(TextFont font, int code) {
+float glyphAdvance(TextFont font, char32_t code) {
     switch (effectiveFont(font)) {
         case FONT_SMALL:
             return code == 'f' ? 4.0f : code == 'i' ? 3.0f : 6.0f;
@@ -574,6 +589,16 @@ TextoverlayExtent fontExtent(TextFont font) {
     // Lines are the glyph box apart, and two rows more, so that no descender touches the
     // capitals of the line below.
     return {glyphHeight(font) + 2, ink.ascent, ink.descent};
+}
+
+const unsigned char* glyphRows(TextFont font, char32_t code) {
+    if (isListedCode(code)) {
+        return glyphBitmap(font, static_cast<int>(code));
+    }
+    const TextFont drawnWith = effectiveFont(font);
+    const unsigned char* rows =
+        drawnWith == FONT_NORMAL || drawnWith == FONT_GREEK ? wideGlyphBitmap(code) : nullptr;
+    return rows != nullptr ? rows : missingGlyphBitmap(font);
 }
 
 const unsigned char* glyphBitmap(TextFont font, int code) {

@@ -40,13 +40,31 @@ constexpr TextFont effectiveFont(TextFont font) {
 constexpr int glyphHeight(TextFont font) {
     return effectiveFont(font) == FONT_SMALL ? 10 : 13;
 }
-// Pixels the raster position moves to the right after the glyph.
-float glyphAdvance(TextFont font, int code);
+// Whether a code draws and moves the raster position: ASCII 32 to 125, and every code from 160
+// on (a glyph, or the empty box where the font has none). Control codes, 126 and 127 draw
+// nothing and do not move it.
+constexpr bool isDrawnCode(char32_t code) {
+    return (code >= FIRST_GLYPH_CODE && code <= LAST_GLYPH_CODE) || code >= 160;
+}
+// Whether a drawn code has a display list in every font; the others are composed.
+constexpr bool isListedCode(char32_t code) {
+    return code <= LAST_GLYPH_CODE;
+}
+
+// Pixels the raster position moves to the right after a drawn code's glyph, at scale 1.
+float glyphAdvance(TextFont font, char32_t code);
 // Width of one character for the alignment arithmetic.
 int nominalWidth(TextFont font);
 // The font's line height, ascent and descent, read from its glyph table.
 TextoverlayExtent fontExtent(TextFont font);
 // The glBitmap rows of a glyph, bottom row first, for a code from 32 to 125.
 const unsigned char* glyphBitmap(TextFont font, int code);
+// The glBitmap rows of any drawn code: its glyph below 128; above, FONT_NORMAL's picture in
+// FONT_NORMAL and FONT_GREEK (whose letter mapping covers ASCII only), else the empty box.
+const unsigned char* glyphRows(TextFont font, char32_t code);
+// FONT_NORMAL's picture of a code above 127; nullptr when it has none.
+const unsigned char* wideGlyphBitmap(char32_t code);
+// The empty box drawn for a code the font has no glyph for, at the font's height.
+const unsigned char* missingGlyphBitmap(TextFont font);
 
 }  // namespace textoverlay_detail

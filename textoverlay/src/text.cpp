@@ -9,12 +9,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "fonts.h"
 #include "glyphs.h"
+#include "loaded_fonts.h"
 #include "textoverlay/textoverlay.h"
+#include "utf8.h"
 
 using namespace textoverlay_detail;
 
@@ -27,10 +30,25 @@ TextoverlayState state;
 // A tab moves on to the next multiple of this many columns.
 constexpr int TAB_COLUMNS = 8;
 
-// The bytes handed to glCallLists for one line: its codes that have a glyph, tabs turned into
-// the spaces that reach the next tab stop, so that no code can reach a list outside its
-// font's block. A line of tabs alone is the longest.
-unsigned char drawnCodes[TEXT_BUFFER_SIZE * TAB_COLUMNS];
+// Each bit of a glyph becomes a square of this many pixels in the outputs that follow.
+constexpr int MIN_TEXT_SCALE = 1;
+constexpr int MAX_TEXT_SCALE = 4;
+// A box's padding is kept from 0 to this many pixels.
+constexpr int MAX_BOX_PADDING = 256;
+int textScale = MIN_TEXT_SCALE;
+
+// What the outputs that follow draw behind their glyphs.
+struct TextStyle {
+    int style = TEXTOVERLAY_STYLE_PLAIN;
+    float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int padding = 0;  // pixels around a box
+};
+TextStyle textStyle;
+
+// The codes of one line that draw, decoded from UTF-8, tabs turned into the spaces that reach
+// the next tab stop; handed to glCallLists when they all have lists, so that no code can reach
+// a list outside its font's block. A line of tabs alone is the longest.
+GLuint drawnCodes[TEXT_BUFFER_SIZE * TAB_COLUMNS];
 
 // The length of the line that starts at `text`, up to a new line or `end`.
 int lineLength(const char* text, const char* end) {
@@ -38,33 +56,25 @@ int lineLength(const char* text, const char* end) {
     return static_cast<int>((newLine != nullptr ? static_cast<const char*>(newLine) : end) - text);
 }
 
-// The columns a line takes for the alignment arithmetic: one per character, a tab reaching
-// the next tab stop.
-int lineColumns(const char* line, int length) {
-    int columns = 0;
-    for (int i = 0; i < length; ++i) {
-        columns = line[i] == '\t' ? (columns / TAB_COLUMNS + 1) * TAB_COLUMNS : columns + 1;
-    }
-    return columns;
-}
-
-// Copies the drawn codes of one line; returns how many there are.
-int collectDrawnCodes(const char* line, int length) {
+// Decodes the codes of one line that draw into drawnCodes; returns how many there are, which
+// is also the columns the line takes for the alignment arithmetic. `listed` tells whether
+// every one has a display list.
+int collectDrawnCodes(const char* line, int length, TextFont font, bool& listed) {
+    const bool loaded = isLoadedFont(font);
     int count = 0;
-    int columns = 0;
-    for (int i = 0; i < length; ++i) {
-        const auto code = static_cast<unsigned char>(line[i]);
+    listed = !loaded;
+    const auto size = static_cast<std::size_t>(length);
+    for (std::size_t i = 0; i < size;) {
+        const char32_t code = nextCode(line, size, i);
         if (code == '\t') {
-            const int stop = (columns / TAB_COLUMNS + 1) * TAB_COLUMNS;
-            for (; columns < stop; ++columns) {
+            const int stop = (count / TAB_COLUMNS + 1) * TAB_COLUMNS;
+            while (count < stop) {
                 drawnCodes[count++] = ' ';
             }
-            continue;
-        }
-        if (code >= FIRST_GLYPH_CODE && code <= LAST_GLYPH_CODE) {
+        } else if (loaded ? isDrawnLoadedCode(code) : isDrawnCode(code)) {
             drawnCodes[count++] = code;
+            listed = listed && isListedCode(code);
         }
-        ++columns;
     }
     return count;
 }
@@ -79,9 +89,43 @@ struct TextPlacement {
     float depth = 0.0f;
 };
 
+// A font's measures as outputs draw it, at the text scale.
+TextoverlayExtent outputExtent(TextFont font) {
+    const TextoverlayExtent extent = isLoadedFont(font) ? loadedFontExtent(font) : fontExtent(font);
+    return {extent.lineHeight * textScale, extent.ascent * textScale, extent.descent * textScale};
+}
+
+// The rows from the anchor down to the baseline of a line centred on it or ending at it, which
+// puts the anchor near the middle of the capitals.
+float centreDrop(TextFont font) {
+    const int drop = isLoadedFont(font) ? loadedFontCentreDrop(font) : 6;
+    return static_cast<float>(drop * textScale);
+}
+
+// The width the alignment gives the `count` codes of drawnCodes: a built-in font's nominal
+// width per code, a loaded font's drawn width.
+float alignedWidth(TextFont font, int count) {
+    if (isLoadedFont(font)) {
+        return static_cast<float>(loadedTextWidth(font, drawnCodes, count) * textScale);
+    }
+    return static_cast<float>(count * nominalWidth(font) * textScale);
+}
+
+// The width the `count` codes of drawnCodes take when drawn: their advances.
+float drawnWidth(TextFont font, int count) {
+    if (isLoadedFont(font)) {
+        return static_cast<float>(loadedTextWidth(font, drawnCodes, count) * textScale);
+    }
+    float width = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        width += glyphAdvance(font, drawnCodes[i]) * static_cast<float>(textScale);
+    }
+    return width;
+}
+
 // The placement of an anchored output: from the anchor, the alignment and the one-shot offsets,
 // at the window depth of the anchor moved by the depth offset.
-TextPlacement anchoredPlacement() {
+TextPlacement anchoredPlacement(TextFont font) {
     TextPlacement placement;
     placement.anchorX = state.anchorPos[0];
     placement.offsetX = state.offsetX;
@@ -89,11 +133,11 @@ TextPlacement anchoredPlacement() {
     switch (state.alignment) {
         case 0:  // centred on the anchor, which sits near the middle of the capitals
             placement.widthShare = 0.5f;
-            placement.firstBaseline = anchorY - 6.0f - state.offsetY;
+            placement.firstBaseline = anchorY - centreDrop(font) - state.offsetY;
             break;
         case 1:  // ending at the anchor
             placement.widthShare = 1.0f;
-            placement.firstBaseline = anchorY - 6.0f - state.offsetY;
+            placement.firstBaseline = anchorY - centreDrop(font) - state.offsetY;
             break;
         default:  // starting at the anchor, baseline on it
             placement.firstBaseline = anchorY - state.offsetY;
@@ -103,10 +147,9 @@ TextPlacement anchoredPlacement() {
     return placement;
 }
 
-// Where a line of `columns` characters starts: its window x, baseline and depth.
-void lineStart(const TextPlacement& placement, int columns, int characterWidth, int lineIndex,
-               int lineHeight, float start[3]) {
-    const float width = static_cast<float>(columns) * static_cast<float>(characterWidth);
+// Where a line of `width` pixels for the alignment starts: its window x, baseline and depth.
+void lineStart(const TextPlacement& placement, float width, int lineIndex, int lineHeight,
+               float start[3]) {
     if (placement.widthShare == 0.0f) {
         start[0] = placement.anchorX + placement.offsetX;
     } else if (placement.widthShare == 1.0f) {
@@ -147,14 +190,16 @@ constexpr int ENABLES_OFF_COUNT = sizeof ENABLES_OFF_DURING_OUTPUT / sizeof(GLen
 // The composed bitmap (see drawComposedGlyphs): up to COMPOSED_WIDTH pixels wide (longer runs
 // take several). It must not fit the driver's bitmap cache (BITMAP_CACHE_WIDTH by
 // BITMAP_CACHE_HEIGHT), so that it is drawn at once under the output's own state instead of
-// waiting in the cache for a later state: a narrow one is given COMPOSED_ROWS rows, the rows
-// above the glyphs empty; they set no pixel.
+// waiting in the cache for a later state: a narrow one is given at least COMPOSED_ROWS rows,
+// the rows above the glyphs empty; they set no pixel. The tallest glyphs, 13 rows at the
+// largest scale, set its number of rows.
 constexpr int COMPOSED_WIDTH = 2048;
 constexpr int BITMAP_CACHE_WIDTH = 512;
 constexpr int BITMAP_CACHE_HEIGHT = 32;
 constexpr int COMPOSED_ROWS = BITMAP_CACHE_HEIGHT + 1;
+constexpr int COMPOSED_ROW_CAPACITY = std::max(COMPOSED_ROWS, 13 * MAX_TEXT_SCALE);
 constexpr int COMPOSED_ROW_BYTES = COMPOSED_WIDTH / 8;
-unsigned char composedRows[COMPOSED_ROWS * COMPOSED_ROW_BYTES];
+unsigned char composedRows[COMPOSED_ROW_CAPACITY * COMPOSED_ROW_BYTES];
 
 // An output of several visible glyphs draws them as one bitmap composed from the glyph tables:
 // the driver draws every bitmap of a display list, and every bitmap too large for its bitmap
@@ -187,7 +232,16 @@ struct GlyphRun {
     TextFont font = FONT_NORMAL;
     int count = 0;
     int visibleCount = 0;
-    float endX = 0.0f;  // the raster position's window x after the last glyph
+    float endX = 0.0f;   // the raster position's window x after the last glyph
+    bool listed = true;  // every code has a display list
+    int scale = 1;       // pixels per glyph bit, across and up
+    // Whether the run must be composed: a code without a list, or a scale the lists lack.
+    bool mustCompose() const {
+        return !listed || scale > 1;
+    }
+    float advance(char32_t code) const {
+        return glyphAdvance(font, code) * static_cast<float>(scale);
+    }
 };
 
 void setEnabled(GLenum capability, bool on) {
@@ -241,10 +295,13 @@ int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest, const G
 bool trimAtRightEdge(float startX, GLboolean scissorTest, const GLint viewport[4], GlyphRun& run) {
     float reach = startX;
     for (int i = 0; i < run.count; ++i) {
-        reach += glyphAdvance(run.font, drawnCodes[i]);
+        reach += run.advance(drawnCodes[i]);
     }
     run.endX = reach;
     run.visibleCount = run.count;
+    if (run.mustCompose()) {
+        return true;  // no list to call; OpenGL itself leaves out what is past the edge
+    }
     if (run.count < COMPOSE_FROM_GLYPHS) {
         return false;  // a single glyph calls its list; leaving it out would save nothing
     }
@@ -261,15 +318,46 @@ bool trimAtRightEdge(float startX, GLboolean scissorTest, const GLint viewport[4
             run.visibleCount = i;
             return true;
         }
-        x += glyphAdvance(run.font, drawnCodes[i]);
+        x += run.advance(drawnCodes[i]);
     }
     return true;
+}
+
+// Sets one glyph row's pixels into a composed row from `column` on, each bit `scale` pixels
+// wide. Only bytes that gain a pixel are written: they all lie inside the composed width.
+void addGlyphRow(unsigned char* row, int column, unsigned char bits, int scale) {
+    const int shift = column % 8;
+    unsigned char* target = row + column / 8;
+    if (scale == 1) {
+        target[0] |= static_cast<unsigned char>(bits >> shift);
+        if (shift != 0) {
+            target[1] |= static_cast<unsigned char>(bits << (8 - shift));
+        }
+        return;
+    }
+    // The widened row, its leftmost pixel in the top bit of 64.
+    std::uint64_t wide = 0;
+    const std::uint64_t block = (std::uint64_t{1} << scale) - 1;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((bits >> (7 - bit) & 1) != 0) {
+            wide |= block << (64 - (bit + 1) * scale);
+        }
+    }
+    wide >>= shift;
+    for (int k = 0; wide != 0; ++k, wide <<= 8) {
+        const auto byte = static_cast<unsigned char>(wide >> 56);
+        if (byte != 0) {
+            target[k] |= byte;
+        }
+    }
 }
 
 // Draws the visible glyphs as composed bitmaps, each glyph at the column its own glBitmap
 // would set, from the raster position OpenGL would have reached after the glyphs before it.
 void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
     const int height = glyphHeight(run.font);
+    const int scale = run.scale;
+    const int glyphWidth = 8 * scale;
     float x = start[0];
     int next = 0;
     while (next < run.visibleCount) {
@@ -280,32 +368,34 @@ void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
         int width = 0;
         for (float glyphX = x; last < run.visibleCount; ++last) {
             const int column = bitmapColumn(glyphX) - firstColumn;
-            if (column + 8 > COMPOSED_WIDTH) {
+            if (column + glyphWidth > COMPOSED_WIDTH) {
                 break;
             }
-            width = column + 8;
-            glyphX += glyphAdvance(run.font, drawnCodes[last]);
+            width = column + glyphWidth;
+            glyphX += run.advance(drawnCodes[last]);
         }
         // Rows are packed tightly, bottom row first; the rows above the glyphs stay empty.
         const int rowBytes = (width + 7) / 8;
-        std::memset(composedRows, 0, static_cast<size_t>(rowBytes) * COMPOSED_ROWS);
+        const int rows =
+            width > BITMAP_CACHE_WIDTH ? height * scale : std::max(COMPOSED_ROWS, height * scale);
+        std::memset(composedRows, 0, static_cast<size_t>(rowBytes) * static_cast<size_t>(rows));
         for (; next < last; ++next) {
-            const int code = drawnCodes[next];
+            const char32_t code = drawnCodes[next];
             const int column = bitmapColumn(x) - firstColumn;
-            const unsigned char* glyph = glyphBitmap(run.font, code);
-            const int shift = column % 8;
+            const unsigned char* glyph = glyphRows(run.font, code);
             for (int row = 0; row < height; ++row) {
-                unsigned char* target = &composedRows[row * rowBytes + column / 8];
-                target[0] |= static_cast<unsigned char>(glyph[row] >> shift);
-                if (shift != 0) {
-                    target[1] |= static_cast<unsigned char>(glyph[row] << (8 - shift));
+                if (glyph[row] == 0) {
+                    continue;
+                }
+                for (int copy = 0; copy < scale; ++copy) {
+                    addGlyphRow(&composedRows[(row * scale + copy) * rowBytes], column, glyph[row],
+                                scale);
                 }
             }
-            x += glyphAdvance(run.font, code);
+            x += run.advance(code);
         }
-        const int rows = width > BITMAP_CACHE_WIDTH ? height : COMPOSED_ROWS;
         glWindowPos3f(chunkX, start[1], start[2]);
-        glBitmap(width, rows, 0.0f, 2.0f, 0.0f, 0.0f, composedRows);
+        glBitmap(width, rows, 0.0f, 2.0f * static_cast<float>(scale), 0.0f, 0.0f, composedRows);
     }
 }
 
@@ -323,12 +413,13 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     bool composed = trimAtRightEdge(start[0], caller.scissorTest, viewport, run) &&
-                    run.visibleCount >= COMPOSE_FROM_GLYPHS;
+                    (run.mustCompose() || run.visibleCount >= COMPOSE_FROM_GLYPHS);
+    GLint callerUnpackBuffer = 0;
     if (composed && fonts.hasPixelBuffers) {
-        // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then.
-        GLint unpackBuffer = 0;
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-        composed = unpackBuffer == 0;
+        // With a pixel buffer bound for unpacking, glBitmap would read from it: the lists then,
+        // or, for glyphs that have none, no buffer bound during the output.
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+        composed = callerUnpackBuffer == 0 || run.mustCompose();
     }
     if (!composed) {
         glGetIntegerv(GL_LIST_BASE, &caller.listBase);
@@ -346,6 +437,9 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     }
     if (composed) {
         useGlyphUnpack(caller.unpack);
+        if (callerUnpackBuffer != 0) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        }
     } else {
         glListBase(fonts.base[run.font - 1]);
     }
@@ -355,7 +449,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
         glWindowPos3f(run.endX, start[1], start[2]);  // where the glyphs one by one would end
     } else {
         glWindowPos3f(start[0], start[1], start[2]);
-        glCallLists(run.visibleCount, GL_UNSIGNED_BYTE, drawnCodes);
+        glCallLists(run.visibleCount, GL_UNSIGNED_INT, drawnCodes);
         if (run.visibleCount < run.count) {
             glWindowPos3f(run.endX, start[1], start[2]);  // past the glyphs left out
         }
@@ -363,6 +457,9 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
 
     // Restore the caller's state.
     if (composed) {
+        if (callerUnpackBuffer != 0) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+        }
         restoreCallerUnpack(caller.unpack);
     } else {
         glListBase(static_cast<GLuint>(caller.listBase));
@@ -377,29 +474,303 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     }
 }
 
+// What an output in a loaded font changes besides what every output does: the blending, the
+// alpha test, the colour bias and scale of drawn pixels, their zoom and colour map.
+struct LoadedCallerState {
+    GLboolean blend = GL_FALSE;
+    GLint blendSource[2] = {};       // colour and alpha
+    GLint blendDestination[2] = {};  // colour and alpha
+    GLint blendEquation[2] = {};     // colour and alpha
+    GLboolean alphaTest = GL_FALSE;
+    GLint alphaFunction = GL_ALWAYS;
+    GLfloat alphaReference = 0.0f;
+    GLfloat bias[3] = {};  // red, green, blue
+    GLfloat alphaScale = 1.0f;
+    GLfloat zoom[2] = {1.0f, 1.0f};
+    GLboolean mapColour = GL_FALSE;
+};
+
+constexpr GLenum BIAS_NAMES[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
+
+// Draws a line in a loaded font from the window position `start`: its glyphs composed into one
+// coverage image per part, drawn as the alpha of the current colour with blending (a one-bit
+// font's pixels fully covered or not at all); depth-tested at the start's depth when
+// `depthTest` is set, with the pixels no glyph covers left out. One image drawn with
+// glDrawPixels measured faster than one glBitmap of the same size (bench/truetype_bench.cpp).
+void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
+                      const GlyphRun& run) {
+    GlyphCache& cache = loadedGlyphCache(fonts, run.font);
+    float colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+
+    // Save the caller's state.
+    CallerState caller;
+    LoadedCallerState loadedCaller;
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
+    }
+    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    GLint callerUnpackBuffer = 0;
+    if (fonts.hasPixelBuffers) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+    }
+    loadedCaller.blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &loadedCaller.blendSource[0]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &loadedCaller.blendSource[1]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &loadedCaller.blendDestination[0]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &loadedCaller.blendDestination[1]);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &loadedCaller.blendEquation[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &loadedCaller.blendEquation[1]);
+    loadedCaller.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &loadedCaller.alphaFunction);
+    glGetFloatv(GL_ALPHA_TEST_REF, &loadedCaller.alphaReference);
+    for (int i = 0; i < 3; ++i) {
+        glGetFloatv(BIAS_NAMES[i], &loadedCaller.bias[i]);
+    }
+    glGetFloatv(GL_ALPHA_SCALE, &loadedCaller.alphaScale);
+    glGetFloatv(GL_ZOOM_X, &loadedCaller.zoom[0]);
+    glGetFloatv(GL_ZOOM_Y, &loadedCaller.zoom[1]);
+    glGetBooleanv(GL_MAP_COLOR, &loadedCaller.mapColour);
+
+    // Set up the output's own state.
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+    const bool wantDepthTest = depthTest != 0;
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, wantDepthTest);
+    }
+    useGlyphUnpack(caller.unpack);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, composedImageStride(run.font));
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    // Each pixel of the image a square of the text scale.
+    const auto scale = static_cast<float>(run.scale);
+    glPixelZoom(scale, scale);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    // Coverage becomes the alpha of the current colour; pixels of no coverage are left out, so
+    // that they neither blend nor write depth.
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        glPixelTransferf(BIAS_NAMES[i], colour[i]);
+    }
+    glPixelTransferf(GL_ALPHA_SCALE, colour[3]);
+
+    const int startColumn = bitmapColumn(start[0]);
+    const int baselineRow = bitmapColumn(start[1]);
+    int next = 0;
+    int pen = 0;
+    unsigned int previousIndex = 0;
+    while (next < run.count) {
+        const ComposedLine part =
+            composeLoadedLine(run.font, cache, drawnCodes, run.count, next, previousIndex);
+        if (part.width > 0) {
+            glWindowPos3f(static_cast<float>(startColumn + (pen + part.originX) * run.scale),
+                          static_cast<float>(baselineRow - part.originY * run.scale), start[2]);
+            glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
+        }
+        pen += part.penAdvance;
+    }
+    glWindowPos3f(start[0] + static_cast<float>(pen * run.scale), start[1], start[2]);
+
+    // Restore the caller's state.
+    glPixelTransferf(GL_ALPHA_SCALE, loadedCaller.alphaScale);
+    for (int i = 0; i < 3; ++i) {
+        glPixelTransferf(BIAS_NAMES[i], loadedCaller.bias[i]);
+    }
+    glAlphaFunc(static_cast<GLenum>(loadedCaller.alphaFunction), loadedCaller.alphaReference);
+    setEnabled(GL_ALPHA_TEST, loadedCaller.alphaTest == GL_TRUE);
+    glBlendFuncSeparate(static_cast<GLenum>(loadedCaller.blendSource[0]),
+                        static_cast<GLenum>(loadedCaller.blendDestination[0]),
+                        static_cast<GLenum>(loadedCaller.blendSource[1]),
+                        static_cast<GLenum>(loadedCaller.blendDestination[1]));
+    glBlendEquationSeparate(static_cast<GLenum>(loadedCaller.blendEquation[0]),
+                            static_cast<GLenum>(loadedCaller.blendEquation[1]));
+    setEnabled(GL_BLEND, loadedCaller.blend == GL_TRUE);
+    glPixelTransferi(GL_MAP_COLOR, loadedCaller.mapColour);
+    glPixelZoom(loadedCaller.zoom[0], loadedCaller.zoom[1]);
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);  // the glyph value, which the restore compares with
+    restoreCallerUnpack(caller.unpack);
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
+    }
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+}
+
+// Draws a line's glyphs from `start` in the current colour.
+void drawRun(const float start[3], const GLint viewport[4], ContextFonts& fonts, int depthTest,
+             GlyphRun run) {
+    if (isLoadedFont(run.font)) {
+        drawLoadedGlyphs(start, fonts, depthTest, run);
+    } else {
+        drawGlyphs(start, viewport, fonts, depthTest, run);
+    }
+}
+
+// The bitmap of a filled box: its rows set, and, as for composed glyphs, at least
+// COMPOSED_ROWS rows in all (the ones above the box clear), so that the driver draws it at once
+// instead of keeping it in its bitmap cache until after the glyphs drawn over it.
+constexpr int SOLID_ROWS = 64;
+unsigned char solidRows[COMPOSED_ROW_BYTES * SOLID_ROWS];
+
+// Fills a rectangle of the window, from (left, bottom), in the current colour at window depth
+// `depth`, depth-tested when `depthTest` is set, as bitmaps: no matrix is touched.
+void drawFilledBox(float left, float bottom, int width, int height, float depth, int depthTest,
+                   const ContextFonts& fonts) {
+    // Save the caller's state.
+    CallerState caller;
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
+    }
+    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    GLint callerUnpackBuffer = 0;
+    if (fonts.hasPixelBuffers) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
+    }
+
+    // Set up the box's own state.
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+    const bool wantDepthTest = depthTest != 0;
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, wantDepthTest);
+    }
+    useGlyphUnpack(caller.unpack);
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+
+    for (int y = 0; y < height; y += SOLID_ROWS) {
+        for (int x = 0; x < width; x += COMPOSED_WIDTH) {
+            const int partWidth = std::min(COMPOSED_WIDTH, width - x);
+            const int partHeight = std::min(SOLID_ROWS, height - y);
+            const int rows = std::max(partHeight, COMPOSED_ROWS);
+            const auto rowBytes = static_cast<std::size_t>((partWidth + 7) / 8);
+            std::memset(solidRows, 255, rowBytes * static_cast<std::size_t>(partHeight));
+            std::memset(solidRows + rowBytes * static_cast<std::size_t>(partHeight), 0,
+                        rowBytes * static_cast<std::size_t>(rows - partHeight));
+            glWindowPos3f(left + static_cast<float>(x), bottom + static_cast<float>(y), depth);
+            glBitmap(partWidth, rows, 0.0f, 0.0f, 0.0f, 0.0f, solidRows);
+        }
+    }
+
+    // Restore the caller's state.
+    if (callerUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
+    }
+    restoreCallerUnpack(caller.unpack);
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
+    }
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+}
+
+// Draws what the style puts behind a line, in the style's colour and at the line's depth, but
+// writing no depth: the line's own glyphs, drawn next at the same depth, then pass the depth
+// test over it, while geometry in front of the anchor hides the whole label as it hides the
+// glyphs.
+void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts& fonts,
+                    int depthTest, const GlyphRun& run) {
+    // Save the caller's colour and depth writes.
+    float callerColour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, callerColour);
+    GLboolean callerDepthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &callerDepthWrites);
+    glColor4fv(textStyle.colour);
+    if (callerDepthWrites == GL_TRUE) {
+        glDepthMask(GL_FALSE);
+    }
+
+    switch (textStyle.style) {
+        case TEXTOVERLAY_STYLE_BOX: {
+            const TextoverlayExtent extent = outputExtent(run.font);
+            const int padding = textStyle.padding;
+            const int width = static_cast<int>(drawnWidth(run.font, run.count)) + 2 * padding;
+            const int height = extent.ascent + extent.descent + 2 * padding;
+            drawFilledBox(static_cast<float>(bitmapColumn(start[0]) - padding),
+                          static_cast<float>(bitmapColumn(start[1]) - extent.descent - padding),
+                          width, height, start[2], depthTest, fonts);
+            break;
+        }
+        case TEXTOVERLAY_STYLE_HALO:
+            // The glyphs moved one pixel each way: an outline one pixel wide around each stroke.
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (dx != 0 || dy != 0) {
+                        const float moved[3] = {start[0] + static_cast<float>(dx),
+                                                start[1] + static_cast<float>(dy), start[2]};
+                        drawRun(moved, viewport, fonts, depthTest, run);
+                    }
+                }
+            }
+            break;
+        case TEXTOVERLAY_STYLE_SHADOW: {
+            // The glyphs moved right and down by a glyph pixel.
+            const auto shift = static_cast<float>(textScale);
+            const float moved[3] = {start[0] + shift, start[1] - shift, start[2]};
+            drawRun(moved, viewport, fonts, depthTest, run);
+            break;
+        }
+        default:
+            break;
+    }
+
+    // Restore the caller's colour and depth writes.
+    if (callerDepthWrites == GL_TRUE) {
+        glDepthMask(GL_TRUE);
+    }
+    glColor4fv(callerColour);
+}
+
 // Draws the lines of `length` characters of `text`, placed as `placement` says, with the
 // current context's fonts.
 void drawLines(const char* text, int length, const TextPlacement& placement, TextFont font,
-               int depthTest, const ContextFonts& fonts) {
+               int depthTest, ContextFonts& fonts) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int characterWidth = nominalWidth(font);
-    const int lineHeight = fontExtent(font).lineHeight;
+    const int lineHeight = outputExtent(font).lineHeight;
+    const bool loaded = isLoadedFont(font);
     const char* end = text + length;
     int lineIndex = 0;
     for (const char* line = text; line <= end; ++lineIndex) {
         const int lineLength_ = lineLength(line, end);
         float start[3];
-        lineStart(placement, lineColumns(line, lineLength_), characterWidth, lineIndex, lineHeight,
-                  start);
         GlyphRun run;
-        run.font = effectiveFont(font);
-        run.count = collectDrawnCodes(line, lineLength_);
+        run.font = loaded ? font : effectiveFont(font);
+        run.scale = textScale;
+        run.count = collectDrawnCodes(line, lineLength_, font, run.listed);
+        // Text that starts at the anchor needs no width.
+        const float width = placement.widthShare != 0.0f ? alignedWidth(font, run.count) : 0.0f;
+        lineStart(placement, width, lineIndex, lineHeight, start);
         // A line that starts outside the viewport or the depth range is left out, as OpenGL
         // leaves out a bitmap whose raster position is invalid.
-        if (run.count > 0 && fonts.base[run.font - 1] != 0 &&
-            startsInsideViewport(start, viewport)) {
-            drawGlyphs(start, viewport, fonts, depthTest, run);
+        if (run.count > 0 && startsInsideViewport(start, viewport) &&
+            (loaded || fonts.base[run.font - 1] != 0)) {
+            if (textStyle.style != TEXTOVERLAY_STYLE_PLAIN) {
+                drawDecoration(start, viewport, fonts, depthTest, run);
+            }
+            drawRun(start, viewport, fonts, depthTest, run);
         }
         line += lineLength_ + 1;
     }
@@ -407,7 +778,7 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
 
 // The current context's fonts where an output may draw, compiled at its first output; nullptr
 // with no context current, inside glBegin/glEnd or while the caller compiles a list.
-const ContextFonts* fontsForOutput() {
+ContextFonts* fontsForOutput() {
     return callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
 }
 
@@ -431,11 +802,11 @@ int textLength(const char* buffer) {
 
 // Draws the text buffer at the anchor and consumes the one-shot offsets.
 void renderBuffer(int depthTest, TextFont font) {
-    const TextPlacement placement = anchoredPlacement();
+    const TextPlacement placement = anchoredPlacement(font);
     state.offsetX = 0.0f;
     state.offsetY = 0.0f;
     state.depthOffset = 0.0f;
-    const ContextFonts* fonts = fontsForOutput();
+    ContextFonts* fonts = fontsForOutput();
     if (fonts == nullptr || state.anchorValid == 0) {
         return;  // nothing to draw, nothing changed
     }
@@ -445,7 +816,7 @@ void renderBuffer(int depthTest, TextFont font) {
 // Draws the text buffer with its first line's top left corner at pixel (x, y) of the viewport,
 // counted from its top left corner.
 void renderBufferAtPixel(float x, float y, float depth, int depthTest, TextFont font) {
-    const ContextFonts* fonts = fontsForOutput();
+    ContextFonts* fonts = fontsForOutput();
     if (fonts == nullptr) {
         return;
     }
@@ -454,7 +825,7 @@ void renderBufferAtPixel(float x, float y, float depth, int depthTest, TextFont 
     TextPlacement placement;
     placement.anchorX = static_cast<float>(viewport[0]) + x;
     placement.firstBaseline = static_cast<float>(viewport[1] + viewport[3]) - y -
-                              static_cast<float>(fontExtent(font).ascent);
+                              static_cast<float>(outputExtent(font).ascent);
     placement.depth = depth;
     drawLines(state.textBuffer, textLength(state.textBuffer), placement, font, depthTest, *fonts);
 }
@@ -555,11 +926,9 @@ int textoverlayTextWidthV(TextoverlayFont font, const char* format, va_list argu
     int widest = 0;
     for (const char* line = text; line <= end;) {
         const int length = lineLength(line, end);
-        const int count = collectDrawnCodes(line, length);
-        float width = 0.0f;
-        for (int i = 0; i < count; ++i) {
-            width += glyphAdvance(font, drawnCodes[i]);
-        }
+        bool listed = true;
+        const int count = collectDrawnCodes(line, length, font, listed);
+        const float width = drawnWidth(font, count);
         widest = std::max(widest, static_cast<int>(width));
         line += length + 1;
     }
@@ -575,7 +944,29 @@ int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
 }
 
 TextoverlayExtent textoverlayTextExtent(TextoverlayFont font) {
-    return fontExtent(font);
+    return outputExtent(font);
+}
+
+void textoverlaySetTextScale(int scale) {
+    textScale = std::clamp(scale, MIN_TEXT_SCALE, MAX_TEXT_SCALE);
+}
+
+int textoverlayTextScale(void) {
+    return textScale;
+}
+
+void textoverlaySetTextStyle(int style, const float colour[4], int padding) {
+    const bool known = style == TEXTOVERLAY_STYLE_BOX || style == TEXTOVERLAY_STYLE_HALO ||
+                       style == TEXTOVERLAY_STYLE_SHADOW;
+    textStyle = TextStyle{};
+    textStyle.style = known ? style : TEXTOVERLAY_STYLE_PLAIN;
+    if (colour != nullptr) {
+        for (int i = 0; i < 4; ++i) {
+            textStyle.colour[i] =
+                std::isfinite(colour[i]) ? std::clamp(colour[i], 0.0f, 1.0f) : 0.0f;
+        }
+    }
+    textStyle.padding = std::clamp(padding, 0, MAX_BOX_PADDING);
 }
 
 }  // extern "C"

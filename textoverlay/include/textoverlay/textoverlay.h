@@ -24,9 +24,16 @@
  * leaves that state as it found it, except for two things: the raster position ends after the
  * last glyph, and the unpack alignment is 1 from the first output in a context on.
  *
- * Text: codes 32 to 125 draw; '\n' starts a new line one line height down, aligned like the
- * first; '\t' moves on to the next multiple of 8 columns; every other code draws nothing and
- * does not advance. A text is cut to 1999 characters.
+ * Text is UTF-8; a byte that does not belong to a well-formed UTF-8 sequence is read alone as
+ * a Latin-1 code, so text written in Latin-1 draws too. Codes 32 to 125 draw in every font;
+ * TEXTOVERLAY_FONT_NORMAL also draws U+00A0 to U+00FF, the Greek letters U+0391 to U+03C9 and
+ * the signs <= >= != ~~ (U+2264 U+2265 U+2260 U+2248), infinity (U+221E), the square root
+ * (U+221A), the arrows U+2190 to U+2193, the ellipsis (U+2026) and the euro (U+20AC), and
+ * TEXTOVERLAY_FONT_GREEK draws them as it does. Any other code from U+00A0 on draws an empty
+ * box and advances like a glyph. '\n' starts a new line one line height down, aligned like the
+ * first; '\t' moves on to the next multiple of 8 columns; control codes, 126 and 127 draw
+ * nothing and do not advance. Alignment counts one column per code drawn. A text is cut to
+ * 1999 bytes.
  *
  * Programs written against version 1 keep their names (setTextAnchor, drawText, renderText,
  * buildFonts, textState, FONT_NORMAL, ...): they are defined here as forwarders with internal
@@ -72,11 +79,14 @@ extern "C" {
 /* Selects one of the four fonts; any other value draws with TEXTOVERLAY_FONT_NORMAL. */
 typedef int TextoverlayFont;
 enum {
-    TEXTOVERLAY_FONT_NORMAL = 1, /* advances 10 px; ink 11 px above the baseline, 2 below */
-    TEXTOVERLAY_FONT_SMALL = 2,  /* advances 6 px (f 4, i 3); digits, a few signs, letters */
+    TEXTOVERLAY_FONT_NORMAL = 1, /* advances 10 px; ink 11 px above the baseline, 2 below;
+                                    Latin-1, Greek and signs beyond ASCII */
+    TEXTOVERLAY_FONT_SMALL = 2,  /* advances 6 px (f 4, i 3); digits, . , + - e E, a few
+                                    signs and letters */
     TEXTOVERLAY_FONT_GREEK = 3,  /* advances 10 px; lowercase letters draw Greek letters */
     TEXTOVERLAY_FONT_MARKS = 4,  /* advances 8 px; arrows (F, f) and a bar (T, t) */
     TEXTOVERLAY_FONT_COUNT = 4,
+    TEXTOVERLAY_FONT_LOADED_FIRST = 16, /* textoverlayLoadFont numbers its fonts from here on */
     TEXTOVERLAY_FONT_BLOCK_SIZE = 128,  /* display-list names per font and context */
     TEXTOVERLAY_TEXT_BUFFER_SIZE = 2000 /* formatted text, NUL included */
 };
@@ -112,7 +122,7 @@ TEXTOVERLAY_API void textoverlayBuildFonts(void);
 TEXTOVERLAY_API void textoverlayReleaseFonts(void);
 
 /* The first of the 128 display-list names of a font in the current context; 0 when the
- * context has no fonts yet or none is current. */
+ * context has no fonts yet, none is current, or the font is a loaded one (which has no lists). */
 TEXTOVERLAY_API unsigned int textoverlayFontBase(TextoverlayFont font);
 
 /* Anchors the next texts at a point in the current model coordinates, recording whether it
@@ -168,6 +178,62 @@ TEXTOVERLAY_API int textoverlayTextWidthV(TextoverlayFont font, const char* form
 
 /* The line height, ascent and descent of `font`. */
 TEXTOVERLAY_API TextoverlayExtent textoverlayTextExtent(TextoverlayFont font);
+
+/* Makes each glyph bit (each pixel of a loaded font's glyph) a square of `scale` by `scale`
+ * pixels in the outputs and measures that follow, for screens of high pixel density; `scale`
+ * is kept between 1 and 4. */
+TEXTOVERLAY_API void textoverlaySetTextScale(int scale);
+
+/* The scale the outputs use, 1 to 4. */
+TEXTOVERLAY_API int textoverlayTextScale(void);
+
+/* What the outputs draw behind their glyphs, each in its own colour, for text that stays
+ * readable over busy geometry. */
+enum {
+    TEXTOVERLAY_STYLE_PLAIN = 0, /* nothing */
+    TEXTOVERLAY_STYLE_BOX = 1,   /* a filled box around each line, `padding` pixels past it */
+    TEXTOVERLAY_STYLE_HALO = 2,  /* an outline one pixel wide around every stroke */
+    TEXTOVERLAY_STYLE_SHADOW = 3 /* a copy moved a glyph pixel right and down */
+};
+
+/* Sets what the outputs that follow draw behind their glyphs, in `colour` (red, green, blue,
+ * alpha from 0 to 1; black when NULL), with `padding` pixels (0 to 256) around a box. It is
+ * drawn at the text's depth, depth-tested like the text and writing no depth, so the glyphs are
+ * never hidden by it and geometry in front of the anchor hides both. An unknown style draws
+ * nothing behind. */
+TEXTOVERLAY_API void textoverlaySetTextStyle(int style, const float colour[4], int padding);
+
+/* Why loading a font failed: textoverlayLoadFont returns one of these, and
+ * textoverlayLoadError says it in words. */
+enum {
+    TEXTOVERLAY_LOAD_UNAVAILABLE = -1, /* the library was built without FreeType and fontconfig */
+    TEXTOVERLAY_LOAD_NO_MATCH = -2,    /* no installed font has the family the pattern names */
+    TEXTOVERLAY_LOAD_NOT_A_FONT = -3,  /* the file is missing or FreeType cannot read it */
+    TEXTOVERLAY_LOAD_BAD_SIZE = -4     /* no pixel size from 1 to 512, or no such rendering */
+};
+
+/* How a loaded font's glyphs are drawn. */
+enum {
+    TEXTOVERLAY_RENDER_ANTIALIASED = 0, /* coverage as alpha of the current colour, blended */
+    TEXTOVERLAY_RENDER_ONE_BIT = 1      /* every pixel fully set or clear, in the current colour */
+};
+
+/* Loads a font through FreeType, anti-aliased, `pixelSize` pixels high, for every call that
+ * takes a font. `pattern` is a fontconfig pattern ("DejaVu Sans", "monospace:bold") or, when it
+ * holds a '/', a font file's path. Returns the font (TEXTOVERLAY_FONT_LOADED_FIRST or more), or
+ * one of the negative TEXTOVERLAY_LOAD_ values with nothing changed; textoverlayLoadError then
+ * says why. Glyphs are rasterised at their first output in each context and kept in a bounded
+ * cache per font and context, released with the context's fonts. The text scale enlarges their
+ * pixels as it does the built-in fonts' bits. Needs no context. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize);
+
+/* As textoverlayLoadFont, with the rendering: TEXTOVERLAY_RENDER_ANTIALIASED or
+ * TEXTOVERLAY_RENDER_ONE_BIT. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize,
+                                                            int rendering);
+
+/* Why the last textoverlayLoadFont failed, in words; empty after one that worked. */
+TEXTOVERLAY_API const char* textoverlayLoadError(void);
 
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
@@ -266,6 +332,15 @@ static inline int textWidth(TextFont font, const char* format, ...) {
 }
 static inline TextExtent textExtent(TextFont font) {
     return textoverlayTextExtent(font);
+}
+static inline void setTextScale(int scale) {
+    textoverlaySetTextScale(scale);
+}
+static inline TextFont loadFont(const char* pattern, int pixelSize) {
+    return textoverlayLoadFont(pattern, pixelSize);
+}
+static inline void setTextStyle(int style, const float colour[4], int padding) {
+    textoverlaySetTextStyle(style, colour, padding);
 }
 #endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 

@@ -1,0 +1,58 @@
+// A library built without FreeType and fontconfig loads no fonts and says so.
+#include <cstdio>
+
+#include "loaded_fonts.h"
+
+namespace textoverlay_detail {
+
+bool isLoadedFont(TextFont) {
+    return false;
+}
+
+TextoverlayExtent loadedFontExtent(TextFont) {
+    return {};
+}
+
+int loadedFontCentreDrop(TextFont) {
+    return 0;
+}
+
+int loadedTextWidth(TextFont, const std::uint32_t*, int) {
+    return 0;
+}
+
+ComposedLine composeLoadedLine(TextFont, GlyphCache&, const std::uint32_t*, int count, int& next,
+                               unsigned int&) {
+    next = count;
+    return {};
+}
+
+int composedImageStride(TextFont) {
+    return 0;
+}
+
+}  // namespace textoverlay_detail
+
+extern "C" {
+
+namespace {
+char loadError[256] = "";
+}
+
+TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int, int) {
+    std::snprintf(loadError, sizeof loadError,
+                  "cannot load \"%.100s\": this textoverlay was built without FreeType and "
+                  "fontconfig",
+                  pattern != nullptr ? pattern : "");
+    return TEXTOVERLAY_LOAD_UNAVAILABLE;
+}
+
+TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize) {
+    return textoverlayLoadFontRendered(pattern, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+}
+
+const char* textoverlayLoadError(void) {
+    return loadError;
+}
+
+}  // extern "C"
