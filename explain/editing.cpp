@@ -304,6 +304,16 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
                 glutPostWindowRedisplay(explainState.outsideWindow);
             }
             return;
+        case 'c':
+            explainState.clipStage = static_cast<ClipStage>(
+                (static_cast<int>(explainState.clipStage) + 1) % CLIP_STAGE_COUNT);
+            if (explainState.clipWindow != 0) {
+                glutPostWindowRedisplay(explainState.clipWindow);
+            }
+            return;
+        case 'k':
+            stepProbe();
+            return;
         case KEY_SPACE:
             // The next set-up comes with its own values: the edits are forgotten.
             editing = CameraEditing{};
@@ -319,6 +329,9 @@ void onExplainSpecialKey(int key, int x, int y) {
         restorePreset();
         if (glutGetWindow() == explainState.outsideWindow) {
             explainState.orbit = OutsideOrbit{};
+        }
+        if (glutGetWindow() == explainState.clipWindow) {
+            explainState.clipOrbit = OutsideOrbit{};
         }
         cameraChanged();
         return;

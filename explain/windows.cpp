@@ -20,6 +20,7 @@ struct DrawnSize {
 DrawnSize mainDrawn;
 DrawnSize outsideDrawn;
 DrawnSize numbersDrawn;
+DrawnSize clipDrawn;
 
 // Called after a window's frame. With several windows drawing in turn, Mesa's software
 // renderer can present the first frame after a resize at the window's old size; one more
@@ -51,6 +52,7 @@ void startExplainViews() {
     explainState.mainWindow = glutGetWindow();
     glutKeyboardFunc(onExplainKeyboard);
     glutSpecialFunc(onExplainSpecialKey);
+    glutMouseFunc(onMainMouse);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCloseFunc(onMainClosed);
     const ExplainPlacement placement =
@@ -89,7 +91,31 @@ void startExplainViews() {
     glutEntryFunc(forwardEntry);
     glutWindowStatusFunc(forwardWindowStatus);
 
+    glutInitWindowSize(explainState.clipWidth, explainState.clipHeight);
+    glutInitWindowPosition(placement.clipX, placement.clipY);
+    explainState.clipWindow = glutCreateWindow("Toravel OpenGL: clip space");
+    watchWindow(false);
+    glutDisplayFunc(onClipDisplay);
+    glutReshapeFunc(onClipReshape);
+    glutKeyboardFunc(onExplainKeyboard);
+    glutSpecialFunc(onExplainSpecialKey);
+    // The same orbit, zoom and pan as the outside view, on an orbit of its own.
+    glutMouseFunc(onOutsideMouse);
+    glutMotionFunc(onOutsideMotion);
+    glutPassiveMotionFunc(onOutsidePassiveMotion);
+    glutMouseWheelFunc(onOutsideWheel);
+    glutCloseFunc(onExplainWindowClosed);
+    glutEntryFunc(onOutsideEntry);
+    glutWindowStatusFunc(onOutsideWindowStatus);
+
     glutSetWindow(explainState.mainWindow);
+}
+
+OrbitWindow currentOrbitWindow() {
+    if (explainState.clipWindow != 0 && glutGetWindow() == explainState.clipWindow) {
+        return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
+    }
+    return {&explainState.orbit, explainState.outsideWidth, explainState.outsideHeight};
 }
 
 void explainViewsFollow() {
@@ -104,6 +130,9 @@ void explainViewsRedraw() {
     }
     if (explainState.numbersWindow != 0) {
         glutPostWindowRedisplay(explainState.numbersWindow);
+    }
+    if (explainState.clipWindow != 0) {
+        glutPostWindowRedisplay(explainState.clipWindow);
     }
 }
 
@@ -121,6 +150,18 @@ void onNumbersDisplay() {
                               explainState.numbersHeight, numbersDrawn);
 }
 
+void onClipDisplay() {
+    drawClipView();
+    glutSwapBuffers();
+    redrawOnceMoreAfterResize(explainState.clipWindow, explainState.clipWidth,
+                              explainState.clipHeight, clipDrawn);
+}
+
+void onClipReshape(int width, int height) {
+    explainState.clipWidth = width;
+    explainState.clipHeight = height;
+}
+
 void onOutsideReshape(int width, int height) {
     explainState.outsideWidth = width;
     explainState.outsideHeight = height;
@@ -132,7 +173,7 @@ void onNumbersReshape(int width, int height) {
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {
-    OutsideOrbit& orbit = explainState.orbit;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     if (button != GLUT_LEFT_BUTTON && state == GLUT_DOWN && orbit.turn.dragging != 0 &&
         !leftButtonHeld()) {
         orbit.turn.dragging = 0;  // another button with the left one up: a lost release's orbit
@@ -149,7 +190,7 @@ void onOutsideMouse(int button, int state, int x, int y) {
 }
 
 void onOutsideMotion(int x, int y) {
-    OutsideOrbit& orbit = explainState.orbit;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     double dx = 0.0;
     double dy = 0.0;
     if (followDrag(orbit.turn.dragging, orbit.turn.lastX, orbit.turn.lastY, x, y, dx, dy)) {
@@ -169,7 +210,7 @@ void onOutsideMotion(int x, int y) {
 
 void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
     // Rolling away from the user moves the camera nearer, toward the point under the pointer.
-    OutsideOrbit& orbit = explainState.orbit;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     const int steps =
         std::clamp(orbit.zoomSteps + (direction > 0 ? -1 : 1), ZOOM_STEPS_IN, ZOOM_STEPS_OUT);
     if (steps == orbit.zoomSteps) {
@@ -180,22 +221,24 @@ void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
 }
 
 void onOutsidePassiveMotion(int x, int y) {
-    explainState.orbit.turn.dragging = 0;  // no button is held: any drag here is over
-    explainState.orbit.move.dragging = 0;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    orbit.turn.dragging = 0;  // no button is held: any drag here is over
+    orbit.move.dragging = 0;
     forwardPassiveMotion(x, y);
 }
 
 void onOutsideEntry(int /*state*/) {
     if (!leftButtonHeld()) {
-        explainState.orbit.turn.dragging = 0;  // a release may have happened out of sight
+        currentOrbitWindow().orbit->turn.dragging = 0;  // a release may have happened out of sight
     }
 }
 
 void onOutsideWindowStatus(int state) {
     if (state == GLUT_HIDDEN) {
         // The release of a drag may never arrive now.
-        explainState.orbit.turn.dragging = 0;
-        explainState.orbit.move.dragging = 0;
+        OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+        orbit.turn.dragging = 0;
+        orbit.move.dragging = 0;
     }
 }
 
@@ -207,6 +250,9 @@ void onExplainWindowClosed() {
     }
     if (closed == explainState.numbersWindow) {
         explainState.numbersWindow = 0;
+    }
+    if (closed == explainState.clipWindow) {
+        explainState.clipWindow = 0;
     }
 }
 
@@ -245,6 +291,7 @@ ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSi
     const int mainBottom = main.y + std::max(main.height, largestPreset.height);
     const WindowSize outside{explainState.outsideWidth, explainState.outsideHeight};
     const WindowSize numbers{explainState.numbersWidth, explainState.numbersHeight};
+    const WindowSize clip{explainState.clipWidth, explainState.clipHeight};
     ExplainPlacement placement;
     const int columnWidth = std::max(outside.width, numbers.width);
     if (mainRight + EXPLAIN_GAP + columnWidth <= screen.width || screen.width <= 0) {
@@ -257,6 +304,10 @@ ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSi
                                  : std::max(0, std::min(main.y, screen.height - columnHeight));
         placement.numbersX = placement.outsideX;
         placement.numbersY = placement.outsideY + outside.height + EXPLAIN_GAP;
+        // Below the main window, left of the column.
+        placement.clipX =
+            std::max(0, std::min(main.x, placement.outsideX - EXPLAIN_GAP - clip.width));
+        placement.clipY = mainBottom + EXPLAIN_GAP;
     } else {
         // A row below the main window, moved left as far as it needs to stay on the screen.
         const int rowWidth = outside.width + EXPLAIN_GAP + numbers.width;
@@ -264,6 +315,8 @@ ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSi
         placement.outsideY = mainBottom + EXPLAIN_GAP;
         placement.numbersX = placement.outsideX + outside.width + EXPLAIN_GAP;
         placement.numbersY = placement.outsideY;
+        placement.clipX = placement.numbersX + numbers.width + EXPLAIN_GAP;
+        placement.clipY = placement.outsideY;
     }
     // Whatever does not fit still opens on the screen.
     auto onScreen = [](int position, int size, int screenSize) {
@@ -273,5 +326,7 @@ ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSi
     placement.outsideY = onScreen(placement.outsideY, outside.height, screen.height);
     placement.numbersX = onScreen(placement.numbersX, numbers.width, screen.width);
     placement.numbersY = onScreen(placement.numbersY, numbers.height, screen.height);
+    placement.clipX = onScreen(placement.clipX, clip.width, screen.width);
+    placement.clipY = onScreen(placement.clipY, clip.height, screen.height);
     return placement;
 }

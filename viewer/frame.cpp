@@ -55,6 +55,7 @@ void onReshape(int width, int height) {
 }
 
 void (*viewStateFollower)() = nullptr;
+void (*frameOverlay)() = nullptr;
 
 void viewStateChanged() {
     glutPostRedisplay();
@@ -65,6 +66,9 @@ void viewStateChanged() {
 
 void onDisplay() {
     drawFrame();
+    if (frameOverlay != nullptr) {
+        frameOverlay();
+    }
     glFlush();
     glutSwapBuffers();
     reportGlError();

@@ -203,6 +203,9 @@ bool writeLineWithoutBlocking(int descriptor, const char* line);
 // follower, if any, for frames of the other windows that show the state.
 void viewStateChanged();
 extern void (*viewStateFollower)();
+// Drawn by the display callback over the frame, before it is presented, when set: the
+// explaining views' marks. Unset, the frame is the viewer's own.
+extern void (*frameOverlay)();
 // The largest width and the largest height among the window-size presets.
 WindowSize largestPresetSize();
 
