@@ -44,6 +44,9 @@ protected:
         explainState.orbit = OutsideOrbit{};
         explainState.framing = OutsideFraming::EyeNearAndModel;
         explainState.editing = CameraEditing{};
+        explainState.clipOrbit = OutsideOrbit{};
+        explainState.clipStage = ClipStage::ClipSpace;
+        explainState.probe = -1;
     }
 
     void TearDown() override {
@@ -914,4 +917,176 @@ TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
     EXPECT_EQ(std::memcmp(&before, &viewState, sizeof before), 0);
     EXPECT_EQ(sizeBefore.width, windowSize.width);
     EXPECT_EQ(sizeBefore.height, windowSize.height);
+}
+
+namespace {
+
+// The cube's corner that the probe numbers `index`: bit 0 +x, bit 1 +y, bit 2 +z.
+Point3 cubeCorner(int index) {
+    return {(index & 1) ? 0.65 : -0.65, (index & 2) ? 0.65 : -0.65, (index & 4) ? 0.65 : -0.65};
+}
+
+// The projection of a camera row, from the textbook formulas.
+Matrix projectionOf(const CameraSetup& camera) {
+    switch (camera.projection) {
+        case Projection::Orthographic:
+            return orthographicMatrix(camera.left, camera.right, camera.bottom, camera.top,
+                                      camera.zNear, camera.zFar);
+        case Projection::Frustum:
+            return frustumMatrix(camera.left, camera.right, camera.bottom, camera.top, camera.zNear,
+                                 camera.zFar);
+        case Projection::Perspective:
+            return perspectiveMatrix(camera.fieldOfView, camera.aspect, camera.zNear, camera.zFar);
+    }
+    return {};
+}
+
+// The model-view matrix of the frame: the eye placement, then the model's move, turns and scale.
+Matrix modelviewOf(const ViewState& view) {
+    const Matrix placed = multiply(
+        translationMatrix(view.translation.x, view.translation.y,
+                          view.translation.z - static_cast<double>(view.camera.eyeDistance)),
+        rotationMatrix(view.angleX, 0));
+    return multiply(multiply(placed, rotationMatrix(view.angleY, 1)), scaleMatrix(view.scale));
+}
+
+// The line of the numbers window that starts with `start`, or "".
+std::string numbersLine(const NumbersText& text, const std::string& start) {
+    const int line = lineStarting(text, start);
+    return line < 0 ? std::string() : std::string(text.lines[line].text);
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes) {
+    std::vector<std::pair<std::string, CameraSetup>> cameras;
+    for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+        cameras.emplace_back("set-up " + std::to_string(mode), cameraSetups[mode]);
+    }
+    cameras.emplace_back(
+        "edited asymmetric frustum",
+        CameraSetup{Projection::Frustum, -0.2, 0.5, -0.1, 0.4, 0.0, 0.0, 1.0, 20.0, 4.0f});
+    for (const auto& [name, camera] : cameras) {
+        viewState.camera = camera;
+        const Matrix projection = projectionOf(camera);
+        const Matrix modelview = modelviewOf(viewState);
+        for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+            SCOPED_TRACE(name + ", corner " + std::to_string(corner));
+            explainState.probe = corner;
+            const Point3 p = cubeCorner(corner);
+            const auto eye = transform(modelview, {p.x, p.y, p.z, 1.0});
+            const auto clip = transform(projection, eye);
+            const WindowPoint window = projectToWindow(projection, modelview, {0, 0, 200, 200}, p);
+            PointStages stages;
+            ASSERT_TRUE(probedStages(stages));
+            // OpenGL keeps its matrices in single precision.
+            EXPECT_NEAR(stages.object.x, p.x, 1e-12);
+            EXPECT_NEAR(stages.eye.x, eye[0], 1e-5);
+            EXPECT_NEAR(stages.eye.y, eye[1], 1e-5);
+            EXPECT_NEAR(stages.eye.z, eye[2], 1e-5);
+            EXPECT_NEAR(stages.clip.x, clip[0], 1e-5);
+            EXPECT_NEAR(stages.clip.y, clip[1], 1e-5);
+            EXPECT_NEAR(stages.clip.z, clip[2], 1e-5);
+            EXPECT_NEAR(stages.clip.w, clip[3], 1e-5);
+            EXPECT_NEAR(stages.device[0], clip[0] / clip[3], 1e-5);
+            EXPECT_NEAR(stages.device[1], clip[1] / clip[3], 1e-5);
+            EXPECT_NEAR(stages.device[2], clip[2] / clip[3], 1e-5);
+            EXPECT_NEAR(stages.window[0], window.x, 1e-3);
+            EXPECT_NEAR(stages.window[1], window.y, 1e-3);
+            EXPECT_NEAR(stages.window[2], window.depth, 1e-5);
+            EXPECT_EQ(stages.outsideVolume, !window.insideClipVolume);
+            EXPECT_FALSE(stages.behindEye);
+            // The numbers window prints the same window position.
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "window x %.2f px, y %.2f px", window.x,
+                          window.y);
+            EXPECT_EQ(numbersLine(numbers(), "window x").rfind(expected, 0), 0u)
+                << numbersLine(numbers(), "window x") << " against " << expected;
+        }
+    }
+    explainState.probe = -1;
+}
+
+TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
+    const struct {
+        const char* name;
+        int mode;
+        Vector3 move;
+        bool behind;  // which state the test looks for; its arithmetic says which corners
+        const char* label;
+    } cases[] = {
+        {"set-up 5, the model moved 2.2 toward the eye",
+         5,
+         {0.0f, 0.0f, 2.2f},
+         true,
+         "behind the eye"},
+        {"set-up 0, the model moved 1 to the right",
+         0,
+         {1.0f, 0.0f, 0.0f},
+         false,
+         "outside the volume"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(c.mode);
+        viewState.translation = c.move;
+        const Matrix projection = projectionOf(viewState.camera);
+        const Matrix modelview = modelviewOf(viewState);
+        int found = 0;
+        for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+            const Point3 p = cubeCorner(corner);
+            const auto clip = transform(projection, transform(modelview, {p.x, p.y, p.z, 1.0}));
+            const bool behind = clip[3] <= 0.0;
+            const bool outside = behind || std::abs(clip[0]) > clip[3] ||
+                                 std::abs(clip[1]) > clip[3] || std::abs(clip[2]) > clip[3];
+            explainState.probe = corner;
+            PointStages stages;
+            ASSERT_TRUE(probedStages(stages));
+            EXPECT_EQ(stages.behindEye, behind) << "corner " << corner << ", w " << clip[3];
+            EXPECT_EQ(stages.outsideVolume, outside) << "corner " << corner;
+            const NumbersText text = numbers();
+            bool labelled = false;
+            for (int i = 0; i < text.count; ++i) {
+                labelled = labelled || std::strstr(text.lines[i].text, c.label) != nullptr;
+            }
+            const bool wanted = c.behind ? behind : outside;
+            EXPECT_EQ(labelled, wanted) << "corner " << corner;
+            found += wanted ? 1 : 0;
+        }
+        EXPECT_GT(found, 0) << "the case must put a corner there";
+        EXPECT_LT(found, PROBE_CORNER_COUNT) << "and keep another out of it";
+    }
+    explainState.probe = -1;
+}
+
+TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
+    const Rgb mark{255, 115, 0};
+    for (const int mode : {0, 3, 6}) {
+        for (const int corner : {0, 3, 5, 6}) {
+            SCOPED_TRACE("set-up " + std::to_string(mode) + ", corner " + std::to_string(corner));
+            loadCameraSetup(mode);
+            explainState.probe = corner;
+            drawFrame();
+            drawMainOverlay();
+            const std::vector<Rgb> pixels = readBackBuffer(200, 200);
+            double sumX = 0.0;
+            double sumY = 0.0;
+            int count = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 200; ++x) {
+                    if (nearColour(pixels[static_cast<size_t>(y) * 200 + x], mark, 2)) {
+                        sumX += x + 0.5;
+                        sumY += y + 0.5;
+                        ++count;
+                    }
+                }
+            }
+            PointStages stages;
+            ASSERT_TRUE(probedStages(stages));
+            ASSERT_GT(count, 0) << "no mark drawn";
+            EXPECT_NEAR(sumX / count, stages.window[0], 1.0);
+            EXPECT_NEAR(sumY / count, stages.window[1], 1.0);
+        }
+    }
+    explainState.probe = -1;
 }
