@@ -81,3 +81,11 @@ bool inFrontOfEye(const Homogeneous& a, const Homogeneous& b, double& from, doub
     to = 1.0;
     return keepNonNegative(a.w - W_MIN, b.w - W_MIN, from, to);
 }
+
+double windowDepthAt(const double projection[16], double distance) {
+    const Homogeneous clip = transformPoint(projection, {0.0, 0.0, -distance, 1.0});
+    if (!(clip.w > W_MIN)) {
+        return -1.0;
+    }
+    return (clip.z / clip.w + 1.0) / 2.0;
+}

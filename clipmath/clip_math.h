@@ -52,3 +52,8 @@ bool insideClipVolume(const Homogeneous& a, const Homogeneous& b, double& from, 
 // The part of the segment in front of the eye, w >= W_MIN, likewise: the part that may be
 // divided by w.
 bool inFrontOfEye(const Homogeneous& a, const Homogeneous& b, double& from, double& to);
+
+// The window depth, 0 at the near plane and 1 at the far one, of a point on the line of sight
+// `distance` in front of the eye (eye z = -distance), with this projection and the default
+// depth range; -1 when the point has no divide (w <= W_MIN).
+double windowDepthAt(const double projection[16], double distance);

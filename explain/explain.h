@@ -77,7 +77,8 @@ struct ExplainState {
     int clipWindow = 0;
     int outsideWidth = 400;  // the windows' sizes as GLUT last reported them
     int outsideHeight = 400;
-    int numbersWidth = 720;  // the longest call, 69 characters, and the widest matrix rows
+    int numbersWidth = 780;  // the longest call, 69 characters, and beside the lines below it
+                             // the depth plot
     int numbersHeight = 435;
     int clipWidth = 400;
     int clipHeight = 400;
@@ -264,6 +265,12 @@ void zoomOutsideView(int zoomSteps, int x, int y);
 void drawOutsideView();
 void drawNumbersView();
 void drawClipView();
+// The depth-precision plot in the numbers window's panel, right of the lines after the call:
+// window depth against the distance from the eye between near and far, for the main window's
+// projection, with the model's depth span and the distance that uses half the depth range.
+void drawDepthPlot(int width, int height);
+inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
+inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
 OutsideCamera clipViewCamera(double aspect);
 

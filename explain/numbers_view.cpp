@@ -268,4 +268,5 @@ void drawNumbersView() {
         drawString(x, baseline, line.text, TEXTOVERLAY_FONT_NORMAL);
     }
     drawFields(text, height, false);
+    drawDepthPlot(width, height);
 }

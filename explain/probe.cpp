@@ -121,7 +121,9 @@ void describeProbe(NumbersText& text) {
     }
     addNumbersLine(text, false, "device (%.4f, %.4f, %.4f)", stages.device[0], stages.device[1],
                    stages.device[2]);
-    addNumbersLine(text, false, "window x %.2f px, y %.2f px, depth %.4f%s", stages.window[0],
-                   stages.window[1], stages.window[2],
-                   stages.outsideVolume ? ": outside the volume, clipped" : "");
+    addNumbersLine(text, false, "window x %.2f px, y %.2f px, depth %.4f", stages.window[0],
+                   stages.window[1], stages.window[2]);
+    if (stages.outsideVolume) {
+        addNumbersLine(text, false, "%s", "outside the volume: clipped");
+    }
 }

@@ -153,3 +153,27 @@ TEST(ClipMath, OnlyThePartInFrontOfTheEyeMayBeDivided) {
     EXPECT_DOUBLE_EQ(to, 1.0);
     EXPECT_FALSE(inFrontOfEye({0, 0, 0, -1}, {0, 0, 0, 0}, from, to));
 }
+
+TEST(ClipMath, WindowDepthReachesHalfAtTwoFarNearOverFarPlusNearOrLinearlyWithoutPerspective) {
+    const struct {
+        double zNear;
+        double zFar;
+    } volumes[] = {{5, 15}, {2, 10}, {0.5, 10}, {0.01, 10000}};
+    for (const auto& v : volumes) {
+        SCOPED_TRACE("near " + std::to_string(v.zNear) + ", far " + std::to_string(v.zFar));
+        const double n = v.zNear;
+        const double f = v.zFar;
+        const Matrix frustum = frustumMatrix(-0.3, 0.7, -0.5, 0.5, n, f);
+        EXPECT_NEAR(windowDepthAt(frustum.data(), n), 0.0, 1e-9);
+        EXPECT_NEAR(windowDepthAt(frustum.data(), f), 1.0, 1e-9);
+        EXPECT_NEAR(windowDepthAt(frustum.data(), 2 * f * n / (f + n)), 0.5, 1e-9);
+        // Window depth = (f / (f - n)) (1 - n / d) for a distance d.
+        for (const double d : {n * 1.5, (n + f) / 2, f * 0.9}) {
+            EXPECT_NEAR(windowDepthAt(frustum.data(), d), f / (f - n) * (1 - n / d), 1e-9) << d;
+        }
+        const Matrix ortho = orthographicMatrix(-1, 1, -1, 1, n, f);
+        EXPECT_NEAR(windowDepthAt(ortho.data(), (n + f) / 2), 0.5, 1e-9);
+        EXPECT_NEAR(windowDepthAt(ortho.data(), n + (f - n) / 4), 0.25, 1e-9);
+        EXPECT_EQ(windowDepthAt(frustum.data(), -1.0), -1.0) << "behind the eye: no depth";
+    }
+}

@@ -1090,3 +1090,52 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
     }
     explainState.probe = -1;
 }
+
+TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFollowsEdits) {
+    struct Case {
+        const char* name;
+        int mode;
+        double zNear;  // 0 keeps the set-up's own
+    };
+    const Case cases[] = {{"set-up 1", 1, 0.0},
+                          {"set-up 3", 3, 0.0},
+                          {"set-up 5", 5, 0.0},
+                          {"set-up 5, near edited to 0.05", 5, 0.05},
+                          {"set-up 0, orthographic", 0, 0.0}};
+    const Rgb curve{115, 217, 255};  // (0.45, 0.85, 1)
+    glutSetWindow(explainState.numbersWindow);
+    const int width = explainState.numbersWidth;
+    const int height = explainState.numbersHeight;
+    // The plot's area: right of the text from 580 px, below the first five lines.
+    const double x0 = 580 + 40;
+    const double x1 = width - 10 - 6;
+    const double y0 = 10 + 3 * 15;
+    const double y1 = height - 10 - 5 * 15 - 4 - 15 - 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(c.mode);
+        if (c.zNear > 0.0) {
+            viewState.camera.zNear = c.zNear;
+        }
+        const double n = viewState.camera.zNear;
+        const double f = viewState.camera.zFar;
+        // Depth 0.5 half way for a parallel projection, at 2 f n / (f + n) for a perspective.
+        const double half = c.mode == 0 ? (n + f) / 2 : 2 * f * n / (f + n);
+        drawNumbersView();
+        const std::vector<Rgb> pixels = readBackBuffer(width, height);
+        const double x = x0 + (half - n) / (f - n) * (x1 - x0);
+        const double y = y0 + 0.5 * (y1 - y0);
+        bool found = false;
+        for (int dy = -2; dy <= 2 && !found; ++dy) {
+            for (int dx = -2; dx <= 2 && !found; ++dx) {
+                const int px = static_cast<int>(x) + dx;
+                const int py = static_cast<int>(y) + dy;
+                found = nearColour(pixels[static_cast<size_t>(py) * width + px], curve, 2);
+            }
+        }
+        EXPECT_TRUE(found) << "no curve within 2 px of (" << x << ", " << y << "), distance "
+                           << half;
+        EXPECT_NO_GL_ERROR();
+    }
+    glutSetWindow(explainState.mainWindow);
+}
