@@ -314,6 +314,9 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
         case 'k':
             stepProbe();
             return;
+        case 'w':
+            printFrameCode();
+            return;
         case KEY_SPACE:
             // The next set-up comes with its own values: the edits are forgotten.
             editing = CameraEditing{};

@@ -274,6 +274,15 @@ inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text besid
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
 OutsideCamera clipViewCamera(double aspect);
 
+// The frame as code (frame_code.cpp)
+
+// Writes the calls that make the main window's current frame, as C code that compiles as a
+// function body: the viewport, the projection, the model-view calls and the lighting switch,
+// numbers as %.9g writes them in the C locale. Returns the length written.
+int formatFrameCode(char* text, int size);
+// w: prints that code on standard output.
+void printFrameCode();
+
 // The vertex probe (probe.cpp)
 
 // A corner of the box around the model (the cube: its eight corners), in model coordinates:

@@ -1139,3 +1139,128 @@ TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFol
     }
     glutSetWindow(explainState.mainWindow);
 }
+
+namespace {
+
+// What a program of its own draws with the frame's printed calls: its matrices, viewport and
+// lighting, read with glGetDoublev after the calls ran in a window of the same size. Empty when
+// the code does not compile or the program fails.
+std::vector<double> runPrintedCode(const std::string& code, int width, int height,
+                                   const std::string& name) {
+    const std::string dir = TORAVEL_TEST_SCRATCH_DIR;
+    const std::string source = dir + "/" + name + ".c";
+    const std::string program = dir + "/" + name;
+    FILE* file = std::fopen(source.c_str(), "w");
+    if (file == nullptr) {
+        return {};
+    }
+    std::fprintf(file,
+                 "#include <GL/glut.h>\n#include <stdio.h>\n"
+                 "static void frame(void) {\n%s}\n"
+                 "int main(int argc, char** argv) {\n"
+                 "    glutInit(&argc, argv);\n"
+                 "    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);\n"
+                 "    glutInitWindowSize(%d, %d);\n"
+                 "    glutCreateWindow(\"printed frame\");\n"
+                 "    frame();\n"
+                 "    double m[16];\n    int v[4];\n    int i;\n"
+                 "    glGetDoublev(GL_PROJECTION_MATRIX, m);\n"
+                 "    for (i = 0; i < 16; ++i) printf(\"%%.17g\\n\", m[i]);\n"
+                 "    glGetDoublev(GL_MODELVIEW_MATRIX, m);\n"
+                 "    for (i = 0; i < 16; ++i) printf(\"%%.17g\\n\", m[i]);\n"
+                 "    glGetIntegerv(GL_VIEWPORT, v);\n"
+                 "    for (i = 0; i < 4; ++i) printf(\"%%d\\n\", v[i]);\n"
+                 "    printf(\"%%d\\n\", glIsEnabled(GL_LIGHTING) ? 1 : 0);\n"
+                 "    return glGetError() == GL_NO_ERROR ? 0 : 3;\n}\n",
+                 code.c_str(), width, height);
+    std::fclose(file);
+    const std::string compile = std::string(TORAVEL_TEST_C_COMPILER) + " -std=c99 -Wall -Werror " +
+                                source + " -o " + program + " -lglut -lGLU -lGL";
+    if (std::system(compile.c_str()) != 0) {
+        ADD_FAILURE() << "the printed code does not compile:\n" << code;
+        return {};
+    }
+    FILE* run = popen(program.c_str(), "r");
+    if (run == nullptr) {
+        return {};
+    }
+    std::vector<double> values;
+    double value = 0.0;
+    while (std::fscanf(run, "%lf", &value) == 1) {
+        values.push_back(value);
+    }
+    if (pclose(run) != 0) {
+        ADD_FAILURE() << "the program with the printed code failed";
+        return {};
+    }
+    return values;
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTheirOwn) {
+    struct Case {
+        const char* name;
+        int mode;
+        int width;
+        int height;
+        bool fixStretch;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"set-up 0", 0, 200, 200, false, false},
+        {"set-up 6", 6, 200, 200, false, false},
+        {"set-up 4 at 400 by 150, stretch fixed, moved, turned, scaled, unlit", 4, 400, 150, true,
+         false},
+        {"an edited asymmetric frustum at 100 by 300, stretch fixed", 3, 100, 300, true, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(c.mode);
+        ASSERT_TRUE(resizeCurrentWindow(c.width, c.height));
+        pumpUntil([&] { return windowSize.width == c.width && windowSize.height == c.height; });
+        viewState.stretchFixed = c.fixStretch ? 1 : 0;
+        if (c.mode == 4) {
+            viewState.translation = {0.3f, -0.2f, 0.7f};
+            viewState.angleX = 47.0f;
+            viewState.angleY = -123.5f;
+            viewState.scale = 1.0f / 1.01f / 1.01f / 1.01f;
+            viewState.lightingOn = 0;
+        }
+        if (c.edited) {
+            viewState.camera.left = -0.1234;
+            viewState.camera.right = 0.777;
+            viewState.camera.bottom = -0.05;
+            viewState.camera.zNear = 1.5;
+            viewState.camera.eyeDistance = 3.75f;
+        }
+        char code[1024];
+        ASSERT_GT(formatFrameCode(code, sizeof code), 0);
+        for (const char* comma = std::strchr(code, ','); comma != nullptr;
+             comma = std::strchr(comma + 1, ',')) {
+            EXPECT_EQ(comma[1], ' ') << "a decimal comma:\n" << code;
+        }
+        const std::vector<double> values =
+            runPrintedCode(code, c.width, c.height, "printed_frame_" + std::to_string(index++));
+        ASSERT_EQ(values.size(), 37u) << code;
+        double projection[16];
+        double modelview[16];
+        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
+                                   windowSize.height),
+                      projection, modelview);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(values[i], projection[i], 1e-6 * std::max(1.0, std::abs(projection[i])))
+                << "projection entry " << i << "\n"
+                << code;
+            EXPECT_NEAR(values[16 + i], modelview[i], 1e-6 * std::max(1.0, std::abs(modelview[i])))
+                << "model-view entry " << i << "\n"
+                << code;
+        }
+        EXPECT_EQ(values[32], 0.0);
+        EXPECT_EQ(values[33], 0.0);
+        EXPECT_EQ(values[34], c.width);
+        EXPECT_EQ(values[35], c.height);
+        EXPECT_EQ(values[36], viewState.lightingOn != 0 ? 1.0 : 0.0);
+    }
+}
