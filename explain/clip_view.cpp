@@ -25,20 +25,72 @@ struct ModelEdge {
     const float* colour = nullptr;
 };
 
-// The model's edges as the frame draws them: the cube's twelve and the three axes.
-int modelEdges(ModelEdge edges[15]) {
-    int count = 0;
-    for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
-        for (int bit = 1; bit < PROBE_CORNER_COUNT; bit <<= 1) {
-            if ((corner & bit) == 0) {
-                edges[count++] = {probeCorner(corner), probeCorner(corner | bit), colorModel};
+// Room for the most edges a model has: the grid's 400 lines and the three axes.
+constexpr int MAX_MODEL_EDGES = 404;
+
+// Adds the twelve edges of the box from `low` to `high`.
+void addBoxEdges(ModelEdge edges[], int& count, const double low[3], const double high[3],
+                 const float colour[4]) {
+    auto corner = [&](int index) {
+        return Homogeneous{(index & 1) != 0 ? high[0] : low[0], (index & 2) != 0 ? high[1] : low[1],
+                           (index & 4) != 0 ? high[2] : low[2], 1.0};
+    };
+    for (int from = 0; from < 8; ++from) {
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            if ((from & bit) == 0) {
+                edges[count++] = {corner(from), corner(from | bit), colour};
             }
         }
     }
+}
+
+// The model's edges as the frame draws them: the axes, then the cube's twelve, the row's
+// cubes, the grid's lines, the squares' sides, or the box the teapot fills.
+int modelEdges(ModelEdge edges[MAX_MODEL_EDGES]) {
+    int count = 0;
     const Homogeneous origin{0.0, 0.0, 0.0, 1.0};
     edges[count++] = {origin, {1.0, 0.0, 0.0, 1.0}, colorYellow};
     edges[count++] = {origin, {0.0, 1.0, 0.0, 1.0}, colorCyan};
     edges[count++] = {origin, {0.0, 0.0, 1.0, 1.0}, colorMagenta};
+    const ModelBox box = modelBox(viewState.model);
+    switch (viewState.model) {
+        case ModelKind::CubeAndAxes:
+        case ModelKind::Teapot:
+            addBoxEdges(edges, count, box.low, box.high, colorModel);
+            break;
+        case ModelKind::RowOfCubes:
+            for (int i = 0; i < ROW_CUBE_COUNT; ++i) {
+                const double z = -ROW_CUBE_SPACING * i;
+                const double low[3] = {box.low[0], box.low[1], z + box.low[0]};
+                const double high[3] = {box.high[0], box.high[1], z + box.high[0]};
+                addBoxEdges(edges, count, low, high, colorModel);
+            }
+            break;
+        case ModelKind::Grid:
+            for (int i = -100; i < 100; ++i) {
+                edges[count++] = {{static_cast<double>(i), 200.0, 0.0, 1.0},
+                                  {static_cast<double>(i), -200.0, 0.0, 1.0},
+                                  colorGrey};
+                edges[count++] = {{200.0, static_cast<double>(i), 0.0, 1.0},
+                                  {-200.0, static_cast<double>(i), 0.0, 1.0},
+                                  colorGrey};
+            }
+            break;
+        case ModelKind::NearlyCoplanarSquares:
+            for (int square = 0; square < 2; ++square) {
+                const double shift = square * SQUARES_SHIFT;
+                const double z = -square * SQUARES_DEPTH_GAP;
+                const Homogeneous corners[4] = {
+                    {box.low[0] + shift, box.low[1] + shift, z, 1.0},
+                    {box.low[0] + shift + 1.3, box.low[1] + shift, z, 1.0},
+                    {box.low[0] + shift + 1.3, box.low[1] + shift + 1.3, z, 1.0},
+                    {box.low[0] + shift, box.low[1] + shift + 1.3, z, 1.0}};
+                for (int side = 0; side < 4; ++side) {
+                    edges[count++] = {corners[side], corners[(side + 1) % 4], colorModel};
+                }
+            }
+            break;
+    }
     return count;
 }
 
@@ -98,7 +150,7 @@ void drawPiece(ClipStage stage, const Homogeneous eye[2], const Homogeneous clip
 // The model's edges: inside the clip volume in full colour, outside it dashed and dimmed. In
 // device coordinates only the part in front of the eye exists.
 void drawModelEdges(ClipStage stage, const FrameTransform& frame) {
-    ModelEdge edges[15];
+    ModelEdge edges[MAX_MODEL_EDGES];
     const int count = modelEdges(edges);
     for (int pass = 0; pass < 2; ++pass) {
         const bool inside = pass == 1;
@@ -240,7 +292,7 @@ OutsideCamera clipViewCamera(double aspect) {
             // The unit box and the model's corners and axis tips where they stand before the
             // divide.
             const FrameTransform frame = currentFrameTransform();
-            ModelEdge edges[15];
+            ModelEdge edges[MAX_MODEL_EDGES];
             const int count = modelEdges(edges);
             for (int i = 0; i < count; ++i) {
                 for (const Homogeneous& end : {edges[i].from, edges[i].to}) {

@@ -317,6 +317,13 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
         case 'w':
             printFrameCode();
             return;
+        case 'm':
+            // The next model; the grid is the axes' own, drawn while `gridOn` is set.
+            viewState.model =
+                static_cast<ModelKind>((static_cast<int>(viewState.model) + 1) % MODEL_KIND_COUNT);
+            viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
+            cameraChanged();
+            return;
         case KEY_SPACE:
             // The next set-up comes with its own values: the edits are forgotten.
             editing = CameraEditing{};

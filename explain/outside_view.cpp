@@ -34,7 +34,17 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
     centre[0] = t.x;
     centre[1] = t.y;
     centre[2] = static_cast<double>(t.z) - camera.eyeDistance;
-    radius = MODEL_RADIUS * viewState.scale;
+    // The cube and its labelled axes reach MODEL_RADIUS; a larger model reaches its box's
+    // farthest corner.
+    const ModelBox box = modelBox(viewState.model);
+    double farthest = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = (corner & 1) != 0 ? box.high[0] : box.low[0];
+        const double y = (corner & 2) != 0 ? box.high[1] : box.low[1];
+        const double z = (corner & 4) != 0 ? box.high[2] : box.low[2];
+        farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
+    }
+    radius = std::max(MODEL_RADIUS, farthest) * viewState.scale;
 }
 
 // The camera's axes: towards the viewer from the point looked at, to the right, and up.

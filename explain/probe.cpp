@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double CUBE_HALF_EDGE = 0.65;  // the wire cube's edge is 1.3
 constexpr double PICK_RADIUS = 10.0;     // pixels from a corner that a click picks it
 constexpr float PROBE_MARK_SIZE = 7.0f;  // pixels, odd so that the mark centres on a pixel
 constexpr float colorProbe[4] = {1.0f, 0.45f, 0.0f, 1.0f};
@@ -22,9 +21,10 @@ void probeChanged() {
 }  // namespace
 
 Homogeneous probeCorner(int index) {
-    return {(index & 1) != 0 ? CUBE_HALF_EDGE : -CUBE_HALF_EDGE,
-            (index & 2) != 0 ? CUBE_HALF_EDGE : -CUBE_HALF_EDGE,
-            (index & 4) != 0 ? CUBE_HALF_EDGE : -CUBE_HALF_EDGE, 1.0};
+    const ModelBox box = modelBox(viewState.model);
+    return {(index & 1) != 0 ? box.high[0] : box.low[0],
+            (index & 2) != 0 ? box.high[1] : box.low[1],
+            (index & 4) != 0 ? box.high[2] : box.low[2], 1.0};
 }
 
 bool probedStages(PointStages& stages) {
@@ -110,8 +110,9 @@ void describeProbe(NumbersText& text) {
     const Homogeneous& o = stages.object;
     const Homogeneous& e = stages.eye;
     const Homogeneous& c = stages.clip;
-    addNumbersLine(text, true, "probe: corner %d of %d, k for the next", explainState.probe + 1,
-                   PROBE_CORNER_COUNT);
+    addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next", explainState.probe + 1,
+                   PROBE_CORNER_COUNT,
+                   viewState.model == ModelKind::CubeAndAxes ? "" : " of the box");
     addNumbersLine(text, false, "object (%.4g, %.4g, %.4g)", o.x, o.y, o.z);
     addNumbersLine(text, false, "eye    (%.4g, %.4g, %.4g)", e.x, e.y, e.z);
     addNumbersLine(text, false, "clip   (%.4g, %.4g, %.4g, w %.4g)", c.x, c.y, c.z, c.w);

@@ -683,3 +683,24 @@ TEST(ExplainEndToEnd, WithoutTheOptionCKMAndWChangeNoPixelAndPrintNothing) {
     EXPECT_EQ(differingPixels(viewer.capture(), before), 0);
     EXPECT_EQ(viewer.output(), "");
 }
+
+TEST(ExplainEndToEnd, MChangesTheModelInEveryWindowAndFivePressesBringTheCubeBack) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage main = viewer.capture();
+    const WindowImage outside = viewer.capture(run.outside);
+    const WindowImage clip = viewer.capture(run.clip);
+    viewer.pressKey(XK_m, false, run.numbers);
+    EXPECT_GT(differingPixels(viewer.waitForChange(main), main), 0) << "main window";
+    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0)
+        << "outside window";
+    EXPECT_GT(differingPixels(viewer.waitForChange(clip, 5000, run.clip), clip), 0)
+        << "clip-space window";
+    for (int press = 1; press < 5; ++press) {
+        viewer.pressKey(XK_m, false, press % 2 == 0 ? run.clip : viewer.window());
+    }
+    EXPECT_TRUE(viewer.waitForImage(main)) << "five presses, the cube again";
+    EXPECT_TRUE(viewer.waitForImage(outside, 5000, run.outside));
+    EXPECT_EQ(viewer.output(), "");
+}

@@ -1264,3 +1264,69 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
         EXPECT_EQ(values[36], viewState.lightingOn != 0 ? 1.0 : 0.0);
     }
 }
+
+TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDrawn) {
+    ASSERT_EQ(viewState.model, ModelKind::CubeAndAxes);
+    std::vector<std::vector<Rgb>> pictures;
+    for (int press = 0; press < MODEL_KIND_COUNT; ++press) {
+        const ModelKind model = viewState.model;
+        SCOPED_TRACE("model " + std::to_string(static_cast<int>(model)));
+        EXPECT_EQ(viewState.gridOn, model == ModelKind::Grid ? 1 : 0);
+        loadCameraSetup(0);
+        viewState.lightingOn = 1;
+        drawFrame();
+        const std::vector<Rgb> first = readBackBuffer(200, 200);
+        for (const auto& earlier : pictures) {
+            EXPECT_NE(earlier, first) << "two models draw the same picture";
+        }
+        pictures.push_back(first);
+        // Seen along z, x and y, so that the box's rectangle in the window is one of its faces.
+        const float turns[3][2] = {{0.0f, 0.0f}, {0.0f, 90.0f}, {90.0f, 0.0f}};
+        for (const auto& turn : turns) {
+            viewState.angleX = turn[0];
+            viewState.angleY = turn[1];
+            drawFrame();
+            const std::vector<Rgb> pixels = readBackBuffer(200, 200);
+            // Every lit pixel of the shape (the axes are flat colours) falls inside the rectangle
+            // the probe's eight corners span in the window.
+            double low[2] = {1e9, 1e9};
+            double high[2] = {-1e9, -1e9};
+            for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+                explainState.probe = corner;
+                PointStages stages;
+                ASSERT_TRUE(probedStages(stages));
+                for (int axis = 0; axis < 2; ++axis) {
+                    low[axis] = std::min(low[axis], stages.window[axis]);
+                    high[axis] = std::max(high[axis], stages.window[axis]);
+                }
+            }
+            int lit = 0;
+            int outside = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 200; ++x) {
+                    if (!isLitPurple(pixels[static_cast<size_t>(y) * 200 + x]) ||
+                        pixels[static_cast<size_t>(y) * 200 + x] == Rgb{153, 153, 153}) {
+                        continue;
+                    }
+                    ++lit;
+                    if (x + 0.5 < low[0] - 1.0 || x + 0.5 > high[0] + 1.0 ||
+                        y + 0.5 < low[1] - 1.0 || y + 0.5 > high[1] + 1.0) {
+                        ++outside;
+                    }
+                }
+            }
+            if (model != ModelKind::Grid && model != ModelKind::NearlyCoplanarSquares) {
+                EXPECT_GT(lit, 50) << "the lit shape was not found";
+            }
+            EXPECT_EQ(outside, 0) << "turned " << turn[0] << " about x and " << turn[1]
+                                  << " about y: of " << lit << " lit pixels, box from (" << low[0]
+                                  << ", " << low[1] << ") to (" << high[0] << ", " << high[1]
+                                  << ")";
+        }
+        EXPECT_NO_GL_ERROR();
+        onExplainKeyboard('m', 0, 0);
+    }
+    EXPECT_EQ(viewState.model, ModelKind::CubeAndAxes) << "five presses come back to the cube";
+    EXPECT_EQ(viewState.gridOn, 0);
+    explainState.probe = -1;
+}
