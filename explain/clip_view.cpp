@@ -257,9 +257,9 @@ void drawProbeInStage(ClipStage stage) {
 // The stage's name, what it shows, and, for a parallel projection, that w stays 1.
 void drawStageText(ClipStage stage, const CameraSetup& issued) {
     static constexpr const char* TITLES[CLIP_STAGE_COUNT][2] = {
-        {"eye space: model and viewing volume", "dashed: what the window clips"},
-        {"clip space: before the divide by w", "inside: -w <= x, y, z <= w"},
-        {"device coordinates: divided by w", "box -1 to 1: what the window shows"},
+        {"eye space, viewing volume", "dashed: clipped away"},
+        {"clip space, before the divide", "inside: -w <= x,y,z <= w"},
+        {"device coords: divided by w", "box -1 to 1: what shows"},
     };
     const int index = static_cast<int>(stage);
     glColor4fv(colorHeadingText);

@@ -397,6 +397,10 @@ void onNumbersMouse(int button, int state, int x, int y) {
         editing.dragged = -1;
         return;
     }
+    if (button != GLUT_LEFT_BUTTON && state == GLUT_DOWN && editing.dragged >= 0 &&
+        !leftButtonHeld()) {
+        editing.dragged = -1;  // another button with the left one up: a lost release's drag
+    }
     forwardMouse(button, state, x, y);
 }
 
@@ -419,4 +423,13 @@ void onNumbersPassiveMotion(int x, int y) {
     explainState.editing.dragged = -1;  // no button is held: any drag here is over
     hover(fieldUnder(x, y));
     forwardPassiveMotion(x, y);
+}
+
+void onNumbersEntry(int state) {
+    // A field drag goes on past the window's edges: the button's release ends it, or, if that
+    // is lost, the next move with no button or another button's press.
+    if (state == GLUT_LEFT) {
+        hover(-1);  // no field is under a pointer that has gone
+    }
+    forwardEntry(state);
 }

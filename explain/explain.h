@@ -69,6 +69,11 @@ inline constexpr int CLIP_STAGE_COUNT = 3;
 // the eight corners and then off; a click near a corner in the main window picks it.
 inline constexpr int PROBE_CORNER_COUNT = 8;
 
+// The numbers window's height without the probe's lines: 21 lines of text.
+inline constexpr int NUMBERS_BASE_HEIGHT = 330;
+// Its height while the probe's seven lines are shown too.
+inline constexpr int NUMBERS_PROBE_HEIGHT = 435;
+
 // The explaining windows (GLUT ids; 0 for a window not open or closed) and the outside camera.
 struct ExplainState {
     int mainWindow = 0;
@@ -79,9 +84,9 @@ struct ExplainState {
     int outsideHeight = 400;
     int numbersWidth = 780;  // the longest call, 69 characters, and beside the lines below it
                              // the depth plot
-    int numbersHeight = 435;
-    int clipWidth = 400;
-    int clipHeight = 400;
+    int numbersHeight = NUMBERS_BASE_HEIGHT;  // taller while the probe's lines need it
+    int clipWidth = 300;
+    int clipHeight = 300;
     OutsideOrbit orbit{};
     OutsideFraming framing = OutsideFraming::EyeNearAndModel;
     CameraEditing editing{};
@@ -195,6 +200,8 @@ void onExplainSpecialKey(int key, int x, int y);
 void onNumbersMouse(int button, int state, int x, int y);
 void onNumbersMotion(int x, int y);
 void onNumbersPassiveMotion(int x, int y);
+// The pointer entered or left the numbers window: the highlight goes with it.
+void onNumbersEntry(int state);
 // The numbers window's last layout, where its pointer finds the fields.
 extern NumbersText numbersShown;
 
@@ -216,21 +223,17 @@ void explainViewsFollow();
 // so they follow the keys even while the main window is hidden and draws nothing.
 void explainViewsRedraw();
 
-// Where the explaining windows open: to the right of the main window at its largest (its first
-// size or the largest preset), the numbers below the outside view, and the clip-space view
-// below the main window; where the screen is too narrow for that, in a row below it; and
-// always on the screen.
+// Where the explaining windows open, in the order they are made (the outside view, the
+// numbers, then the clip-space view): each to the right of the main window at its largest (its
+// first size or the largest preset), the later ones below the earlier ones; those that do not fit
+// there in a row below the main window; always on the screen, and apart wherever the screen has
+// room.
 inline constexpr int EXPLAIN_GAP = 50;
-struct ExplainPlacement {
-    int outsideX = 0;
-    int outsideY = 0;
-    int numbersX = 0;
-    int numbersY = 0;
-    int clipX = 0;
-    int clipY = 0;
-};
-ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSize& largestPreset,
-                                     const WindowSize& screen);
+inline constexpr int EXPLAIN_SMALL_GAP = 30;  // where the screen has no room for the wider one
+inline constexpr int EXPLAIN_WINDOW_COUNT = 3;
+void placeWindowsBeside(const WindowPlacement& main, const WindowSize& largestPreset,
+                        const WindowSize& screen, const WindowSize sizes[], int count,
+                        WindowPlacement placed[]);
 
 // The matrices OpenGL holds while the main window draws its model with this camera: the
 // projection and the model-view matrix with the eye placement and the model transform. Made

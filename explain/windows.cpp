@@ -55,12 +55,17 @@ void startExplainViews() {
     glutMouseFunc(onMainMouse);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCloseFunc(onMainClosed);
-    const ExplainPlacement placement =
-        placeExplainWindows(firstWindowPlacement, largestPresetSize(),
-                            {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)});
+    const WindowSize sizes[EXPLAIN_WINDOW_COUNT] = {
+        {explainState.outsideWidth, explainState.outsideHeight},
+        {explainState.numbersWidth, explainState.numbersHeight},
+        {explainState.clipWidth, explainState.clipHeight}};
+    WindowPlacement placed[EXPLAIN_WINDOW_COUNT];
+    placeWindowsBeside(firstWindowPlacement, largestPresetSize(),
+                       {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)}, sizes,
+                       EXPLAIN_WINDOW_COUNT, placed);
 
     glutInitWindowSize(explainState.outsideWidth, explainState.outsideHeight);
-    glutInitWindowPosition(placement.outsideX, placement.outsideY);
+    glutInitWindowPosition(placed[0].x, placed[0].y);
     explainState.outsideWindow = glutCreateWindow("Toravel OpenGL: outside");
     watchWindow(false);
     initLighting();
@@ -77,7 +82,7 @@ void startExplainViews() {
     glutWindowStatusFunc(onOutsideWindowStatus);
 
     glutInitWindowSize(explainState.numbersWidth, explainState.numbersHeight);
-    glutInitWindowPosition(placement.numbersX, placement.numbersY);
+    glutInitWindowPosition(placed[1].x, placed[1].y);
     explainState.numbersWindow = glutCreateWindow("Toravel OpenGL: numbers");
     watchWindow(false);
     glutDisplayFunc(onNumbersDisplay);
@@ -88,11 +93,11 @@ void startExplainViews() {
     glutMotionFunc(onNumbersMotion);
     glutPassiveMotionFunc(onNumbersPassiveMotion);
     glutCloseFunc(onExplainWindowClosed);
-    glutEntryFunc(forwardEntry);
+    glutEntryFunc(onNumbersEntry);
     glutWindowStatusFunc(forwardWindowStatus);
 
     glutInitWindowSize(explainState.clipWidth, explainState.clipHeight);
-    glutInitWindowPosition(placement.clipX, placement.clipY);
+    glutInitWindowPosition(placed[2].x, placed[2].y);
     explainState.clipWindow = glutCreateWindow("Toravel OpenGL: clip space");
     watchWindow(false);
     glutDisplayFunc(onClipDisplay);
@@ -284,49 +289,97 @@ void forwardWindowStatus(int state) {
     onMainWindow([&] { onWindowStatus(state); });
 }
 
-ExplainPlacement placeExplainWindows(const WindowPlacement& main, const WindowSize& largestPreset,
-                                     const WindowSize& screen) {
-    // The main window's largest extent: its first size or the largest preset, whichever is more.
-    const int mainRight = main.x + std::max(main.width, largestPreset.width);
-    const int mainBottom = main.y + std::max(main.height, largestPreset.height);
-    const WindowSize outside{explainState.outsideWidth, explainState.outsideHeight};
-    const WindowSize numbers{explainState.numbersWidth, explainState.numbersHeight};
-    const WindowSize clip{explainState.clipWidth, explainState.clipHeight};
-    ExplainPlacement placement;
-    const int columnWidth = std::max(outside.width, numbers.width);
-    if (mainRight + EXPLAIN_GAP + columnWidth <= screen.width || screen.width <= 0) {
-        // A column to the right of the main window, the numbers below the outside view, moved
-        // up as far as it needs to stay on the screen.
-        const int columnHeight = outside.height + EXPLAIN_GAP + numbers.height;
-        placement.outsideX = mainRight + EXPLAIN_GAP;
-        placement.outsideY = screen.height <= 0
-                                 ? main.y
-                                 : std::max(0, std::min(main.y, screen.height - columnHeight));
-        placement.numbersX = placement.outsideX;
-        placement.numbersY = placement.outsideY + outside.height + EXPLAIN_GAP;
-        // Below the main window, left of the column.
-        placement.clipX =
-            std::max(0, std::min(main.x, placement.outsideX - EXPLAIN_GAP - clip.width));
-        placement.clipY = mainBottom + EXPLAIN_GAP;
-    } else {
-        // A row below the main window, moved left as far as it needs to stay on the screen.
-        const int rowWidth = outside.width + EXPLAIN_GAP + numbers.width;
-        placement.outsideX = std::max(0, std::min(main.x, screen.width - rowWidth));
-        placement.outsideY = mainBottom + EXPLAIN_GAP;
-        placement.numbersX = placement.outsideX + outside.width + EXPLAIN_GAP;
-        placement.numbersY = placement.outsideY;
-        placement.clipX = placement.numbersX + numbers.width + EXPLAIN_GAP;
-        placement.clipY = placement.outsideY;
+namespace {
+
+// Lays the windows beside the main window's largest extent `main`, `gap` pixels apart: the
+// first `inColumn` in a column to its right (moved up as far as it needs to stay on the screen),
+// the others in a row below it (moved left likewise). True when every window is on the screen and
+// none covers the main window or another; an unknown screen size (0) takes any place as on it.
+bool layWindowsOut(const WindowPlacement& main, const WindowSize sizes[], int count, int inColumn,
+                   int gap, const WindowSize& screen, WindowPlacement placed[]) {
+    const int mainRight = main.x + main.width;
+    const int mainBottom = main.y + main.height;
+    int columnHeight = -gap;
+    int rowWidth = -gap;
+    for (int i = 0; i < count; ++i) {
+        (i < inColumn ? columnHeight : rowWidth) +=
+            gap + (i < inColumn ? sizes[i].height : sizes[i].width);
     }
-    // Whatever does not fit still opens on the screen.
-    auto onScreen = [](int position, int size, int screenSize) {
+    const auto within = [](int position, int size, int screenSize) {
         return screenSize <= 0 ? position : std::max(0, std::min(position, screenSize - size));
     };
-    placement.outsideX = onScreen(placement.outsideX, outside.width, screen.width);
-    placement.outsideY = onScreen(placement.outsideY, outside.height, screen.height);
-    placement.numbersX = onScreen(placement.numbersX, numbers.width, screen.width);
-    placement.numbersY = onScreen(placement.numbersY, numbers.height, screen.height);
-    placement.clipX = onScreen(placement.clipX, clip.width, screen.width);
-    placement.clipY = onScreen(placement.clipY, clip.height, screen.height);
-    return placement;
+    int columnY = within(main.y, columnHeight, screen.height);
+    int rowX = within(main.x, rowWidth, screen.width);
+    // The row goes above the main window when there is no room below it and room above.
+    int rowHeight = 0;
+    for (int i = inColumn; i < count; ++i) {
+        rowHeight = std::max(rowHeight, sizes[i].height);
+    }
+    int rowY = mainBottom + gap;
+    if (screen.height > 0 && rowY + rowHeight > screen.height && main.y - gap - rowHeight >= 0) {
+        rowY = main.y - gap - rowHeight;
+    }
+    for (int i = 0; i < count; ++i) {
+        WindowPlacement& window = placed[i];
+        window.width = sizes[i].width;
+        window.height = sizes[i].height;
+        if (i < inColumn) {
+            window.x = mainRight + gap;
+            window.y = columnY;
+            columnY += window.height + gap;
+        } else {
+            window.x = rowX;
+            window.y = rowY;
+            rowX += window.width + gap;
+        }
+    }
+    const auto overlap = [](const WindowPlacement& a, const WindowPlacement& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    };
+    for (int i = 0; i < count; ++i) {
+        const WindowPlacement& window = placed[i];
+        const bool offScreen = (screen.width > 0 && window.x + window.width > screen.width) ||
+                               (screen.height > 0 && window.y + window.height > screen.height);
+        if (offScreen || window.x < 0 || window.y < 0 || overlap(window, main)) {
+            return false;
+        }
+        for (int j = 0; j < i; ++j) {
+            if (overlap(window, placed[j])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void placeWindowsBeside(const WindowPlacement& main, const WindowSize& largestPreset,
+                        const WindowSize& screen, const WindowSize sizes[], int count,
+                        WindowPlacement placed[]) {
+    // The main window's largest extent: its first size or the largest preset, whichever is more.
+    WindowPlacement largest = main;
+    largest.width = std::max(main.width, largestPreset.width);
+    largest.height = std::max(main.height, largestPreset.height);
+    // As many windows to the right as fit, the rest below; all of them below as the last try;
+    // closer together (a title bar apart) before giving up.
+    for (const int gap : {EXPLAIN_GAP, EXPLAIN_SMALL_GAP}) {
+        for (int inColumn = count; inColumn >= 0; --inColumn) {
+            if (layWindowsOut(largest, sizes, count, inColumn, gap, screen, placed)) {
+                return;
+            }
+        }
+    }
+    // No layout keeps clear of the main window: a row below it, each window on the screen.
+    layWindowsOut(largest, sizes, count, 0, EXPLAIN_GAP, screen, placed);
+    for (int i = 0; i < count; ++i) {
+        WindowPlacement& window = placed[i];
+        if (screen.width > 0) {
+            window.x = std::max(0, std::min(window.x, screen.width - window.width));
+        }
+        if (screen.height > 0) {
+            window.y = std::max(0, std::min(window.y, screen.height - window.height));
+        }
+    }
 }

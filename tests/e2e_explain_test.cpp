@@ -531,6 +531,14 @@ TEST(ExplainEndToEnd, AFieldUnderThePointerIsHighlightedAndOnlyThen) {
 
     viewer.movePointer(5, 5, run.numbers);
     EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers));
+
+    // Straight from the field into the main window: the highlight leaves with the pointer.
+    viewer.movePointer(fieldX(14, 3), lineY(1), run.numbers);
+    const WindowImage lit = viewer.waitForChange(away, 5000, run.numbers);
+    EXPECT_GT(inkOf(lit, isHovered).count, 100);
+    viewer.movePointer(100, 100);
+    EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers))
+        << "the field stays highlighted after the pointer left the numbers window";
 }
 
 TEST(ExplainEndToEnd, TheClipSpaceWindowOpensApartFromTheOthersAndTheMainWindowsPlace) {
@@ -538,8 +546,8 @@ TEST(ExplainEndToEnd, TheClipSpaceWindowOpensApartFromTheOthersAndTheMainWindows
     ASSERT_TRUE(run.started()) << "clip-space window " << run.clip;
     const WindowGeometry clip = run.viewer.geometry(run.clip);
     const WindowGeometry largestMain{50, 50, 400, 300};
-    EXPECT_EQ(clip.width, 400);
-    EXPECT_EQ(clip.height, 400);
+    EXPECT_EQ(clip.width, 300);
+    EXPECT_EQ(clip.height, 300);
     for (const WindowGeometry& other :
          {largestMain, run.viewer.geometry(run.outside), run.viewer.geometry(run.numbers)}) {
         EXPECT_FALSE(overlap(clip, other)) << describe(clip) << " and " << describe(other);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/gl_test_support.h"
 #include "support/viewer_process.h"
@@ -267,7 +268,11 @@ TEST(WindowSystemEndToEnd, ALostReleaseEndsTheDragWithOrWithoutAMoveAfterIt) {
         const WindowImage before = viewer.capture(window);
         ASSERT_GT(before.width, 0) << what;
 
-        for (const unsigned int button : {Button3, Button2}) {
+        // In the outside window the right button pans by design; the middle one does nothing.
+        const std::vector<unsigned int> buttons = c.explain
+                                                      ? std::vector<unsigned int>{Button2}
+                                                      : std::vector<unsigned int>{Button3, Button2};
+        for (const unsigned int button : buttons) {
             viewer.pressButton(button);
             viewer.movePointer(140, 120, window);
             viewer.movePointer(150, 150, window);

@@ -3,6 +3,7 @@
 // main window's frame, and where the outside view puts the viewing volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1329,4 +1330,86 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
     EXPECT_EQ(viewState.model, ModelKind::CubeAndAxes) << "five presses come back to the cube";
     EXPECT_EQ(viewState.gridOn, 0);
     explainState.probe = -1;
+}
+
+TEST(ExplainPlacement, WindowsOpenRightOfOrBelowTheMainWindowAtItsLargestAndOnTheScreen) {
+    // The explaining windows' sizes, as the program makes them: outside 400 by 400, numbers
+    // 720 by 330. The main window at its largest is its first size or the 400 by 300 preset.
+    const WindowSize sizes[2] = {{400, 400}, {720, 330}};
+    const struct {
+        const char* name;
+        WindowPlacement main;
+        WindowSize screen;
+        int outsideX, outsideY, numbersX, numbersY;  // -1: anywhere on the screen
+    } cases[] = {
+        // Right of x 450, 50 apart, the numbers under the outside view.
+        {"default", {50, 50, 200, 200}, {1280, 1024}, 500, 50, 500, 500},
+        // No column of 720 fits right of x 650, nor a row of 400 below y 650: the outside view
+        // goes right and the numbers below, 30 apart (680 + 330 = 1010 on a 1024 screen).
+        {"600x600+50+50", {50, 50, 600, 600}, {1280, 1024}, 680, 50, 50, 680},
+        // Nothing fits right of x 1300: a row below y 400, moved left to end at 1280.
+        {"+900+100", {900, 100, 200, 200}, {1280, 1024}, 110, 450, 560, 450},
+        // The column of 400 + 50 + 330 moved up to end at the screen's bottom.
+        {"300x200+0+824", {0, 824, 300, 200}, {1280, 1024}, 450, 244, 450, 694},
+        {"small screen", {50, 50, 200, 200}, {800, 600}, -1, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        WindowPlacement placed[2];
+        placeWindowsBeside(c.main, largestPresetSize(), c.screen, sizes, 2, placed);
+        if (c.outsideX >= 0) {
+            EXPECT_EQ(placed[0].x, c.outsideX) << c.name << ": outside x";
+            EXPECT_EQ(placed[0].y, c.outsideY) << c.name << ": outside y";
+            EXPECT_EQ(placed[1].x, c.numbersX) << c.name << ": numbers x";
+            EXPECT_EQ(placed[1].y, c.numbersY) << c.name << ": numbers y";
+        }
+        for (int i = 0; i < 2; ++i) {
+            const WindowPlacement& w = placed[i];
+            EXPECT_EQ(w.width, sizes[i].width) << c.name;
+            EXPECT_GE(w.x, 0) << c.name;
+            EXPECT_GE(w.y, 0) << c.name;
+            EXPECT_LE(w.x + w.width, c.screen.width) << c.name << ": x " << w.x;
+            EXPECT_LE(w.y + w.height, c.screen.height) << c.name << ": y " << w.y;
+        }
+    }
+}
+
+TEST(ExplainPlacement, TheClipSpaceWindowFindsAPlaceApartFromTheMainWindowAndTheOthers) {
+    // The three windows as the program opens them: outside, numbers (at the height without the
+    // probe's lines) and clip space.
+    const WindowSize sizes[EXPLAIN_WINDOW_COUNT] = {
+        {400, 400}, {780, NUMBERS_BASE_HEIGHT}, {300, 300}};
+    const struct {
+        const char* name;
+        WindowPlacement main;
+    } cases[] = {
+        {"default", {50, 50, 200, 200}},
+        {"600x600+50+50", {50, 50, 600, 600}},
+        // No room below: the clip-space window goes above the main window.
+        {"300x200+0-0", {0, 824, 300, 200}},
+    };
+    const WindowSize screen{1280, 1024};
+    for (const auto& c : cases) {
+        WindowPlacement placed[EXPLAIN_WINDOW_COUNT];
+        placeWindowsBeside(c.main, largestPresetSize(), screen, sizes, EXPLAIN_WINDOW_COUNT,
+                           placed);
+        const WindowPlacement largest{c.main.x, c.main.y, std::max(c.main.width, 400),
+                                      std::max(c.main.height, 300)};
+        auto overlap = [](const WindowPlacement& a, const WindowPlacement& b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                   b.y < a.y + a.height;
+        };
+        for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+            const WindowPlacement& w = placed[i];
+            const std::string where = std::string(c.name) + ", window " + std::to_string(i) +
+                                      " at " + std::to_string(w.x) + ", " + std::to_string(w.y);
+            EXPECT_FALSE(overlap(w, largest)) << where;
+            EXPECT_GE(w.x, 0) << where;
+            EXPECT_GE(w.y, 0) << where;
+            EXPECT_LE(w.x + w.width, screen.width) << where;
+            EXPECT_LE(w.y + w.height, screen.height) << where;
+            for (int j = 0; j < i; ++j) {
+                EXPECT_FALSE(overlap(w, placed[j])) << where << " covers window " << j;
+            }
+        }
+    }
 }

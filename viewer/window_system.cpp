@@ -54,7 +54,6 @@ constexpr int WATCHED_WINDOW_COUNT = 4;
 WatchedWindow watchedWindows[WATCHED_WINDOW_COUNT];
 
 Display* display = nullptr;
-XErrorHandler previousErrorHandler = nullptr;
 using EventConverter = Bool (*)(Display*, XEvent*, xEvent*);
 EventConverter previousDestroyConverter = nullptr;
 EventConverter previousConfigureConverter = nullptr;
@@ -237,7 +236,7 @@ void watchDisplay() {
     if (!XQueryExtension(display, "GLX", &opcode, &firstEvent, &glxFirstError)) {
         glxFirstError = -1;
     }
-    previousErrorHandler = XSetErrorHandler(onXError);
+    XSetErrorHandler(onXError);
     previousDestroyConverter = XESetWireToEvent(display, DestroyNotify, onDestroyNotifyRead);
     previousConfigureConverter = XESetWireToEvent(display, ConfigureNotify, onConfigureNotifyRead);
     for (const int type :
@@ -247,7 +246,6 @@ void watchDisplay() {
     }
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    glGetError();  // a driver that does not know the query leaves the X limit
     for (int i = 0; i < 2; ++i) {
         if (viewport[i] > 0) {
             drawableLimit[i] = std::min(drawableLimit[i], static_cast<int>(viewport[i]));
