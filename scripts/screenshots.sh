@@ -182,7 +182,7 @@ window=$(find_window "Toravel OpenGL") && numbers=$(find_window "Toravel OpenGL:
 }
 # The depth plot: the right part of the numbers window, below its first lines.
 save_depth_plot() {
-    convert "$scratch/now.png" -crop 210x355+570+80 +repage "$output/explain-depth-$1.png"
+    convert "$scratch/now.png" -crop 210x250+570+80 +repage "$output/explain-depth-$1.png"
     echo "  $output/explain-depth-$1.png"
 }
 wait_for_new_picture none "$clip"
