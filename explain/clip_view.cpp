@@ -78,13 +78,14 @@ int modelEdges(ModelEdge edges[MAX_MODEL_EDGES]) {
             break;
         case ModelKind::NearlyCoplanarSquares:
             for (int square = 0; square < 2; ++square) {
-                const double shift = square * SQUARES_SHIFT;
+                // Each square's edge: the box's width less the second one's shift.
+                const double edge = box.high[0] - box.low[0] - SQUARES_SHIFT;
+                const double from = box.low[0] + square * SQUARES_SHIFT;
                 const double z = -square * SQUARES_DEPTH_GAP;
-                const Homogeneous corners[4] = {
-                    {box.low[0] + shift, box.low[1] + shift, z, 1.0},
-                    {box.low[0] + shift + 1.3, box.low[1] + shift, z, 1.0},
-                    {box.low[0] + shift + 1.3, box.low[1] + shift + 1.3, z, 1.0},
-                    {box.low[0] + shift, box.low[1] + shift + 1.3, z, 1.0}};
+                const Homogeneous corners[4] = {{from, from, z, 1.0},
+                                                {from + edge, from, z, 1.0},
+                                                {from + edge, from + edge, z, 1.0},
+                                                {from, from + edge, z, 1.0}};
                 for (int side = 0; side < 4; ++side) {
                     edges[count++] = {corners[side], corners[(side + 1) % 4], colorModel};
                 }

@@ -1175,13 +1175,16 @@ std::vector<double> runPrintedCode(const std::string& code, int width, int heigh
                  "    return glGetError() == GL_NO_ERROR ? 0 : 3;\n}\n",
                  code.c_str(), width, height);
     std::fclose(file);
-    const std::string compile = std::string(TORAVEL_TEST_C_COMPILER) + " -std=c99 -Wall -Werror " +
+    // The compiler and the program run without the sanitizer runtime a sanitized test run
+    // preloads: they are not the code under test.
+    const std::string plain = "env -u LD_PRELOAD ";
+    const std::string compile = plain + TORAVEL_TEST_C_COMPILER + " -std=c99 -Wall -Werror " +
                                 source + " -o " + program + " -lglut -lGLU -lGL";
     if (std::system(compile.c_str()) != 0) {
         ADD_FAILURE() << "the printed code does not compile:\n" << code;
         return {};
     }
-    FILE* run = popen(program.c_str(), "r");
+    FILE* run = popen((plain + program).c_str(), "r");
     if (run == nullptr) {
         return {};
     }
