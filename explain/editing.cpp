@@ -304,6 +304,26 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
                 glutPostWindowRedisplay(explainState.outsideWindow);
             }
             return;
+        case 'c':
+            explainState.clipStage = static_cast<ClipStage>(
+                (static_cast<int>(explainState.clipStage) + 1) % CLIP_STAGE_COUNT);
+            if (explainState.clipWindow != 0) {
+                glutPostWindowRedisplay(explainState.clipWindow);
+            }
+            return;
+        case 'k':
+            stepProbe();
+            return;
+        case 'w':
+            printFrameCode();
+            return;
+        case 'm':
+            // The next model; the grid is the axes' own, drawn while `gridOn` is set.
+            viewState.model =
+                static_cast<ModelKind>((static_cast<int>(viewState.model) + 1) % MODEL_KIND_COUNT);
+            viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
+            cameraChanged();
+            return;
         case KEY_SPACE:
             // The next set-up comes with its own values: the edits are forgotten.
             editing = CameraEditing{};
@@ -319,6 +339,9 @@ void onExplainSpecialKey(int key, int x, int y) {
         restorePreset();
         if (glutGetWindow() == explainState.outsideWindow) {
             explainState.orbit = OutsideOrbit{};
+        }
+        if (glutGetWindow() == explainState.clipWindow) {
+            explainState.clipOrbit = OutsideOrbit{};
         }
         cameraChanged();
         return;

@@ -5,6 +5,7 @@
 // to the viewer.
 #pragma once
 
+#include "clipmath/clip_math.h"
 #include "textoverlay/textoverlay.h"
 #include "viewer/viewer.h"
 
@@ -58,18 +59,40 @@ struct NumbersFieldPlace {
     int length = 0;
 };
 
+// What the clip-space window shows: the model in the main eye's coordinates with the viewing
+// volume, in clip coordinates with the w of each corner, or in normalised device coordinates
+// after the divide by w. `c` goes on to the next.
+enum class ClipStage { EyeSpace, ClipSpace, DeviceCoordinates };
+inline constexpr int CLIP_STAGE_COUNT = 3;
+
+// The vertex probe: the corner of the model's box it shows, -1 for none. `k` steps through
+// the eight corners and then off; a click near a corner in the main window picks it.
+inline constexpr int PROBE_CORNER_COUNT = 8;
+
+// The numbers window's height without the probe's lines: 21 lines of text.
+inline constexpr int NUMBERS_BASE_HEIGHT = 330;
+// Its height while the probe's seven lines are shown too.
+inline constexpr int NUMBERS_PROBE_HEIGHT = 435;
+
 // The explaining windows (GLUT ids; 0 for a window not open or closed) and the outside camera.
 struct ExplainState {
     int mainWindow = 0;
     int outsideWindow = 0;
     int numbersWindow = 0;
+    int clipWindow = 0;
     int outsideWidth = 400;  // the windows' sizes as GLUT last reported them
     int outsideHeight = 400;
-    int numbersWidth = 720;  // the longest call, 69 characters, and the widest matrix rows
-    int numbersHeight = 330;
+    int numbersWidth = 780;  // the longest call, 69 characters, and beside the lines below it
+                             // the depth plot
+    int numbersHeight = NUMBERS_BASE_HEIGHT;  // taller while the probe's lines need it
+    int clipWidth = 300;
+    int clipHeight = 300;
     OutsideOrbit orbit{};
     OutsideFraming framing = OutsideFraming::EyeNearAndModel;
     CameraEditing editing{};
+    OutsideOrbit clipOrbit{};
+    ClipStage clipStage = ClipStage::ClipSpace;
+    int probe = -1;
 };
 
 extern ExplainState explainState;
@@ -112,6 +135,7 @@ struct OutsideCamera {
     double target[3] = {};
     double up[3] = {0.0, 1.0, 0.0};
     double fieldOfView = 40.0;
+    double distance = 0.0;  // from the eye to the target
     double zNear = 0.1;
     double zFar = 100.0;
 };
@@ -121,13 +145,17 @@ struct OutsideCamera {
 OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
                             OutsideFraming framing, double aspect);
 
+// Draws the viewing volume's lines in the main eye's coordinates: the near and far rectangles
+// and the edges between them (and from the eye to the near corners for a perspective).
+void drawViewingVolume(const CameraSetup& setup);
+
 // The viewing volume's eight corners in the main eye's coordinates: the near rectangle (lower
 // left, lower right, upper right, upper left), then the far rectangle in the same order.
 void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]);
 
 // The numbers window's text: one item a line. A line may begin with one symbol drawn with
 // FONT_GREEK (0 for none), followed by its text in FONT_NORMAL.
-inline constexpr int NUMBERS_LINE_COUNT = 21;
+inline constexpr int NUMBERS_LINE_COUNT = 28;
 inline constexpr int NUMBERS_LINE_SIZE = 96;
 struct NumbersLine {
     char greekSymbol = 0;
@@ -141,6 +169,10 @@ struct NumbersText {
     NumbersFieldPlace fields[CAMERA_FIELD_MAX];  // in the order of `cameraFields`
     int fieldCount = 0;
 };
+
+// Adds a line to the numbers window's text, formatted like printf.
+NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // Editing the camera (editing.cpp)
 
@@ -191,16 +223,39 @@ void explainViewsFollow();
 // so they follow the keys even while the main window is hidden and draws nothing.
 void explainViewsRedraw();
 
-// Where the explaining windows open, in the order they are made (the outside view, then the
-// numbers): each to the right of the main window at its largest (its first size or the
-// largest preset), the later ones below the earlier ones; those that do not fit there in a row
-// below the main window; always on the screen, and apart wherever the screen has room.
+// Where the explaining windows open, in the order they are made (the outside view, the
+// numbers, then the clip-space view): each to the right of the main window at its largest (its
+// first size or the largest preset), the later ones below the earlier ones; those that do not fit
+// there in a row below the main window; always on the screen, and apart wherever the screen has
+// room.
 inline constexpr int EXPLAIN_GAP = 50;
 inline constexpr int EXPLAIN_SMALL_GAP = 30;  // where the screen has no room for the wider one
-inline constexpr int EXPLAIN_WINDOW_COUNT = 2;
+inline constexpr int EXPLAIN_WINDOW_COUNT = 3;
 void placeWindowsBeside(const WindowPlacement& main, const WindowSize& largestPreset,
                         const WindowSize& screen, const WindowSize sizes[], int count,
                         WindowPlacement placed[]);
+
+// The matrices OpenGL holds while the main window draws its model with this camera: the
+// projection and the model-view matrix with the eye placement and the model transform. Made
+// by the frame's own calls on the current context's matrices, which are put back.
+void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]);
+// The main window's viewport as its frame sets it.
+ViewportRect frameViewport();
+
+// The window that orbits a camera of its own and is current (the outside view or the
+// clip-space view): its orbit, its size and the camera it draws with for that size.
+struct OrbitWindow {
+    OutsideOrbit* orbit = nullptr;
+    int width = 0;
+    int height = 0;
+};
+OrbitWindow currentOrbitWindow();
+OutsideCamera currentOrbitCamera(double aspect);
+// Places an orbit camera around the box from `low` to `high`: the box's bounding sphere fills
+// the narrower angle of view at the orbit's zoom, from the orbit's direction, moved by its pan.
+// The near and far planes hold the sphere.
+OutsideCamera orbitCameraAround(const double low[3], const double high[3],
+                                const OutsideOrbit& orbit, double aspect);
 
 // Moves the outside camera and the point it looks at by window pixels (right, up).
 void panOutsideView(double right, double up);
@@ -208,15 +263,55 @@ void panOutsideView(double right, double up);
 // window position (x, y) (origin at the top left) where it is.
 void zoomOutsideView(int zoomSteps, int x, int y);
 
-// Draws the outside view or the numbers into the current window's back buffer.
+// Draws the outside view, the numbers or the clip-space view into the current window's back
+// buffer.
 void drawOutsideView();
 void drawNumbersView();
+void drawClipView();
+// The depth-precision plot in the numbers window's panel, right of the lines after the call:
+// window depth against the distance from the eye between near and far, for the main window's
+// projection, with the model's depth span and the distance that uses half the depth range.
+void drawDepthPlot(int width, int height);
+inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
+inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
+// The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
+OutsideCamera clipViewCamera(double aspect);
+
+// The frame as code (frame_code.cpp)
+
+// Writes the calls that make the main window's current frame, as C code that compiles as a
+// function body: the viewport, the projection, the model-view calls and the lighting switch,
+// numbers as %.9g writes them in the C locale. Returns the length written.
+int formatFrameCode(char* text, int size);
+// w: prints that code on standard output.
+void printFrameCode();
+
+// The vertex probe (probe.cpp)
+
+// A corner of the box around the model (the cube: its eight corners), in model coordinates:
+// bit 0 of `index` picks +x, bit 1 +y, bit 2 +z.
+Homogeneous probeCorner(int index);
+// The probed corner at every stage of the main window's frame; false when the probe is off.
+bool probedStages(PointStages& stages);
+// The probe's lines in the numbers window.
+void describeProbe(NumbersText& text);
+// Draws the probe's mark at a point of the current frame, over everything.
+void drawProbeMark(const Homogeneous& at);
+// The main window's mouse with the explaining views: a left click near a corner picks it for
+// the probe; the button then goes to the viewer as before.
+void onMainMouse(int button, int state, int x, int y);
+// The main window's frame with the explaining views: the probe's mark over the viewer's frame.
+void drawMainOverlay();
+// k: the probe goes on to the next corner, or off after the last.
+void stepProbe();
 
 // Callbacks of the explaining windows.
 void onOutsideDisplay();
 void onNumbersDisplay();
 void onOutsideReshape(int width, int height);
 void onNumbersReshape(int width, int height);
+void onClipDisplay();
+void onClipReshape(int width, int height);
 void onOutsideMouse(int button, int state, int x, int y);
 void onOutsideMotion(int x, int y);
 void onOutsideWheel(int wheel, int direction, int x, int y);

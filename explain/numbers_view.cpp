@@ -60,27 +60,6 @@ void appendField(NumbersText& text, NumbersLine& line, double value) {
     text.fieldCount = std::min(text.fieldCount + 1, CAMERA_FIELD_MAX);
 }
 
-// The matrices OpenGL holds while the main window draws its model, made here by the frame's
-// own calls on this context's matrices, which are put back afterwards.
-void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    {  // this window's projection
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        {  // this window's model-view matrix
-            applyCameraSetup(camera);
-            applyModelTransform();
-            glGetDoublev(GL_PROJECTION_MATRIX, projection);
-            glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        }
-        glPopMatrix();  // this window's model-view matrix
-        glMatrixMode(GL_PROJECTION);
-    }
-    glPopMatrix();  // this window's projection
-    glMatrixMode(GL_MODELVIEW);
-}
-
 // Each entry with a space before it, so that no two entries run together however wide.
 void addMatrix(NumbersText& text, const char* name, const double matrix[16]) {
     addLine(text, true, 0, "%s", name);
@@ -111,6 +90,34 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
 }
 
 }  // namespace
+
+void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    {  // this window's projection
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        {  // this window's model-view matrix
+            applyCameraSetup(camera);
+            applyModelTransform();
+            glGetDoublev(GL_PROJECTION_MATRIX, projection);
+            glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        }
+        glPopMatrix();  // this window's model-view matrix
+        glMatrixMode(GL_PROJECTION);
+    }
+    glPopMatrix();  // this window's projection
+    glMatrixMode(GL_MODELVIEW);
+}
+
+NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format, ...) {
+    NumbersLine& line = addLine(text, heading, 0, "%s", "");
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line.text, sizeof line.text, format, arguments);
+    va_end(arguments);
+    return line;
+}
 
 void describeMainFrame(NumbersText& text) {
     text.count = 0;
@@ -174,6 +181,7 @@ void describeMainFrame(NumbersText& text) {
     addLine(text, false, 0, "turns %.1f about x, %.1f about y", viewState.angleX, viewState.angleY);
     addLine(text, false, 0, "scale %.4g", viewState.scale);
     addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
+    describeProbe(text);
 }
 
 namespace {
@@ -260,4 +268,5 @@ void drawNumbersView() {
         drawString(x, baseline, line.text, TEXTOVERLAY_FONT_NORMAL);
     }
     drawFields(text, height, false);
+    drawDepthPlot(width, height);
 }

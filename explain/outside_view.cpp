@@ -34,7 +34,17 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
     centre[0] = t.x;
     centre[1] = t.y;
     centre[2] = static_cast<double>(t.z) - camera.eyeDistance;
-    radius = MODEL_RADIUS * viewState.scale;
+    // The cube and its labelled axes reach MODEL_RADIUS; a larger model reaches its box's
+    // farthest corner.
+    const ModelBox box = modelBox(viewState.model);
+    double farthest = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = (corner & 1) != 0 ? box.high[0] : box.low[0];
+        const double y = (corner & 2) != 0 ? box.high[1] : box.low[1];
+        const double z = (corner & 4) != 0 ? box.high[2] : box.low[2];
+        farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
+    }
+    radius = std::max(MODEL_RADIUS, farthest) * viewState.scale;
 }
 
 // The camera's axes: towards the viewer from the point looked at, to the right, and up.
@@ -301,6 +311,47 @@ void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]) {
     }
 }
 
+void drawViewingVolume(const CameraSetup& setup) {
+    double corners[8][3];
+    viewingVolumeCorners(setup, corners);
+    drawVolume(setup, corners);
+}
+
+OutsideCamera orbitCameraAround(const double low[3], const double high[3],
+                                const OutsideOrbit& orbit, double aspect) {
+    OutsideCamera camera;
+    double radius = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        camera.target[axis] = (low[axis] + high[axis]) / 2.0 + orbit.pan[axis];
+        radius += (high[axis] - low[axis]) * (high[axis] - low[axis]) / 4.0;
+    }
+    radius = std::sqrt(radius);
+    // The sphere around the box fills the narrower of the two angles of view.
+    const double halfAngle = std::atan(std::tan(radians(camera.fieldOfView / 2.0)) *
+                                       std::min(1.0, aspect > 0.0 ? aspect : 1.0));
+    const double distance =
+        std::pow(ZOOM_STEP, orbit.zoomSteps) * radius / std::sin(halfAngle) * 1.05;
+    double back[3];
+    double right[3];
+    double up[3];
+    orbitAxes(orbit, back, right, up);
+    for (int axis = 0; axis < 3; ++axis) {
+        camera.eye[axis] = camera.target[axis] + distance * back[axis];
+        camera.up[axis] = up[axis];
+    }
+    camera.distance = distance;
+    // The pan may move the sphere off the line of sight: its reach counts from the eye.
+    double offset = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double d = (low[axis] + high[axis]) / 2.0 - camera.eye[axis];
+        offset += d * d;
+    }
+    offset = std::sqrt(offset);
+    camera.zFar = (offset + radius) * 1.01 + 0.01;
+    camera.zNear = std::max((offset - radius) * 0.99 - 0.01, camera.zFar * 1.0e-5);
+    return camera;
+}
+
 OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
                             OutsideFraming framing, double aspect) {
     double corners[8][3];
@@ -325,26 +376,12 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
         high[axis] = std::max(high[axis], centre[axis] + modelRadius);
     }
 
-    OutsideCamera camera;
-    double radius = 0.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        camera.target[axis] = (low[axis] + high[axis]) / 2.0 + orbit.pan[axis];
-        radius += (high[axis] - low[axis]) * (high[axis] - low[axis]) / 4.0;
-    }
-    radius = std::sqrt(radius);
-    // The sphere around the box fills the narrower of the two angles of view.
-    const double halfAngle = std::atan(std::tan(radians(camera.fieldOfView / 2.0)) *
-                                       std::min(1.0, aspect > 0.0 ? aspect : 1.0));
-    const double distance =
-        std::pow(ZOOM_STEP, orbit.zoomSteps) * radius / std::sin(halfAngle) * 1.05;
+    OutsideCamera camera = orbitCameraAround(low, high, orbit, aspect);
     double back[3];
     double right[3];
     double up[3];
     orbitAxes(orbit, back, right, up);
-    for (int axis = 0; axis < 3; ++axis) {
-        camera.eye[axis] = camera.target[axis] + distance * back[axis];
-        camera.up[axis] = up[axis];
-    }
+    const double distance = camera.distance;
 
     // Near and far planes around everything drawn: the whole volume, the eye and the model.
     double nearest = distance;
@@ -397,6 +434,15 @@ void drawOutsideView() {
     // plane behind the eye (orthographic only) gives a tenth of the volume's depth instead.
     const double eyeToNear = setup.zNear > 0.0 ? setup.zNear : 0.1 * (setup.zFar - setup.zNear);
     drawEye(0.2 * eyeToNear);
+    if (explainState.probe >= 0) {
+        glPushMatrix();
+        {  // the model's frame, for the probe's mark
+            applyEyePlacement(setup);
+            applyModelTransform();
+            drawProbeMark(probeCorner(explainState.probe));
+        }
+        glPopMatrix();  // the main eye's coordinates
+    }
 
     // The labels keep away from the model's picture, the window's edges and one another.
     double centre[3];
@@ -436,16 +482,14 @@ struct OutsideFrame {
 };
 
 OutsideFrame outsideFrame() {
-    const CameraSetup setup =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    const int width = std::max(1, explainState.outsideWidth);
-    const int height = std::max(1, explainState.outsideHeight);
+    const OrbitWindow window = currentOrbitWindow();
+    const int width = std::max(1, window.width);
+    const int height = std::max(1, window.height);
     OutsideFrame frame;
     frame.aspect = static_cast<double>(width) / height;
-    const OutsideCamera camera =
-        outsideCamera(setup, explainState.orbit, explainState.framing, frame.aspect);
+    const OutsideCamera camera = currentOrbitCamera(frame.aspect);
     double back[3];
-    orbitAxes(explainState.orbit, back, frame.right, frame.up);
+    orbitAxes(*window.orbit, back, frame.right, frame.up);
     const double distance =
         std::sqrt((camera.eye[0] - camera.target[0]) * (camera.eye[0] - camera.target[0]) +
                   (camera.eye[1] - camera.target[1]) * (camera.eye[1] - camera.target[1]) +
@@ -458,24 +502,34 @@ OutsideFrame outsideFrame() {
 
 void panOutsideView(double right, double up) {
     const OutsideFrame frame = outsideFrame();
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     for (int axis = 0; axis < 3; ++axis) {
-        explainState.orbit.pan[axis] +=
-            (right * frame.right[axis] + up * frame.up[axis]) * frame.pixel;
+        orbit.pan[axis] += (right * frame.right[axis] + up * frame.up[axis]) * frame.pixel;
     }
 }
 
 void zoomOutsideView(int zoomSteps, int x, int y) {
     const OutsideFrame frame = outsideFrame();
-    OutsideOrbit& orbit = explainState.orbit;
+    const OrbitWindow window = currentOrbitWindow();
+    OutsideOrbit& orbit = *window.orbit;
     // The pointer's offset from the window's centre, in pixels right and up; the point there,
     // at the depth of the point looked at, stays under the pointer when the distance shrinks
     // by `ratio` and the point looked at moves toward it by 1 - ratio of that offset.
-    const double right = x - explainState.outsideWidth / 2.0;
-    const double up = explainState.outsideHeight / 2.0 - y;
+    const double right = x - window.width / 2.0;
+    const double up = window.height / 2.0 - y;
     const double ratio = std::pow(ZOOM_STEP, zoomSteps - orbit.zoomSteps);
     orbit.zoomSteps = zoomSteps;
     for (int axis = 0; axis < 3; ++axis) {
         orbit.pan[axis] +=
             (1.0 - ratio) * (right * frame.right[axis] + up * frame.up[axis]) * frame.pixel;
     }
+}
+
+OutsideCamera currentOrbitCamera(double aspect) {
+    if (explainState.clipWindow != 0 && glutGetWindow() == explainState.clipWindow) {
+        return clipViewCamera(aspect);
+    }
+    const CameraSetup setup =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    return outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
 }

@@ -20,6 +20,7 @@ struct DrawnSize {
 DrawnSize mainDrawn;
 DrawnSize outsideDrawn;
 DrawnSize numbersDrawn;
+DrawnSize clipDrawn;
 
 // Called after a window's frame. With several windows drawing in turn, Mesa's software
 // renderer can present the first frame after a resize at the window's old size; one more
@@ -55,11 +56,13 @@ void startExplainViews() {
     explainState.mainWindow = glutGetWindow();
     glutKeyboardFunc(onExplainKeyboard);
     glutSpecialFunc(onExplainSpecialKey);
+    glutMouseFunc(onMainMouse);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCloseFunc(onMainClosed);
     const WindowSize sizes[EXPLAIN_WINDOW_COUNT] = {
         {explainState.outsideWidth, explainState.outsideHeight},
-        {explainState.numbersWidth, explainState.numbersHeight}};
+        {explainState.numbersWidth, explainState.numbersHeight},
+        {explainState.clipWidth, explainState.clipHeight}};
     WindowPlacement placed[EXPLAIN_WINDOW_COUNT];
     placeWindowsBeside(firstWindowPlacement, largestPresetSize(),
                        {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)}, sizes,
@@ -97,7 +100,31 @@ void startExplainViews() {
     glutEntryFunc(onNumbersEntry);
     glutWindowStatusFunc(forwardWindowStatus);
 
+    glutInitWindowSize(explainState.clipWidth, explainState.clipHeight);
+    glutInitWindowPosition(placed[2].x, placed[2].y);
+    explainState.clipWindow = glutCreateWindow("Toravel OpenGL: clip space");
+    watchWindow(false);
+    glutDisplayFunc(onClipDisplay);
+    glutReshapeFunc(onClipReshape);
+    glutKeyboardFunc(onExplainKeyboard);
+    glutSpecialFunc(onExplainSpecialKey);
+    // The same orbit, zoom and pan as the outside view, on an orbit of its own.
+    glutMouseFunc(onOutsideMouse);
+    glutMotionFunc(onOutsideMotion);
+    glutPassiveMotionFunc(onOutsidePassiveMotion);
+    glutMouseWheelFunc(onOutsideWheel);
+    glutCloseFunc(onExplainWindowClosed);
+    glutEntryFunc(onOutsideEntry);
+    glutWindowStatusFunc(onOutsideWindowStatus);
+
     glutSetWindow(explainState.mainWindow);
+}
+
+OrbitWindow currentOrbitWindow() {
+    if (explainState.clipWindow != 0 && glutGetWindow() == explainState.clipWindow) {
+        return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
+    }
+    return {&explainState.orbit, explainState.outsideWidth, explainState.outsideHeight};
 }
 
 void explainViewsFollow() {
@@ -112,6 +139,9 @@ void explainViewsRedraw() {
     }
     if (explainState.numbersWindow != 0) {
         glutPostWindowRedisplay(explainState.numbersWindow);
+    }
+    if (explainState.clipWindow != 0) {
+        glutPostWindowRedisplay(explainState.clipWindow);
     }
 }
 
@@ -129,6 +159,18 @@ void onNumbersDisplay() {
                               explainState.numbersHeight, numbersDrawn);
 }
 
+void onClipDisplay() {
+    drawClipView();
+    glutSwapBuffers();
+    redrawOnceMoreAfterResize(explainState.clipWindow, explainState.clipWidth,
+                              explainState.clipHeight, clipDrawn);
+}
+
+void onClipReshape(int width, int height) {
+    explainState.clipWidth = width;
+    explainState.clipHeight = height;
+}
+
 void onOutsideReshape(int width, int height) {
     explainState.outsideWidth = width;
     explainState.outsideHeight = height;
@@ -140,7 +182,7 @@ void onNumbersReshape(int width, int height) {
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {
-    OutsideOrbit& orbit = explainState.orbit;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     if (button != GLUT_LEFT_BUTTON && state == GLUT_DOWN && orbit.turn.dragging != 0 &&
         !leftButtonHeld()) {
         orbit.turn.dragging = 0;  // another button with the left one up: a lost release's orbit
@@ -157,7 +199,7 @@ void onOutsideMouse(int button, int state, int x, int y) {
 }
 
 void onOutsideMotion(int x, int y) {
-    OutsideOrbit& orbit = explainState.orbit;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     double dx = 0.0;
     double dy = 0.0;
     if (followDrag(orbit.turn.dragging, orbit.turn.lastX, orbit.turn.lastY, x, y, dx, dy)) {
@@ -177,7 +219,7 @@ void onOutsideMotion(int x, int y) {
 
 void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
     // Rolling away from the user moves the camera nearer, toward the point under the pointer.
-    OutsideOrbit& orbit = explainState.orbit;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     const int steps =
         std::clamp(orbit.zoomSteps + (direction > 0 ? -1 : 1), ZOOM_STEPS_IN, ZOOM_STEPS_OUT);
     if (steps == orbit.zoomSteps) {
@@ -188,22 +230,24 @@ void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
 }
 
 void onOutsidePassiveMotion(int x, int y) {
-    explainState.orbit.turn.dragging = 0;  // no button is held: any drag here is over
-    explainState.orbit.move.dragging = 0;
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    orbit.turn.dragging = 0;  // no button is held: any drag here is over
+    orbit.move.dragging = 0;
     forwardPassiveMotion(x, y);
 }
 
 void onOutsideEntry(int /*state*/) {
     if (!leftButtonHeld()) {
-        explainState.orbit.turn.dragging = 0;  // a release may have happened out of sight
+        currentOrbitWindow().orbit->turn.dragging = 0;  // a release may have happened out of sight
     }
 }
 
 void onOutsideWindowStatus(int state) {
     if (state == GLUT_HIDDEN) {
         // The release of a drag may never arrive now.
-        explainState.orbit.turn.dragging = 0;
-        explainState.orbit.move.dragging = 0;
+        OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+        orbit.turn.dragging = 0;
+        orbit.move.dragging = 0;
     }
 }
 
@@ -215,6 +259,9 @@ void onExplainWindowClosed() {
     }
     if (closed == explainState.numbersWindow) {
         explainState.numbersWindow = 0;
+    }
+    if (closed == explainState.clipWindow) {
+        explainState.clipWindow = 0;
     }
 }
 
@@ -267,6 +314,15 @@ bool layWindowsOut(const WindowPlacement& main, const WindowSize sizes[], int co
     };
     int columnY = within(main.y, columnHeight, screen.height);
     int rowX = within(main.x, rowWidth, screen.width);
+    // The row goes above the main window when there is no room below it and room above.
+    int rowHeight = 0;
+    for (int i = inColumn; i < count; ++i) {
+        rowHeight = std::max(rowHeight, sizes[i].height);
+    }
+    int rowY = mainBottom + gap;
+    if (screen.height > 0 && rowY + rowHeight > screen.height && main.y - gap - rowHeight >= 0) {
+        rowY = main.y - gap - rowHeight;
+    }
     for (int i = 0; i < count; ++i) {
         WindowPlacement& window = placed[i];
         window.width = sizes[i].width;
@@ -277,7 +333,7 @@ bool layWindowsOut(const WindowPlacement& main, const WindowSize sizes[], int co
             columnY += window.height + gap;
         } else {
             window.x = rowX;
-            window.y = mainBottom + gap;
+            window.y = rowY;
             rowX += window.width + gap;
         }
     }

@@ -16,12 +16,15 @@ Shows a lit wire cube with its labelled X, Y and Z axes through seven camera set
 compare an orthographic projection with frustum and perspective projections.
 
 Options:
-  --explain          open two more windows: the scene seen from outside with the eye and
+  --explain          open three more windows: the scene seen from outside with the eye and
                      the viewing volume (a left drag there orbits its camera, a right drag
-                     pans it, the wheel zooms toward the pointer, Home puts it back), and
-                     the numbers behind the picture: the projection call, both matrices,
-                     the model's move, turns and scale. The keys work in every window, and
-                     the call can be changed (see below).
+                     pans it, the wheel zooms toward the pointer, Home puts it back), the
+                     numbers behind the picture: the projection call, both matrices, the
+                     model's move, turns and scale, a probed corner at every stage and the
+                     depth-precision plot; and the clip space: the model as the projection
+                     puts it, in eye space, clip space or after the divide by w (its camera
+                     moves like the outside one). The keys work in every window, and the
+                     call can be changed (see below).
   --help             print this help and exit
   --version          print the version and exit
   -display DISPLAY   the X display to open (GLUT's own option; also -geometry, -direct,
@@ -59,6 +62,15 @@ Changing the projection (with --explain only, in any of the three windows):
   Bounds: near >= 0.01 (frustum, perspective), far >= near + 0.01, right >= left + 0.01,
   top >= bottom + 0.01, fovy 1 to 179, aspect 0.01 to 100, the rest within 10000 of 0;
   a step stops at a bound and the field turns red, so no call is ever invalid.
+
+What the projection does (with --explain only, in any window):
+  c                  the clip-space window's next stage: eye space, clip space (the w of
+                     each corner shown), normalised device coordinates
+  k                  probe the next corner of the model's box (eight), then none; a left
+                     click near a corner in the main window probes it
+  m                  the next model: cube and axes, a row of cubes, the XY grid, a teapot,
+                     two nearly coplanar squares
+  w                  print the current frame's OpenGL calls as C code on standard output
 
 Camera set-ups (space steps through them):
 )";

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         startExplainViews();
         glutDisplayFunc(onDisplayExplained);
         viewStateFollower = explainViewsRedraw;
+        frameOverlay = drawMainOverlay;
     }
     glutMainLoop();
     return 0;

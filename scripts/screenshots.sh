@@ -3,7 +3,9 @@
 # virtual X server, drives it with real key presses and saves one PNG per camera set-up, one
 # with lighting off and one for each stretched window size; then runs it with --explain and
 # saves its outside and numbers windows for set-ups 0, 3 and 6 and the 400 by 150 window, with
-# the stretch fixed there, and an edited asymmetric frustum.
+# the stretch fixed there, and an edited asymmetric frustum; then the clip-space window in its
+# three stages for set-ups 0, 3 and 6, the depth plot for set-ups 1, 3 and 5, the probe on a
+# corner, and each model.
 #     scripts/screenshots.sh [output-folder]      (default: docs/)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -168,4 +170,74 @@ sleep 0.5
 save_explained asymmetric
 wait_for_new_picture none "$window"
 save explain-main-asymmetric
+quit_viewer
+
+# What the projection does: the clip-space window, the depth plot, the probe and the models.
+"$viewer" --explain "${plain_words[@]}" >"$scratch/viewer.out" &
+viewer_pid=$!
+window=$(find_window "Toravel OpenGL") && numbers=$(find_window "Toravel OpenGL: numbers") &&
+    clip=$(find_window "Toravel OpenGL: clip space") || {
+    echo "error: the explaining windows did not appear" >&2
+    exit 1
+}
+# The depth plot: the right part of the numbers window, below its first lines.
+save_depth_plot() {
+    convert "$scratch/now.png" -crop 210x250+570+80 +repage "$output/explain-depth-$1.png"
+    echo "  $output/explain-depth-$1.png"
+}
+wait_for_new_picture none "$clip"
+mode=0
+for target in 0 1 3 5 6; do
+    while [ "$mode" -lt "$target" ]; do
+        clip_hash=$last_hash
+        press space
+        wait_for_new_picture "$clip_hash" "$clip"
+        mode=$((mode + 1))
+    done
+    case $target in
+        1 | 3 | 5)
+            wait_for_new_picture none "$numbers"
+            save_depth_plot "$target"
+            ;;
+    esac
+    case $target in
+        0 | 3 | 6)
+            # Clip space first, then c: device coordinates, eye space, and clip space again.
+            wait_for_new_picture none "$clip"
+            for stage in clip device eye; do
+                save "explain-clip-$target-$stage"
+                clip_hash=$last_hash
+                press c
+                wait_for_new_picture "$clip_hash" "$clip"
+            done
+            ;;
+    esac
+done
+
+# Set-up 3 again (the seventh space shows set-up 0) and the probe on the cube's corner
+# (+x, +y, +z), the eighth.
+for _ in 1 2 3 4; do
+    press space
+done
+for _ in 1 2 3 4 5 6 7 8; do
+    press k
+done
+sleep 0.5
+wait_for_new_picture none "$window"
+save explain-probe-main
+wait_for_new_picture none "$numbers"
+save explain-probe-numbers
+wait_for_new_picture none "$clip"
+save explain-probe-clip
+press k
+
+# Each model, in the main and the clip-space window.
+for model in 1 2 3 4; do
+    clip_hash=$last_hash
+    press m
+    wait_for_new_picture "$clip_hash" "$clip"
+    save "explain-model-$model-clip"
+    wait_for_new_picture none "$window"
+    save "explain-model-$model-main"
+done
 quit_viewer

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,22 +21,26 @@ namespace {
 
 constexpr const char* OUTSIDE_TITLE = "Toravel OpenGL: outside";
 constexpr const char* NUMBERS_TITLE = "Toravel OpenGL: numbers";
+constexpr const char* CLIP_TITLE = "Toravel OpenGL: clip space";
 
 // The viewer started with --explain, and its two explaining windows once they show a frame.
 struct ExplainedViewer {
     ViewerProcess viewer{{"--explain"}};
     Window outside = 0;
     Window numbers = 0;
+    Window clip = 0;
 
     ExplainedViewer() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((outside == 0 || numbers == 0) && std::chrono::steady_clock::now() < deadline) {
+        while ((outside == 0 || numbers == 0 || clip == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
             outside = viewer.findWindow(OUTSIDE_TITLE);
             numbers = viewer.findWindow(NUMBERS_TITLE);
+            clip = viewer.findWindow(CLIP_TITLE);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        // Ready once both show their background in a corner.
-        for (const Window window : {outside, numbers}) {
+        // Ready once each shows its background in a corner.
+        for (const Window window : {outside, numbers, clip}) {
             viewer.waitForPicture(
                 [](const WindowImage& image) {
                     return image.width > 0 && !(image.at(0, 0) == Rgb{}) &&
@@ -48,7 +53,7 @@ struct ExplainedViewer {
     }
 
     bool started() const {
-        return viewer.started() && outside != 0 && numbers != 0;
+        return viewer.started() && outside != 0 && numbers != 0 && clip != 0;
     }
 };
 
@@ -534,4 +539,176 @@ TEST(ExplainEndToEnd, AFieldUnderThePointerIsHighlightedAndOnlyThen) {
     viewer.movePointer(100, 100);
     EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers))
         << "the field stays highlighted after the pointer left the numbers window";
+}
+
+TEST(ExplainEndToEnd, TheClipSpaceWindowOpensApartFromTheOthersAndTheMainWindowsPlace) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started()) << "clip-space window " << run.clip;
+    const WindowGeometry clip = run.viewer.geometry(run.clip);
+    const WindowGeometry largestMain{50, 50, 400, 300};
+    EXPECT_EQ(clip.width, 300);
+    EXPECT_EQ(clip.height, 300);
+    for (const WindowGeometry& other :
+         {largestMain, run.viewer.geometry(run.outside), run.viewer.geometry(run.numbers)}) {
+        EXPECT_FALSE(overlap(clip, other)) << describe(clip) << " and " << describe(other);
+    }
+    EXPECT_EQ(run.viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, CInAnyWindowCyclesTheClipSpaceStagesAndNothingElse) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage main = viewer.capture();
+    const WindowImage outside = viewer.capture(run.outside);
+    const WindowImage first = viewer.capture(run.clip);
+    viewer.pressKey(XK_c);
+    const WindowImage second = viewer.waitForChange(first, 5000, run.clip);
+    EXPECT_GT(differingPixels(second, first), 0) << "c in the main window";
+    viewer.pressKey(XK_c, false, run.numbers);
+    const WindowImage third = viewer.waitForChange(second, 5000, run.clip);
+    EXPECT_GT(differingPixels(third, second), 0) << "c in the numbers window";
+    EXPECT_GT(differingPixels(third, first), 0);
+    viewer.pressKey(XK_c, false, run.clip);
+    EXPECT_TRUE(viewer.waitForImage(first, 5000, run.clip)) << "three stages, then the first";
+    EXPECT_EQ(differingPixels(viewer.capture(), main), 0);
+    EXPECT_EQ(differingPixels(viewer.capture(run.outside), outside), 0);
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, TheClipSpaceWindowOrbitsZoomsAndResetsOnItsOwn) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage main = viewer.capture();
+    const WindowImage outside = viewer.capture(run.outside);
+    const WindowImage clip = viewer.capture(run.clip);
+    viewer.movePointer(200, 200, run.clip);
+    viewer.pressButton(Button1);
+    viewer.movePointer(260, 230, run.clip);
+    viewer.releaseButton(Button1);
+    const WindowImage turned = viewer.waitForChange(clip, 5000, run.clip);
+    EXPECT_GT(differingPixels(turned, clip), 0) << "the left drag did not orbit";
+    viewer.movePointer(100, 120, run.clip);
+    viewer.pressButton(Button4);
+    viewer.releaseButton(Button4);
+    EXPECT_GT(differingPixels(viewer.waitForChange(turned, 5000, run.clip), turned), 0)
+        << "the wheel did not zoom";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(differingPixels(viewer.capture(), main), 0) << "the model turned";
+    EXPECT_EQ(differingPixels(viewer.capture(run.outside), outside), 0)
+        << "the outside orbit moved";
+    viewer.pressKey(XK_Home, false, run.clip);
+    EXPECT_TRUE(viewer.waitForImage(clip, 5000, run.clip)) << "Home did not bring the orbit back";
+}
+
+namespace {
+
+constexpr Rgb PROBE_MARK{255, 115, 0};
+
+// The middle of the probe's mark in a picture (X's rows, top first), or (-1, -1).
+std::pair<double, double> markCentre(const WindowImage& image) {
+    double sumX = 0.0;
+    double sumY = 0.0;
+    int count = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (nearColour(image.at(x, y), PROBE_MARK, 2)) {
+                sumX += x + 0.5;
+                sumY += y + 0.5;
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? std::pair{-1.0, -1.0} : std::pair{sumX / count, sumY / count};
+}
+
+// Where set-up 0 puts a corner of the cube in the 200 by 200 window at start-up, counted from
+// the top left: glOrtho(-1.2, 1.2, ...) after the turns of 20 degrees about x and -35 about y.
+std::pair<double, double> setup0Corner(int index) {
+    const double a = 20.0 * 3.14159265358979323846 / 180.0;
+    const double b = -35.0 * 3.14159265358979323846 / 180.0;
+    const double x = (index & 1) ? 0.65 : -0.65;
+    const double y = (index & 2) ? 0.65 : -0.65;
+    const double z = (index & 4) ? 0.65 : -0.65;
+    // Turned about y, then about x.
+    const double x1 = std::cos(b) * x + std::sin(b) * z;
+    const double z1 = -std::sin(b) * x + std::cos(b) * z;
+    const double y2 = std::cos(a) * y - std::sin(a) * z1;
+    return {(x1 / 1.2 + 1.0) * 100.0, 200.0 - (y2 / 1.2 + 1.0) * 100.0};
+}
+
+}  // namespace
+
+TEST(ExplainEndToEnd, KAndAClickNearACornerMarkItInTheMainWindowWhereTheArithmeticPutsIt) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage before = viewer.capture();
+    ASSERT_EQ(markCentre(before).first, -1.0) << "no probe at start-up";
+    viewer.pressKey(XK_k, false, run.numbers);
+    const auto atFirst = markCentre(viewer.waitForChange(before));
+    const auto expectedFirst = setup0Corner(0);
+    EXPECT_NEAR(atFirst.first, expectedFirst.first, 1.0);
+    EXPECT_NEAR(atFirst.second, expectedFirst.second, 1.0);
+
+    // A click three pixels off corner 6 picks it, and the drag it starts turns nothing.
+    const auto corner6 = setup0Corner(6);
+    const WindowImage marked = viewer.capture();
+    viewer.movePointer(static_cast<int>(corner6.first) + 3, static_cast<int>(corner6.second));
+    viewer.pressButton(Button1);
+    viewer.releaseButton(Button1);
+    const auto atClicked = markCentre(viewer.waitForChange(marked));
+    EXPECT_NEAR(atClicked.first, corner6.first, 1.0);
+    EXPECT_NEAR(atClicked.second, corner6.second, 1.0);
+
+    // Two presses from corner 6: corner 7, then off.
+    for (int i = 0; i < 2; ++i) {
+        viewer.pressKey(XK_k, false, run.clip);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(viewer.waitForImage(before)) << "after the last corner the probe is off";
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, WithoutTheOptionCKMAndWChangeNoPixelAndPrintNothing) {
+    ViewerProcess viewer;
+    ASSERT_TRUE(viewer.started());
+    viewer.pressKey(XK_space);
+    viewer.pressKey(XK_space);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const WindowImage before = viewer.capture();
+    for (const unsigned long key : {XK_c, XK_k, XK_m, XK_w}) {
+        viewer.pressKey(key);
+        viewer.pressKey(key, true);
+    }
+    // A click on a corner with the left button picks nothing either.
+    const auto corner = setup0Corner(6);
+    viewer.movePointer(static_cast<int>(corner.first), static_cast<int>(corner.second));
+    viewer.pressButton(Button1);
+    viewer.releaseButton(Button1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(differingPixels(viewer.capture(), before), 0);
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, MChangesTheModelInEveryWindowAndFivePressesBringTheCubeBack) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage main = viewer.capture();
+    const WindowImage outside = viewer.capture(run.outside);
+    const WindowImage clip = viewer.capture(run.clip);
+    viewer.pressKey(XK_m, false, run.numbers);
+    EXPECT_GT(differingPixels(viewer.waitForChange(main), main), 0) << "main window";
+    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0)
+        << "outside window";
+    EXPECT_GT(differingPixels(viewer.waitForChange(clip, 5000, run.clip), clip), 0)
+        << "clip-space window";
+    for (int press = 1; press < 5; ++press) {
+        viewer.pressKey(XK_m, false, press % 2 == 0 ? run.clip : viewer.window());
+    }
+    EXPECT_TRUE(viewer.waitForImage(main)) << "five presses, the cube again";
+    EXPECT_TRUE(viewer.waitForImage(outside, 5000, run.outside));
+    EXPECT_EQ(viewer.output(), "");
 }

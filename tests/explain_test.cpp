@@ -45,6 +45,9 @@ protected:
         explainState.orbit = OutsideOrbit{};
         explainState.framing = OutsideFraming::EyeNearAndModel;
         explainState.editing = CameraEditing{};
+        explainState.clipOrbit = OutsideOrbit{};
+        explainState.clipStage = ClipStage::ClipSpace;
+        explainState.probe = -1;
     }
 
     void TearDown() override {
@@ -917,6 +920,421 @@ TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
     EXPECT_EQ(sizeBefore.height, windowSize.height);
 }
 
+namespace {
+
+// The cube's corner that the probe numbers `index`: bit 0 +x, bit 1 +y, bit 2 +z.
+Point3 cubeCorner(int index) {
+    return {(index & 1) ? 0.65 : -0.65, (index & 2) ? 0.65 : -0.65, (index & 4) ? 0.65 : -0.65};
+}
+
+// The projection of a camera row, from the textbook formulas.
+Matrix projectionOf(const CameraSetup& camera) {
+    switch (camera.projection) {
+        case Projection::Orthographic:
+            return orthographicMatrix(camera.left, camera.right, camera.bottom, camera.top,
+                                      camera.zNear, camera.zFar);
+        case Projection::Frustum:
+            return frustumMatrix(camera.left, camera.right, camera.bottom, camera.top, camera.zNear,
+                                 camera.zFar);
+        case Projection::Perspective:
+            return perspectiveMatrix(camera.fieldOfView, camera.aspect, camera.zNear, camera.zFar);
+    }
+    return {};
+}
+
+// The model-view matrix of the frame: the eye placement, then the model's move, turns and scale.
+Matrix modelviewOf(const ViewState& view) {
+    const Matrix placed = multiply(
+        translationMatrix(view.translation.x, view.translation.y,
+                          view.translation.z - static_cast<double>(view.camera.eyeDistance)),
+        rotationMatrix(view.angleX, 0));
+    return multiply(multiply(placed, rotationMatrix(view.angleY, 1)), scaleMatrix(view.scale));
+}
+
+// The line of the numbers window that starts with `start`, or "".
+std::string numbersLine(const NumbersText& text, const std::string& start) {
+    const int line = lineStarting(text, start);
+    return line < 0 ? std::string() : std::string(text.lines[line].text);
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes) {
+    std::vector<std::pair<std::string, CameraSetup>> cameras;
+    for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+        cameras.emplace_back("set-up " + std::to_string(mode), cameraSetups[mode]);
+    }
+    cameras.emplace_back(
+        "edited asymmetric frustum",
+        CameraSetup{Projection::Frustum, -0.2, 0.5, -0.1, 0.4, 0.0, 0.0, 1.0, 20.0, 4.0f});
+    for (const auto& [name, camera] : cameras) {
+        viewState.camera = camera;
+        const Matrix projection = projectionOf(camera);
+        const Matrix modelview = modelviewOf(viewState);
+        for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+            SCOPED_TRACE(name + ", corner " + std::to_string(corner));
+            explainState.probe = corner;
+            const Point3 p = cubeCorner(corner);
+            const auto eye = transform(modelview, {p.x, p.y, p.z, 1.0});
+            const auto clip = transform(projection, eye);
+            const WindowPoint window = projectToWindow(projection, modelview, {0, 0, 200, 200}, p);
+            PointStages stages;
+            ASSERT_TRUE(probedStages(stages));
+            // OpenGL keeps its matrices in single precision.
+            EXPECT_NEAR(stages.object.x, p.x, 1e-12);
+            EXPECT_NEAR(stages.eye.x, eye[0], 1e-5);
+            EXPECT_NEAR(stages.eye.y, eye[1], 1e-5);
+            EXPECT_NEAR(stages.eye.z, eye[2], 1e-5);
+            EXPECT_NEAR(stages.clip.x, clip[0], 1e-5);
+            EXPECT_NEAR(stages.clip.y, clip[1], 1e-5);
+            EXPECT_NEAR(stages.clip.z, clip[2], 1e-5);
+            EXPECT_NEAR(stages.clip.w, clip[3], 1e-5);
+            EXPECT_NEAR(stages.device[0], clip[0] / clip[3], 1e-5);
+            EXPECT_NEAR(stages.device[1], clip[1] / clip[3], 1e-5);
+            EXPECT_NEAR(stages.device[2], clip[2] / clip[3], 1e-5);
+            EXPECT_NEAR(stages.window[0], window.x, 1e-3);
+            EXPECT_NEAR(stages.window[1], window.y, 1e-3);
+            EXPECT_NEAR(stages.window[2], window.depth, 1e-5);
+            EXPECT_EQ(stages.outsideVolume, !window.insideClipVolume);
+            EXPECT_FALSE(stages.behindEye);
+            // The numbers window prints the same window position.
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "window x %.2f px, y %.2f px", window.x,
+                          window.y);
+            EXPECT_EQ(numbersLine(numbers(), "window x").rfind(expected, 0), 0u)
+                << numbersLine(numbers(), "window x") << " against " << expected;
+        }
+    }
+    explainState.probe = -1;
+}
+
+TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
+    const struct {
+        const char* name;
+        int mode;
+        Vector3 move;
+        bool behind;  // which state the test looks for; its arithmetic says which corners
+        const char* label;
+    } cases[] = {
+        {"set-up 5, the model moved 2.2 toward the eye",
+         5,
+         {0.0f, 0.0f, 2.2f},
+         true,
+         "behind the eye"},
+        {"set-up 0, the model moved 1 to the right",
+         0,
+         {1.0f, 0.0f, 0.0f},
+         false,
+         "outside the volume"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(c.mode);
+        viewState.translation = c.move;
+        const Matrix projection = projectionOf(viewState.camera);
+        const Matrix modelview = modelviewOf(viewState);
+        int found = 0;
+        for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+            const Point3 p = cubeCorner(corner);
+            const auto clip = transform(projection, transform(modelview, {p.x, p.y, p.z, 1.0}));
+            const bool behind = clip[3] <= 0.0;
+            const bool outside = behind || std::abs(clip[0]) > clip[3] ||
+                                 std::abs(clip[1]) > clip[3] || std::abs(clip[2]) > clip[3];
+            explainState.probe = corner;
+            PointStages stages;
+            ASSERT_TRUE(probedStages(stages));
+            EXPECT_EQ(stages.behindEye, behind) << "corner " << corner << ", w " << clip[3];
+            EXPECT_EQ(stages.outsideVolume, outside) << "corner " << corner;
+            const NumbersText text = numbers();
+            bool labelled = false;
+            for (int i = 0; i < text.count; ++i) {
+                labelled = labelled || std::strstr(text.lines[i].text, c.label) != nullptr;
+            }
+            const bool wanted = c.behind ? behind : outside;
+            EXPECT_EQ(labelled, wanted) << "corner " << corner;
+            found += wanted ? 1 : 0;
+        }
+        EXPECT_GT(found, 0) << "the case must put a corner there";
+        EXPECT_LT(found, PROBE_CORNER_COUNT) << "and keep another out of it";
+    }
+    explainState.probe = -1;
+}
+
+TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
+    const Rgb mark{255, 115, 0};
+    for (const int mode : {0, 3, 6}) {
+        for (const int corner : {0, 3, 5, 6}) {
+            SCOPED_TRACE("set-up " + std::to_string(mode) + ", corner " + std::to_string(corner));
+            loadCameraSetup(mode);
+            explainState.probe = corner;
+            drawFrame();
+            drawMainOverlay();
+            const std::vector<Rgb> pixels = readBackBuffer(200, 200);
+            double sumX = 0.0;
+            double sumY = 0.0;
+            int count = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 200; ++x) {
+                    if (nearColour(pixels[static_cast<size_t>(y) * 200 + x], mark, 2)) {
+                        sumX += x + 0.5;
+                        sumY += y + 0.5;
+                        ++count;
+                    }
+                }
+            }
+            PointStages stages;
+            ASSERT_TRUE(probedStages(stages));
+            ASSERT_GT(count, 0) << "no mark drawn";
+            EXPECT_NEAR(sumX / count, stages.window[0], 1.0);
+            EXPECT_NEAR(sumY / count, stages.window[1], 1.0);
+        }
+    }
+    explainState.probe = -1;
+}
+
+TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFollowsEdits) {
+    struct Case {
+        const char* name;
+        int mode;
+        double zNear;  // 0 keeps the set-up's own
+    };
+    const Case cases[] = {{"set-up 1", 1, 0.0},
+                          {"set-up 3", 3, 0.0},
+                          {"set-up 5", 5, 0.0},
+                          {"set-up 5, near edited to 0.05", 5, 0.05},
+                          {"set-up 0, orthographic", 0, 0.0}};
+    const Rgb curve{115, 217, 255};  // (0.45, 0.85, 1)
+    glutSetWindow(explainState.numbersWindow);
+    const int width = explainState.numbersWidth;
+    const int height = explainState.numbersHeight;
+    // The plot's area: right of the text from 580 px, below the first five lines.
+    const double x0 = 580 + 40;
+    const double x1 = width - 10 - 6;
+    const double y0 = 10 + 3 * 15;
+    const double y1 = height - 10 - 5 * 15 - 4 - 15 - 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(c.mode);
+        if (c.zNear > 0.0) {
+            viewState.camera.zNear = c.zNear;
+        }
+        const double n = viewState.camera.zNear;
+        const double f = viewState.camera.zFar;
+        // Depth 0.5 half way for a parallel projection, at 2 f n / (f + n) for a perspective.
+        const double half = c.mode == 0 ? (n + f) / 2 : 2 * f * n / (f + n);
+        drawNumbersView();
+        const std::vector<Rgb> pixels = readBackBuffer(width, height);
+        const double x = x0 + (half - n) / (f - n) * (x1 - x0);
+        const double y = y0 + 0.5 * (y1 - y0);
+        bool found = false;
+        for (int dy = -2; dy <= 2 && !found; ++dy) {
+            for (int dx = -2; dx <= 2 && !found; ++dx) {
+                const int px = static_cast<int>(x) + dx;
+                const int py = static_cast<int>(y) + dy;
+                found = nearColour(pixels[static_cast<size_t>(py) * width + px], curve, 2);
+            }
+        }
+        EXPECT_TRUE(found) << "no curve within 2 px of (" << x << ", " << y << "), distance "
+                           << half;
+        EXPECT_NO_GL_ERROR();
+    }
+    glutSetWindow(explainState.mainWindow);
+}
+
+namespace {
+
+// What a program of its own draws with the frame's printed calls: its matrices, viewport and
+// lighting, read with glGetDoublev after the calls ran in a window of the same size. Empty when
+// the code does not compile or the program fails.
+std::vector<double> runPrintedCode(const std::string& code, int width, int height,
+                                   const std::string& name) {
+    const std::string dir = TORAVEL_TEST_SCRATCH_DIR;
+    const std::string source = dir + "/" + name + ".c";
+    const std::string program = dir + "/" + name;
+    FILE* file = std::fopen(source.c_str(), "w");
+    if (file == nullptr) {
+        return {};
+    }
+    std::fprintf(file,
+                 "#include <GL/glut.h>\n#include <stdio.h>\n"
+                 "static void frame(void) {\n%s}\n"
+                 "int main(int argc, char** argv) {\n"
+                 "    glutInit(&argc, argv);\n"
+                 "    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);\n"
+                 "    glutInitWindowSize(%d, %d);\n"
+                 "    glutCreateWindow(\"printed frame\");\n"
+                 "    frame();\n"
+                 "    double m[16];\n    int v[4];\n    int i;\n"
+                 "    glGetDoublev(GL_PROJECTION_MATRIX, m);\n"
+                 "    for (i = 0; i < 16; ++i) printf(\"%%.17g\\n\", m[i]);\n"
+                 "    glGetDoublev(GL_MODELVIEW_MATRIX, m);\n"
+                 "    for (i = 0; i < 16; ++i) printf(\"%%.17g\\n\", m[i]);\n"
+                 "    glGetIntegerv(GL_VIEWPORT, v);\n"
+                 "    for (i = 0; i < 4; ++i) printf(\"%%d\\n\", v[i]);\n"
+                 "    printf(\"%%d\\n\", glIsEnabled(GL_LIGHTING) ? 1 : 0);\n"
+                 "    return glGetError() == GL_NO_ERROR ? 0 : 3;\n}\n",
+                 code.c_str(), width, height);
+    std::fclose(file);
+    // The compiler and the program run without the sanitizer runtime a sanitized test run
+    // preloads: they are not the code under test.
+    const std::string plain = "env -u LD_PRELOAD ";
+    const std::string compile = plain + TORAVEL_TEST_C_COMPILER + " -std=c99 -Wall -Werror " +
+                                source + " -o " + program + " -lglut -lGLU -lGL";
+    if (std::system(compile.c_str()) != 0) {
+        ADD_FAILURE() << "the printed code does not compile:\n" << code;
+        return {};
+    }
+    FILE* run = popen((plain + program).c_str(), "r");
+    if (run == nullptr) {
+        return {};
+    }
+    std::vector<double> values;
+    double value = 0.0;
+    while (std::fscanf(run, "%lf", &value) == 1) {
+        values.push_back(value);
+    }
+    if (pclose(run) != 0) {
+        ADD_FAILURE() << "the program with the printed code failed";
+        return {};
+    }
+    return values;
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTheirOwn) {
+    struct Case {
+        const char* name;
+        int mode;
+        int width;
+        int height;
+        bool fixStretch;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"set-up 0", 0, 200, 200, false, false},
+        {"set-up 6", 6, 200, 200, false, false},
+        {"set-up 4 at 400 by 150, stretch fixed, moved, turned, scaled, unlit", 4, 400, 150, true,
+         false},
+        {"an edited asymmetric frustum at 100 by 300, stretch fixed", 3, 100, 300, true, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(c.mode);
+        ASSERT_TRUE(resizeCurrentWindow(c.width, c.height));
+        pumpUntil([&] { return windowSize.width == c.width && windowSize.height == c.height; });
+        viewState.stretchFixed = c.fixStretch ? 1 : 0;
+        if (c.mode == 4) {
+            viewState.translation = {0.3f, -0.2f, 0.7f};
+            viewState.angleX = 47.0f;
+            viewState.angleY = -123.5f;
+            viewState.scale = 1.0f / 1.01f / 1.01f / 1.01f;
+            viewState.lightingOn = 0;
+        }
+        if (c.edited) {
+            viewState.camera.left = -0.1234;
+            viewState.camera.right = 0.777;
+            viewState.camera.bottom = -0.05;
+            viewState.camera.zNear = 1.5;
+            viewState.camera.eyeDistance = 3.75f;
+        }
+        char code[1024];
+        ASSERT_GT(formatFrameCode(code, sizeof code), 0);
+        for (const char* comma = std::strchr(code, ','); comma != nullptr;
+             comma = std::strchr(comma + 1, ',')) {
+            EXPECT_EQ(comma[1], ' ') << "a decimal comma:\n" << code;
+        }
+        const std::vector<double> values =
+            runPrintedCode(code, c.width, c.height, "printed_frame_" + std::to_string(index++));
+        ASSERT_EQ(values.size(), 37u) << code;
+        double projection[16];
+        double modelview[16];
+        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
+                                   windowSize.height),
+                      projection, modelview);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(values[i], projection[i], 1e-6 * std::max(1.0, std::abs(projection[i])))
+                << "projection entry " << i << "\n"
+                << code;
+            EXPECT_NEAR(values[16 + i], modelview[i], 1e-6 * std::max(1.0, std::abs(modelview[i])))
+                << "model-view entry " << i << "\n"
+                << code;
+        }
+        EXPECT_EQ(values[32], 0.0);
+        EXPECT_EQ(values[33], 0.0);
+        EXPECT_EQ(values[34], c.width);
+        EXPECT_EQ(values[35], c.height);
+        EXPECT_EQ(values[36], viewState.lightingOn != 0 ? 1.0 : 0.0);
+    }
+}
+
+TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDrawn) {
+    ASSERT_EQ(viewState.model, ModelKind::CubeAndAxes);
+    std::vector<std::vector<Rgb>> pictures;
+    for (int press = 0; press < MODEL_KIND_COUNT; ++press) {
+        const ModelKind model = viewState.model;
+        SCOPED_TRACE("model " + std::to_string(static_cast<int>(model)));
+        EXPECT_EQ(viewState.gridOn, model == ModelKind::Grid ? 1 : 0);
+        loadCameraSetup(0);
+        viewState.lightingOn = 1;
+        drawFrame();
+        const std::vector<Rgb> first = readBackBuffer(200, 200);
+        for (const auto& earlier : pictures) {
+            EXPECT_NE(earlier, first) << "two models draw the same picture";
+        }
+        pictures.push_back(first);
+        // Seen along z, x and y, so that the box's rectangle in the window is one of its faces.
+        const float turns[3][2] = {{0.0f, 0.0f}, {0.0f, 90.0f}, {90.0f, 0.0f}};
+        for (const auto& turn : turns) {
+            viewState.angleX = turn[0];
+            viewState.angleY = turn[1];
+            drawFrame();
+            const std::vector<Rgb> pixels = readBackBuffer(200, 200);
+            // Every lit pixel of the shape (the axes are flat colours) falls inside the rectangle
+            // the probe's eight corners span in the window.
+            double low[2] = {1e9, 1e9};
+            double high[2] = {-1e9, -1e9};
+            for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+                explainState.probe = corner;
+                PointStages stages;
+                ASSERT_TRUE(probedStages(stages));
+                for (int axis = 0; axis < 2; ++axis) {
+                    low[axis] = std::min(low[axis], stages.window[axis]);
+                    high[axis] = std::max(high[axis], stages.window[axis]);
+                }
+            }
+            int lit = 0;
+            int outside = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 200; ++x) {
+                    if (!isLitPurple(pixels[static_cast<size_t>(y) * 200 + x]) ||
+                        pixels[static_cast<size_t>(y) * 200 + x] == Rgb{153, 153, 153}) {
+                        continue;
+                    }
+                    ++lit;
+                    if (x + 0.5 < low[0] - 1.0 || x + 0.5 > high[0] + 1.0 ||
+                        y + 0.5 < low[1] - 1.0 || y + 0.5 > high[1] + 1.0) {
+                        ++outside;
+                    }
+                }
+            }
+            if (model != ModelKind::Grid && model != ModelKind::NearlyCoplanarSquares) {
+                EXPECT_GT(lit, 50) << "the lit shape was not found";
+            }
+            EXPECT_EQ(outside, 0) << "turned " << turn[0] << " about x and " << turn[1]
+                                  << " about y: of " << lit << " lit pixels, box from (" << low[0]
+                                  << ", " << low[1] << ") to (" << high[0] << ", " << high[1]
+                                  << ")";
+        }
+        EXPECT_NO_GL_ERROR();
+        onExplainKeyboard('m', 0, 0);
+    }
+    EXPECT_EQ(viewState.model, ModelKind::CubeAndAxes) << "five presses come back to the cube";
+    EXPECT_EQ(viewState.gridOn, 0);
+    explainState.probe = -1;
+}
+
 TEST(ExplainPlacement, WindowsOpenRightOfOrBelowTheMainWindowAtItsLargestAndOnTheScreen) {
     // The explaining windows' sizes, as the program makes them: outside 400 by 400, numbers
     // 720 by 330. The main window at its largest is its first size or the 400 by 300 preset.
@@ -954,6 +1372,47 @@ TEST(ExplainPlacement, WindowsOpenRightOfOrBelowTheMainWindowAtItsLargestAndOnTh
             EXPECT_GE(w.y, 0) << c.name;
             EXPECT_LE(w.x + w.width, c.screen.width) << c.name << ": x " << w.x;
             EXPECT_LE(w.y + w.height, c.screen.height) << c.name << ": y " << w.y;
+        }
+    }
+}
+
+TEST(ExplainPlacement, TheClipSpaceWindowFindsAPlaceApartFromTheMainWindowAndTheOthers) {
+    // The three windows as the program opens them: outside, numbers (at the height without the
+    // probe's lines) and clip space.
+    const WindowSize sizes[EXPLAIN_WINDOW_COUNT] = {
+        {400, 400}, {780, NUMBERS_BASE_HEIGHT}, {300, 300}};
+    const struct {
+        const char* name;
+        WindowPlacement main;
+    } cases[] = {
+        {"default", {50, 50, 200, 200}},
+        {"600x600+50+50", {50, 50, 600, 600}},
+        // No room below: the clip-space window goes above the main window.
+        {"300x200+0-0", {0, 824, 300, 200}},
+    };
+    const WindowSize screen{1280, 1024};
+    for (const auto& c : cases) {
+        WindowPlacement placed[EXPLAIN_WINDOW_COUNT];
+        placeWindowsBeside(c.main, largestPresetSize(), screen, sizes, EXPLAIN_WINDOW_COUNT,
+                           placed);
+        const WindowPlacement largest{c.main.x, c.main.y, std::max(c.main.width, 400),
+                                      std::max(c.main.height, 300)};
+        auto overlap = [](const WindowPlacement& a, const WindowPlacement& b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                   b.y < a.y + a.height;
+        };
+        for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+            const WindowPlacement& w = placed[i];
+            const std::string where = std::string(c.name) + ", window " + std::to_string(i) +
+                                      " at " + std::to_string(w.x) + ", " + std::to_string(w.y);
+            EXPECT_FALSE(overlap(w, largest)) << where;
+            EXPECT_GE(w.x, 0) << where;
+            EXPECT_GE(w.y, 0) << where;
+            EXPECT_LE(w.x + w.width, screen.width) << where;
+            EXPECT_LE(w.y + w.height, screen.height) << where;
+            for (int j = 0; j < i; ++j) {
+                EXPECT_FALSE(overlap(w, placed[j])) << where << " covers window " << j;
+            }
         }
     }
 }

@@ -41,7 +41,7 @@ void drawModel() {
     {  // the model's own frame
         applyModelTransform();
         drawAxes();
-        drawCube();
+        drawModelShape();
     }
     glPopMatrix();  // back to the eye placement
 }
@@ -55,6 +55,7 @@ void onReshape(int width, int height) {
 }
 
 void (*viewStateFollower)() = nullptr;
+void (*frameOverlay)() = nullptr;
 
 void viewStateChanged() {
     glutPostRedisplay();
@@ -65,9 +66,88 @@ void viewStateChanged() {
 
 void onDisplay() {
     drawFrame();
+    if (frameOverlay != nullptr) {
+        frameOverlay();
+    }
     glFlush();
     glutSwapBuffers();
     reportGlError();
+}
+
+namespace {
+
+// The wire teapot's size, and the box freeglut draws it in at that size (measured from the
+// lines it draws, rounded outward).
+constexpr double TEAPOT_SIZE = 0.65;
+constexpr ModelBox TEAPOT_BOX = {{-0.975, -0.512, -0.65}, {1.116, 0.512, 0.65}};
+constexpr double CUBE_HALF_EDGE = 0.65;
+constexpr double GRID_HALF_EXTENT = 200.0;  // the axes' grid lines are 400 long
+
+constexpr float colorFrontSquare[4] = {0.9f, 0.3f, 0.3f, 1.0f};
+constexpr float colorBackSquare[4] = {0.3f, 0.5f, 0.95f, 1.0f};
+
+// A filled square of edge 1.3 in the plane z = `z`, its lower left corner at `from`.
+void drawSquare(double from, double z, const float colour[4]) {
+    glColor4fv(colour);
+    const double to = from + 2.0 * CUBE_HALF_EDGE;
+    glBegin(GL_QUADS);
+    glVertex3d(from, from, z);
+    glVertex3d(to, from, z);
+    glVertex3d(to, to, z);
+    glVertex3d(from, to, z);
+    glEnd();
+}
+
+}  // namespace
+
+ModelBox modelBox(ModelKind model) {
+    const double h = CUBE_HALF_EDGE;
+    switch (model) {
+        case ModelKind::CubeAndAxes:
+            break;
+        case ModelKind::RowOfCubes:
+            return {{-h, -h, -h - ROW_CUBE_SPACING * (ROW_CUBE_COUNT - 1)}, {h, h, h}};
+        case ModelKind::Grid:
+            return {{-GRID_HALF_EXTENT, -GRID_HALF_EXTENT, 0.0},
+                    {GRID_HALF_EXTENT, GRID_HALF_EXTENT, 0.0}};
+        case ModelKind::Teapot:
+            return TEAPOT_BOX;
+        case ModelKind::NearlyCoplanarSquares:
+            return {{-h, -h, -SQUARES_DEPTH_GAP}, {h + SQUARES_SHIFT, h + SQUARES_SHIFT, 0.0}};
+    }
+    return {{-h, -h, -h}, {h, h, h}};
+}
+
+void drawModelShape() {
+    switch (viewState.model) {
+        case ModelKind::CubeAndAxes:
+            drawCube();
+            return;
+        case ModelKind::RowOfCubes:
+            for (int i = 0; i < ROW_CUBE_COUNT; ++i) {
+                glPushMatrix();
+                {  // the i-th cube, farther along the model's -z
+                    glTranslated(0.0, 0.0, -ROW_CUBE_SPACING * i);
+                    drawCube();
+                }
+                glPopMatrix();  // the model frame
+            }
+            return;
+        case ModelKind::Grid:
+            return;  // the axes draw the grid while `gridOn` is set
+        case ModelKind::Teapot:
+            glutWireTeapot(TEAPOT_SIZE);
+            return;
+        case ModelKind::NearlyCoplanarSquares:
+            glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
+            {  // flat colours, so that the fight between the two shows
+                glDisable(GL_LIGHTING);
+                drawSquare(-CUBE_HALF_EDGE, 0.0, colorFrontSquare);
+                drawSquare(-CUBE_HALF_EDGE + SQUARES_SHIFT, -SQUARES_DEPTH_GAP, colorBackSquare);
+            }
+            glPopAttrib();  // lighting and the current colour as they were
+            return;
+    }
 }
 
 void drawCube() {

@@ -68,6 +68,26 @@ double horizontalFieldOfView(const CameraSetup& camera);
 // left and right, or bottom and top, by the window's longer side over its shorter one.
 CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width, int height);
 
+// The models the frame can draw. Only the first, the cube with its axes, is drawn unless the
+// explaining views choose another.
+enum class ModelKind { CubeAndAxes, RowOfCubes, Grid, Teapot, NearlyCoplanarSquares };
+inline constexpr int MODEL_KIND_COUNT = 5;
+
+// The box around a model's shape in model coordinates (the cube: its corners; the axes are
+// left out).
+struct ModelBox {
+    double low[3] = {};
+    double high[3] = {};
+};
+ModelBox modelBox(ModelKind model);
+// Where the row of cubes puts its cubes along the model's z axis, receding from the eye.
+inline constexpr int ROW_CUBE_COUNT = 4;
+inline constexpr double ROW_CUBE_SPACING = 2.6;
+// How far behind the first the second of the nearly coplanar squares lies, and how far it is
+// moved aside along x and y.
+inline constexpr double SQUARES_DEPTH_GAP = 0.002;
+inline constexpr double SQUARES_SHIFT = 0.3;
+
 // The viewer's whole state, written by input and read by the frame and the axes.
 // Angles are in degrees and are not clamped or wrapped; the scale stays between SCALE_MIN and
 // SCALE_MAX.
@@ -81,10 +101,11 @@ struct ViewState {
     int dragging = 0;       // a left-button drag is in progress
     int lastMouseX = 0;     // pointer position at the last drag event, window pixels
     int lastMouseY = 0;
-    int sizePreset = 0;                    // row of the window-size presets, 0 to 2
-    int gridOn = 0;                        // draw the reference grid in the model's XY plane
-    CameraSetup camera = cameraSetups[0];  // the current camera: a set-up row, maybe edited
-    int stretchFixed = 0;                  // the projection follows the window's aspect ratio
+    int sizePreset = 0;                        // row of the window-size presets, 0 to 2
+    int gridOn = 0;                            // draw the reference grid in the model's XY plane
+    CameraSetup camera = cameraSetups[0];      // the current camera: a set-up row, maybe edited
+    int stretchFixed = 0;                      // the projection follows the window's aspect ratio
+    ModelKind model = ModelKind::CubeAndAxes;  // what the frame draws at the model transform
 };
 
 extern ViewState viewState;
@@ -147,6 +168,8 @@ void onReshape(int width, int height);
 void drawFrame();
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
 void drawCube();
+// Draws the current model's shape (without the axes) in the current model frame.
+void drawModelShape();
 // Makes set-up `mode` the current one: `cameraMode` and a fresh copy of its row, stretch not
 // fixed; edits of the previous camera are forgotten.
 void loadCameraSetup(int mode);
@@ -206,6 +229,9 @@ bool writeLineWithoutBlocking(int descriptor, const char* line);
 // follower, if any, for frames of the other windows that show the state.
 void viewStateChanged();
 extern void (*viewStateFollower)();
+// Drawn by the display callback over the frame, before it is presented, when set: the
+// explaining views' marks. Unset, the frame is the viewer's own.
+extern void (*frameOverlay)();
 // The largest width and the largest height among the window-size presets.
 WindowSize largestPresetSize();
 

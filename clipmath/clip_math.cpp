@@ -1,0 +1,91 @@
+// The pipeline's arithmetic on the CPU: matrix products, the clip test, the divide and the
+// viewport.
+#include "clipmath/clip_math.h"
+
+namespace {
+
+// Cuts the parameter range [from, to] of a segment down to where the linear function with the
+// values `atA` and `atB` at its ends is at least 0; false when nothing is left.
+bool keepNonNegative(double atA, double atB, double& from, double& to) {
+    if (atA < 0.0 && atB < 0.0) {
+        return false;
+    }
+    if (atA >= 0.0 && atB >= 0.0) {
+        return from <= to;
+    }
+    const double crossing = atA / (atA - atB);
+    if (atA < 0.0) {
+        from = crossing > from ? crossing : from;
+    } else {
+        to = crossing < to ? crossing : to;
+    }
+    return from <= to;
+}
+
+}  // namespace
+
+Homogeneous transformPoint(const double matrix[16], const Homogeneous& point) {
+    const double in[4] = {point.x, point.y, point.z, point.w};
+    double out[4] = {};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            out[row] += matrix[4 * column + row] * in[column];
+        }
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+Homogeneous pointBetween(const Homogeneous& a, const Homogeneous& b, double t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+            a.w + (b.w - a.w) * t};
+}
+
+PointStages pointStages(const double modelview[16], const double projection[16],
+                        const ViewportRect& viewport, const Homogeneous& object) {
+    PointStages stages;
+    stages.object = object;
+    stages.eye = transformPoint(modelview, object);
+    stages.clip = transformPoint(projection, stages.eye);
+    const Homogeneous& c = stages.clip;
+    stages.behindEye = !(c.w > W_MIN);
+    stages.outsideVolume = stages.behindEye || c.x < -c.w || c.x > c.w || c.y < -c.w || c.y > c.w ||
+                           c.z < -c.w || c.z > c.w;
+    if (stages.behindEye) {
+        return stages;
+    }
+    stages.device[0] = c.x / c.w;
+    stages.device[1] = c.y / c.w;
+    stages.device[2] = c.z / c.w;
+    stages.window[0] = viewport.x + (stages.device[0] + 1.0) * viewport.width / 2.0;
+    stages.window[1] = viewport.y + (stages.device[1] + 1.0) * viewport.height / 2.0;
+    stages.window[2] = (stages.device[2] + 1.0) / 2.0;
+    return stages;
+}
+
+bool insideClipVolume(const Homogeneous& a, const Homogeneous& b, double& from, double& to) {
+    from = 0.0;
+    to = 1.0;
+    // The six faces w + x, w - x, ... >= 0, and w >= W_MIN, which the faces alone allow to be
+    // 0 at the eye.
+    return keepNonNegative(a.w + a.x, b.w + b.x, from, to) &&
+           keepNonNegative(a.w - a.x, b.w - b.x, from, to) &&
+           keepNonNegative(a.w + a.y, b.w + b.y, from, to) &&
+           keepNonNegative(a.w - a.y, b.w - b.y, from, to) &&
+           keepNonNegative(a.w + a.z, b.w + b.z, from, to) &&
+           keepNonNegative(a.w - a.z, b.w - b.z, from, to) &&
+           keepNonNegative(a.w - W_MIN, b.w - W_MIN, from, to);
+}
+
+bool inFrontOfEye(const Homogeneous& a, const Homogeneous& b, double& from, double& to) {
+    from = 0.0;
+    to = 1.0;
+    return keepNonNegative(a.w - W_MIN, b.w - W_MIN, from, to);
+}
+
+double windowDepthAt(const double projection[16], double distance) {
+    const Homogeneous clip = transformPoint(projection, {0.0, 0.0, -distance, 1.0});
+    if (!(clip.w > W_MIN)) {
+        return -1.0;
+    }
+    return (clip.z / clip.w + 1.0) / 2.0;
+}

@@ -1,0 +1,139 @@
+// The depth-precision plot: how the main window's projection spends the depth range 0 to 1 on
+// the distances from near to far. A perspective spends half of it before 2 far near /
+// (far + near), which is close to near when far is much larger; an orthographic projection
+// spends it evenly.
+#include <GL/glut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "explain/explain.h"
+
+namespace {
+
+constexpr int SAMPLES = 160;
+constexpr float colorAxis[4] = {0.75f, 0.75f, 0.75f, 1.0f};
+constexpr float colorCurve[4] = {0.45f, 0.85f, 1.0f, 1.0f};
+constexpr float colorSpan[4] = {0.26f, 0.26f, 0.4f, 1.0f};
+constexpr float colorHalf[4] = {1.0f, 0.6f, 0.2f, 1.0f};
+
+void text(float x, float baseline, const float colour[4], const char* line) {
+    glColor4fv(colour);
+    textoverlaySetAnchor(x, baseline, 0.0f);
+    textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", line);
+}
+
+float textWidth(const char* line) {
+    return static_cast<float>(std::strlen(line) * NUMBERS_CHARACTER_WIDTH);
+}
+
+}  // namespace
+
+void drawDepthPlot(int width, int height) {
+    const CameraSetup issued =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    double projection[16];
+    double modelview[16];
+    frameMatrices(issued, projection, modelview);
+    const double zNear = issued.zNear;
+    const double zFar = issued.zFar;
+
+    // The panel, in the numbers window's pixels with y up, and the plot's area inside it.
+    const float left = static_cast<float>(DEPTH_PLOT_LEFT);
+    const float right = static_cast<float>(width - NUMBERS_MARGIN);
+    const float top = static_cast<float>(height - NUMBERS_MARGIN -
+                                         NUMBERS_LINE_HEIGHT * DEPTH_PLOT_FIRST_LINE - 4);
+    const float bottom = static_cast<float>(NUMBERS_MARGIN);
+    const float x0 = left + 40.0f;
+    const float x1 = right - 6.0f;
+    const float y0 = bottom + 3.0f * NUMBERS_LINE_HEIGHT;
+    const float y1 = top - NUMBERS_LINE_HEIGHT - 4.0f;
+    if (x1 - x0 < 20.0f || y1 - y0 < 20.0f) {
+        return;  // the window is too small for a plot
+    }
+    auto xOf = [&](double distance) {
+        return static_cast<float>(x0 + (distance - zNear) / (zFar - zNear) * (x1 - x0));
+    };
+    auto yOf = [&](double depth) { return static_cast<float>(y0 + depth * (y1 - y0)); };
+
+    // The model's depth span: its box's corners, as far in front of the eye as they are.
+    double nearest = 0.0;
+    double farthest = 0.0;
+    for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+        const double distance = -transformPoint(modelview, probeCorner(corner)).z;
+        nearest = corner == 0 ? distance : std::min(nearest, distance);
+        farthest = corner == 0 ? distance : std::max(farthest, distance);
+    }
+    nearest = std::max(nearest, zNear);
+    farthest = std::min(farthest, zFar);
+    if (farthest > nearest) {
+        glColor4fv(colorSpan);
+        glRectf(xOf(nearest), y0, xOf(farthest), y1);
+    }
+
+    glColor4fv(colorAxis);
+    glBegin(GL_LINES);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x0, y0);
+    glVertex2f(x0, y1);
+    for (const double depth : {0.5, 1.0}) {
+        glVertex2f(x0 - 4.0f, yOf(depth));
+        glVertex2f(x0, yOf(depth));
+    }
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y0 - 4.0f);
+    glEnd();
+
+    // Where half the depth range is used: depth 0.5 at 2 f n / (f + n) for a perspective.
+    char line[48];
+    if (issued.projection == Projection::Orthographic) {
+        text(left, bottom + 2.0f, colorHalf, "linear, w = 1");
+    } else {
+        const double half = 2.0 * zFar * zNear / (zFar + zNear);
+        glColor4fv(colorHalf);
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(1, 0x0F0F);
+        glBegin(GL_LINES);
+        glVertex2f(xOf(half), y0);
+        glVertex2f(xOf(half), yOf(0.5));
+        glVertex2f(x0, yOf(0.5));
+        glVertex2f(xOf(half), yOf(0.5));
+        glEnd();
+        glDisable(GL_LINE_STIPPLE);
+        std::snprintf(line, sizeof line, "2fn/(f+n) %.3g", half);
+        text(left, bottom + 2.0f, colorHalf, line);
+    }
+
+    glColor4fv(colorCurve);
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i <= SAMPLES; ++i) {
+        const double distance = zNear + (zFar - zNear) * i / SAMPLES;
+        const double depth = windowDepthAt(projection, distance);
+        if (depth >= 0.0) {
+            glVertex2f(xOf(distance), yOf(std::clamp(depth, 0.0, 1.0)));
+        }
+    }
+    glEnd();
+
+    // The probed corner on the curve, when it lies between near and far.
+    PointStages probed;
+    if (probedStages(probed) && !probed.behindEye && -probed.eye.z >= zNear &&
+        -probed.eye.z <= zFar) {
+        drawProbeMark({xOf(-probed.eye.z), yOf(probed.window[2]), 0.0, 1.0});
+    }
+
+    // The axes' values and names.
+    text(left, yOf(1.0) - 4.0f, colorAxis, "1");
+    text(left, yOf(0.5) - 4.0f, colorAxis, "0.5");
+    text(left, y0 - 4.0f, colorAxis, "0");
+    std::snprintf(line, sizeof line, "%.3g", zNear);
+    text(x0, y0 - NUMBERS_LINE_HEIGHT, colorAxis, line);
+    std::snprintf(line, sizeof line, "%.3g", zFar);
+    text(std::max(x0 + textWidth("0 "), x1 - textWidth(line)), y0 - NUMBERS_LINE_HEIGHT, colorAxis,
+         line);
+    text(x0, y0 - 2.0f * NUMBERS_LINE_HEIGHT, colorAxis, "eye distance");
+    text(left, top - NUMBERS_LINE_HEIGHT + 4.0f, colorAxis, "window depth");
+}

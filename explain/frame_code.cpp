@@ -1,0 +1,107 @@
+// The main window's frame as C code: the calls that set its viewport, projection, model-view
+// matrix and lighting, with every number written so that it reads back as the same value.
+#include <GL/glut.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "explain/explain.h"
+
+namespace {
+
+// Appends to a fixed buffer, dropping what does not fit.
+struct CodeText {
+    char* text = nullptr;
+    int size = 0;
+    int length = 0;
+};
+
+void add(CodeText& code, const char* piece) {
+    const int room = code.size - 1 - code.length;
+    const int count = std::min(room, static_cast<int>(std::strlen(piece)));
+    if (count > 0) {
+        std::memcpy(code.text + code.length, piece, static_cast<size_t>(count));
+        code.length += count;
+    }
+    code.text[code.length] = '\0';
+}
+
+// A number as printf's %.9g writes it in the C locale, whatever the process's locale: nine
+// significant digits, enough for a float to read back exactly.
+void addNumber(CodeText& code, double value) {
+    char digits[40];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits - 1, value, std::chars_format::general, 9);
+    *result.ptr = '\0';
+    add(code, digits);
+}
+
+// name(a, b, ...);
+void addCall(CodeText& code, const char* name, const double* arguments, int count) {
+    add(code, name);
+    add(code, "(");
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            add(code, ", ");
+        }
+        addNumber(code, arguments[i]);
+    }
+    add(code, ");\n");
+}
+
+}  // namespace
+
+int formatFrameCode(char* text, int size) {
+    if (size <= 0) {
+        return 0;
+    }
+    CodeText code{text, size, 0};
+    text[0] = '\0';
+    const CameraSetup issued =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    const double viewport[4] = {0.0, 0.0, static_cast<double>(windowSize.width),
+                                static_cast<double>(windowSize.height)};
+    addCall(code, "glViewport", viewport, 4);
+    add(code, "glMatrixMode(GL_PROJECTION);\nglLoadIdentity();\n");
+    switch (issued.projection) {
+        case Projection::Orthographic:
+        case Projection::Frustum: {
+            const double arguments[6] = {issued.left, issued.right, issued.bottom,
+                                         issued.top,  issued.zNear, issued.zFar};
+            addCall(code, issued.projection == Projection::Frustum ? "glFrustum" : "glOrtho",
+                    arguments, 6);
+            break;
+        }
+        case Projection::Perspective: {
+            const double arguments[4] = {issued.fieldOfView, issued.aspect, issued.zNear,
+                                         issued.zFar};
+            addCall(code, "gluPerspective", arguments, 4);
+            break;
+        }
+    }
+    add(code, "glMatrixMode(GL_MODELVIEW);\nglLoadIdentity();\n");
+    if (issued.eyeDistance != 0.0f) {
+        const double eye[3] = {0.0, 0.0, -static_cast<double>(issued.eyeDistance)};
+        addCall(code, "glTranslatef", eye, 3);
+    }
+    const Vector3& t = viewState.translation;
+    const double move[3] = {t.x, t.y, t.z};
+    addCall(code, "glTranslatef", move, 3);
+    const double turnX[4] = {viewState.angleX, 1.0, 0.0, 0.0};
+    addCall(code, "glRotatef", turnX, 4);
+    const double turnY[4] = {viewState.angleY, 0.0, 1.0, 0.0};
+    addCall(code, "glRotatef", turnY, 4);
+    const double scale[3] = {viewState.scale, viewState.scale, viewState.scale};
+    addCall(code, "glScalef", scale, 3);
+    add(code, viewState.lightingOn != 0 ? "glEnable(GL_LIGHTING);\n" : "glDisable(GL_LIGHTING);\n");
+    return code.length;
+}
+
+void printFrameCode() {
+    static char text[1024];
+    formatFrameCode(text, sizeof text);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}

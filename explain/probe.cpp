@@ -1,0 +1,144 @@
+// The vertex probe: one corner of the model's box followed through every stage of the main
+// window's frame, marked in every window, its coordinates in the numbers window.
+#include <GL/glut.h>
+
+#include <cmath>
+
+#include "explain/explain.h"
+
+namespace {
+
+constexpr double PICK_RADIUS = 10.0;     // pixels from a corner that a click picks it
+constexpr float PROBE_MARK_SIZE = 7.0f;  // pixels, odd so that the mark centres on a pixel
+constexpr float colorProbe[4] = {1.0f, 0.45f, 0.0f, 1.0f};
+
+// The numbers window grows while the probe's lines are shown and shrinks back after; it opens
+// at the smaller height, so that it finds a place beside larger main windows.
+void fitNumbersWindow() {
+    const int height = explainState.probe >= 0 ? NUMBERS_PROBE_HEIGHT : NUMBERS_BASE_HEIGHT;
+    if (explainState.numbersWindow == 0 || explainState.numbersHeight == height) {
+        return;
+    }
+    const int here = glutGetWindow();
+    glutSetWindow(explainState.numbersWindow);
+    glutReshapeWindow(explainState.numbersWidth, height);
+    glutSetWindow(here);
+}
+
+// Every window shows the probe: a frame of each.
+void probeChanged() {
+    fitNumbersWindow();
+    glutPostWindowRedisplay(explainState.mainWindow);
+    explainViewsRedraw();
+}
+
+}  // namespace
+
+Homogeneous probeCorner(int index) {
+    const ModelBox box = modelBox(viewState.model);
+    return {(index & 1) != 0 ? box.high[0] : box.low[0],
+            (index & 2) != 0 ? box.high[1] : box.low[1],
+            (index & 4) != 0 ? box.high[2] : box.low[2], 1.0};
+}
+
+bool probedStages(PointStages& stages) {
+    if (explainState.probe < 0) {
+        return false;
+    }
+    double projection[16];
+    double modelview[16];
+    frameMatrices(
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height),
+        projection, modelview);
+    stages = pointStages(modelview, projection, frameViewport(), probeCorner(explainState.probe));
+    return true;
+}
+
+void stepProbe() {
+    explainState.probe = explainState.probe + 1 >= PROBE_CORNER_COUNT ? -1 : explainState.probe + 1;
+    probeChanged();
+}
+
+void drawProbeMark(const Homogeneous& at) {
+    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+    {  // lighting and depth test off, the mark's size and colour
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glPointSize(PROBE_MARK_SIZE);
+        glColor4fv(colorProbe);
+        glBegin(GL_POINTS);
+        glVertex4d(at.x, at.y, at.z, at.w);
+        glEnd();
+    }
+    glPopAttrib();  // lighting, depth test, point size and colour as they were
+}
+
+void drawMainOverlay() {
+    if (explainState.probe < 0) {
+        return;
+    }
+    // The frame leaves the eye placement on the model-view matrix.
+    glPushMatrix();
+    {  // the model's frame
+        applyModelTransform();
+        drawProbeMark(probeCorner(explainState.probe));
+    }
+    glPopMatrix();  // the eye placement
+}
+
+void onMainMouse(int button, int state, int x, int y) {
+    if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
+        double projection[16];
+        double modelview[16];
+        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
+                                   windowSize.height),
+                      projection, modelview);
+        // The pixel's centre, with y counted up from the bottom as the window coordinates are.
+        const double pointerX = x + 0.5;
+        const double pointerY = windowSize.height - y - 0.5;
+        int nearest = -1;
+        double nearestDistance = PICK_RADIUS;
+        for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
+            const PointStages stages =
+                pointStages(modelview, projection, frameViewport(), probeCorner(corner));
+            const double distance =
+                std::hypot(stages.window[0] - pointerX, stages.window[1] - pointerY);
+            if (!stages.behindEye && distance <= nearestDistance) {
+                nearest = corner;
+                nearestDistance = distance;
+            }
+        }
+        if (nearest >= 0) {
+            explainState.probe = nearest;
+            probeChanged();
+        }
+    }
+    onMouse(button, state, x, y);
+}
+
+void describeProbe(NumbersText& text) {
+    PointStages stages;
+    if (!probedStages(stages)) {
+        return;
+    }
+    const Homogeneous& o = stages.object;
+    const Homogeneous& e = stages.eye;
+    const Homogeneous& c = stages.clip;
+    addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next", explainState.probe + 1,
+                   PROBE_CORNER_COUNT,
+                   viewState.model == ModelKind::CubeAndAxes ? "" : " of the box");
+    addNumbersLine(text, false, "object (%.4g, %.4g, %.4g)", o.x, o.y, o.z);
+    addNumbersLine(text, false, "eye    (%.4g, %.4g, %.4g)", e.x, e.y, e.z);
+    addNumbersLine(text, false, "clip   (%.4g, %.4g, %.4g, w %.4g)", c.x, c.y, c.z, c.w);
+    if (stages.behindEye) {
+        addNumbersLine(text, false, "%s", "behind the eye: w <= 0, never divided, no window point");
+        return;
+    }
+    addNumbersLine(text, false, "device (%.4f, %.4f, %.4f)", stages.device[0], stages.device[1],
+                   stages.device[2]);
+    addNumbersLine(text, false, "window x %.2f px, y %.2f px, depth %.4f", stages.window[0],
+                   stages.window[1], stages.window[2]);
+    if (stages.outsideVolume) {
+        addNumbersLine(text, false, "%s", "outside the volume: clipped");
+    }
+}
