@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "clipmath/clip_math.h"
@@ -14,8 +15,9 @@ using namespace testsupport;
 namespace {
 
 std::string describe(const Homogeneous& p) {
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
-           ", " + std::to_string(p.w) + ")";
+    char text[128];
+    std::snprintf(text, sizeof text, "(%g, %g, %g, %g)", p.x, p.y, p.z, p.w);
+    return text;
 }
 
 // The viewer's model-view matrix for an eye distance and the start-up turns.
