@@ -330,16 +330,7 @@ void drawClipView() {
     const FrameTransform frame = currentFrameTransform();
     const OutsideCamera camera = clipViewCamera(aspect);
 
-    glClearColor(outsideBackground[0], outsideBackground[1], outsideBackground[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(camera.fieldOfView, aspect, camera.zNear, camera.zFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1],
-              camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
+    beginOrbitView(camera, width, height);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
 

@@ -144,6 +144,9 @@ struct OutsideCamera {
 // the orbit's direction, with near and far planes that hold the model and the volume.
 OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
                             OutsideFraming framing, double aspect);
+// Starts a frame of a window seen through an orbiting camera (the outside and clip-space
+// views): clears it to the views' ground and loads the camera's projection and placement.
+void beginOrbitView(const OutsideCamera& camera, int width, int height);
 
 // Draws the viewing volume's lines in the main eye's coordinates: the near and far rectangles
 // and the edges between them (and from the eye to the near corners for a perspective).

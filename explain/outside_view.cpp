@@ -404,6 +404,20 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
     return camera;
 }
 
+void beginOrbitView(const OutsideCamera& camera, int width, int height) {
+    glClearColor(outsideBackground[0], outsideBackground[1], outsideBackground[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(camera.fieldOfView, static_cast<double>(width) / height, camera.zNear,
+                   camera.zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1],
+              camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
+}
+
 void drawOutsideView() {
     const CameraSetup setup =
         issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
@@ -413,16 +427,7 @@ void drawOutsideView() {
     const OutsideCamera camera =
         outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
 
-    glClearColor(outsideBackground[0], outsideBackground[1], outsideBackground[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(camera.fieldOfView, aspect, camera.zNear, camera.zFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1],
-              camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
+    beginOrbitView(camera, width, height);
 
     drawModelInVolume(setup);
 

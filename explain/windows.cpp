@@ -52,6 +52,22 @@ void onMainWindow(Callback callback) {
 
 }  // namespace
 
+namespace {
+
+// Gives the current window the mouse of a view seen through an orbiting camera: a left drag
+// orbits, a right drag pans, the wheel zooms toward the pointer; it closes like the others.
+void handOrbitInput() {
+    glutMouseFunc(onOutsideMouse);
+    glutMotionFunc(onOutsideMotion);
+    glutPassiveMotionFunc(onOutsidePassiveMotion);
+    glutMouseWheelFunc(onOutsideWheel);
+    glutCloseFunc(onExplainWindowClosed);
+    glutEntryFunc(onOutsideEntry);
+    glutWindowStatusFunc(onOutsideWindowStatus);
+}
+
+}  // namespace
+
 void startExplainViews() {
     explainState.mainWindow = glutGetWindow();
     glutKeyboardFunc(onExplainKeyboard);
@@ -77,13 +93,7 @@ void startExplainViews() {
     glutReshapeFunc(onOutsideReshape);
     glutKeyboardFunc(onExplainKeyboard);
     glutSpecialFunc(onExplainSpecialKey);
-    glutMouseFunc(onOutsideMouse);
-    glutMotionFunc(onOutsideMotion);
-    glutPassiveMotionFunc(onOutsidePassiveMotion);
-    glutMouseWheelFunc(onOutsideWheel);
-    glutCloseFunc(onExplainWindowClosed);
-    glutEntryFunc(onOutsideEntry);
-    glutWindowStatusFunc(onOutsideWindowStatus);
+    handOrbitInput();
 
     glutInitWindowSize(explainState.numbersWidth, explainState.numbersHeight);
     glutInitWindowPosition(placed[1].x, placed[1].y);
@@ -108,14 +118,7 @@ void startExplainViews() {
     glutReshapeFunc(onClipReshape);
     glutKeyboardFunc(onExplainKeyboard);
     glutSpecialFunc(onExplainSpecialKey);
-    // The same orbit, zoom and pan as the outside view, on an orbit of its own.
-    glutMouseFunc(onOutsideMouse);
-    glutMotionFunc(onOutsideMotion);
-    glutPassiveMotionFunc(onOutsidePassiveMotion);
-    glutMouseWheelFunc(onOutsideWheel);
-    glutCloseFunc(onExplainWindowClosed);
-    glutEntryFunc(onOutsideEntry);
-    glutWindowStatusFunc(onOutsideWindowStatus);
+    handOrbitInput();  // the outside view's orbit, zoom and pan, on an orbit of its own
 
     glutSetWindow(explainState.mainWindow);
 }
