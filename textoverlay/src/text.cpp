@@ -252,6 +252,39 @@ void setEnabled(GLenum capability, bool on) {
     }
 }
 
+// Records which of the switches an output turns off are on, and the depth test.
+void saveCallerSwitches(CallerState& caller) {
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
+    }
+    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+}
+
+// Turns off what would colour or hide the glyphs and sets the depth test the output asks for,
+// changing only what differs.
+void useOutputSwitches(const CallerState& caller, bool wantDepthTest) {
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, wantDepthTest);
+    }
+}
+
+// Puts back what useOutputSwitches changed.
+void restoreCallerSwitches(const CallerState& caller, bool wantDepthTest) {
+    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
+        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
+    }
+    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+        if (caller.enabled[i] == GL_TRUE) {
+            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
+        }
+    }
+}
+
 // The width of the current drawable in pixels, from GLX; unbounded (INT_MAX) if GLX cannot
 // tell.
 int drawableWidth() {
@@ -407,10 +440,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
                 int depthTest, GlyphRun& run) {
     // Save the caller's state.
     CallerState caller;
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
-    }
-    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    saveCallerSwitches(caller);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     bool composed = trimAtRightEdge(start[0], caller.scissorTest, viewport, run) &&
                     (run.mustCompose() || run.visibleCount >= COMPOSE_FROM_GLYPHS);
@@ -426,15 +456,8 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     }
 
     // Set up the output's own state.
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        if (caller.enabled[i] == GL_TRUE) {
-            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
-        }
-    }
     const bool wantDepthTest = depthTest != 0;
-    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
-        setEnabled(GL_DEPTH_TEST, wantDepthTest);
-    }
+    useOutputSwitches(caller, wantDepthTest);
     if (composed) {
         useGlyphUnpack(caller.unpack);
         if (callerUnpackBuffer != 0) {
@@ -464,14 +487,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     } else {
         glListBase(static_cast<GLuint>(caller.listBase));
     }
-    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
-        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
-    }
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        if (caller.enabled[i] == GL_TRUE) {
-            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
-        }
-    }
+    restoreCallerSwitches(caller, wantDepthTest);
 }
 
 // What an output in a loaded font changes besides what every output does: the blending, the
@@ -506,10 +522,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     // Save the caller's state.
     CallerState caller;
     LoadedCallerState loadedCaller;
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
-    }
-    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    saveCallerSwitches(caller);
     GLint callerUnpackBuffer = 0;
     if (fonts.hasPixelBuffers) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
@@ -533,15 +546,8 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     glGetBooleanv(GL_MAP_COLOR, &loadedCaller.mapColour);
 
     // Set up the output's own state.
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        if (caller.enabled[i] == GL_TRUE) {
-            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
-        }
-    }
     const bool wantDepthTest = depthTest != 0;
-    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
-        setEnabled(GL_DEPTH_TEST, wantDepthTest);
-    }
+    useOutputSwitches(caller, wantDepthTest);
     useGlyphUnpack(caller.unpack);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, composedImageStride(run.font));
     if (callerUnpackBuffer != 0) {
@@ -601,14 +607,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);  // the glyph value, which the restore compares with
     restoreCallerUnpack(caller.unpack);
-    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
-        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
-    }
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        if (caller.enabled[i] == GL_TRUE) {
-            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
-        }
-    }
+    restoreCallerSwitches(caller, wantDepthTest);
 }
 
 // Draws a line's glyphs from `start` in the current colour.
@@ -633,25 +632,15 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
                    const ContextFonts& fonts) {
     // Save the caller's state.
     CallerState caller;
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
-    }
-    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    saveCallerSwitches(caller);
     GLint callerUnpackBuffer = 0;
     if (fonts.hasPixelBuffers) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
     }
 
     // Set up the box's own state.
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        if (caller.enabled[i] == GL_TRUE) {
-            glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
-        }
-    }
     const bool wantDepthTest = depthTest != 0;
-    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
-        setEnabled(GL_DEPTH_TEST, wantDepthTest);
-    }
+    useOutputSwitches(caller, wantDepthTest);
     useGlyphUnpack(caller.unpack);
     if (callerUnpackBuffer != 0) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
@@ -676,14 +665,7 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
     }
     restoreCallerUnpack(caller.unpack);
-    if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
-        setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
-    }
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
-        if (caller.enabled[i] == GL_TRUE) {
-            glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
-        }
-    }
+    restoreCallerSwitches(caller, wantDepthTest);
 }
 
 // Draws what the style puts behind a line, in the style's colour and at the line's depth, but
