@@ -39,6 +39,21 @@ constexpr bool isBlankLine(std::string_view line) {
     return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// Reads the bits of a glyph's row from a line of pictures, the leftmost pixel the highest bit;
+// false when the row holds anything but '#' and '.' or runs into the next picture.
+constexpr bool readPictureRow(std::string_view line, std::size_t glyph, unsigned char& bits) {
+    bits = 0;
+    for (std::size_t column = 0; column < PICTURE_WIDTH; ++column) {
+        const char pixel = line[glyph * PICTURE_PITCH + column];
+        if (pixel != '#' && pixel != '.') {
+            return false;
+        }
+        bits = static_cast<unsigned char>(bits << 1 | (pixel == '#' ? 1 : 0));
+    }
+    const std::size_t gap = glyph * PICTURE_PITCH + PICTURE_WIDTH;
+    return gap >= line.size() || line[gap] == ' ';
+}
+
 // Reads a sheet; a malformed line (a caption slot that is not a new code below 128, a picture
 // line of the wrong shape, a band cut short) is reported in `faultyLine`.
 template <int Height>
@@ -90,16 +105,7 @@ constexpr ParsedSheet<Height> parseGlyphSheet(std::string_view sheet) {
         for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
             const auto code = static_cast<unsigned char>(caption[glyph * PICTURE_PITCH]);
             unsigned char bits = 0;
-            for (std::size_t column = 0; column < PICTURE_WIDTH; ++column) {
-                const char pixel = line[glyph * PICTURE_PITCH + column];
-                if (pixel != '#' && pixel != '.') {
-                    parsed.faultyLine = lineNumber;
-                    return parsed;
-                }
-                bits = static_cast<unsigned char>(bits << 1 | (pixel == '#' ? 1 : 0));
-            }
-            const std::size_t gap = glyph * PICTURE_PITCH + PICTURE_WIDTH;
-            if (gap < line.size() && line[gap] != ' ') {
+            if (!readPictureRow(line, glyph, bits)) {
                 parsed.faultyLine = lineNumber;
                 return parsed;
             }
@@ -224,16 +230,7 @@ constexpr ParsedWideSheet<Height, Capacity> parseWideSheet(std::string_view shee
         }
         for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
             unsigned char bits = 0;
-            for (std::size_t column = 0; column < PICTURE_WIDTH; ++column) {
-                const char pixel = line[glyph * PICTURE_PITCH + column];
-                if (pixel != '#' && pixel != '.') {
-                    parsed.faultyLine = lineNumber;
-                    return parsed;
-                }
-                bits = static_cast<unsigned char>(bits << 1 | (pixel == '#' ? 1 : 0));
-            }
-            const std::size_t gap = glyph * PICTURE_PITCH + PICTURE_WIDTH;
-            if (gap < line.size() && line[gap] != ' ') {
+            if (!readPictureRow(line, glyph, bits)) {
                 parsed.faultyLine = lineNumber;
                 return parsed;
             }
