@@ -24,11 +24,22 @@ DrawnSize clipDrawn;
 
 // Called after a window's frame. With several windows drawing in turn, Mesa's software
 // renderer can present the first frame after a resize at the window's old size; one more
-// frame, once, puts the whole picture up.
-void redrawOnceMoreAfterResize(int window, int width, int height, DrawnSize& drawn) {
-    if (drawn.width != width || drawn.height != height) {
-        drawn = {width, height};
-        glutPostWindowRedisplay(window);
+// frame, once, puts the whole picture up. Returns whether it asked for that frame.
+bool redrawOnceMoreAfterResize(int window, int width, int height, DrawnSize& drawn) {
+    if (drawn.width == width && drawn.height == height) {
+        return false;
+    }
+    drawn = {width, height};
+    glutPostWindowRedisplay(window);
+    return true;
+}
+
+// Ends an explaining window's frame: presents it, then reports it drawn to a test that asked,
+// unless it asks for one more frame, which is then the settled picture.
+void presentExplainFrame(int window, int width, int height, DrawnSize& drawn) {
+    glutSwapBuffers();
+    if (!redrawOnceMoreAfterResize(window, width, height, drawn)) {
+        reportFrameDrawn();
     }
 }
 
@@ -150,23 +161,20 @@ void explainViewsRedraw() {
 
 void onOutsideDisplay() {
     drawOutsideView();
-    glutSwapBuffers();
-    redrawOnceMoreAfterResize(explainState.outsideWindow, explainState.outsideWidth,
-                              explainState.outsideHeight, outsideDrawn);
+    presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
+                        explainState.outsideHeight, outsideDrawn);
 }
 
 void onNumbersDisplay() {
     drawNumbersView();
-    glutSwapBuffers();
-    redrawOnceMoreAfterResize(explainState.numbersWindow, explainState.numbersWidth,
-                              explainState.numbersHeight, numbersDrawn);
+    presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
+                        explainState.numbersHeight, numbersDrawn);
 }
 
 void onClipDisplay() {
     drawClipView();
-    glutSwapBuffers();
-    redrawOnceMoreAfterResize(explainState.clipWindow, explainState.clipWidth,
-                              explainState.clipHeight, clipDrawn);
+    presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
+                        clipDrawn);
 }
 
 void onClipReshape(int width, int height) {

@@ -30,26 +30,11 @@ struct ExplainedViewer {
     Window numbers = 0;
     Window clip = 0;
 
+    // Ready once each window has drawn a frame asked for after it appeared.
     ExplainedViewer() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((outside == 0 || numbers == 0 || clip == 0) &&
-               std::chrono::steady_clock::now() < deadline) {
-            outside = viewer.findWindow(OUTSIDE_TITLE);
-            numbers = viewer.findWindow(NUMBERS_TITLE);
-            clip = viewer.findWindow(CLIP_TITLE);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        // Ready once each shows its background in a corner.
-        for (const Window window : {outside, numbers, clip}) {
-            viewer.waitForPicture(
-                [](const WindowImage& image) {
-                    return image.width > 0 && !(image.at(0, 0) == Rgb{}) &&
-                           !(image.at(image.width - 1, image.height - 1) == Rgb{});
-                },
-                5000);
-            (void)window;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        outside = viewer.waitForWindow(OUTSIDE_TITLE);
+        numbers = viewer.waitForWindow(NUMBERS_TITLE);
+        clip = viewer.waitForWindow(CLIP_TITLE);
     }
 
     bool started() const {
@@ -97,15 +82,15 @@ TEST(ExplainEndToEnd, SpaceInTheMainOrTheOutsideWindowChangesBothOtherWindows) {
         Window focus;
     } cases[] = {{"main window", viewer.window()}, {"outside window", run.outside}};
     for (const auto& c : cases) {
-        const WindowImage main = viewer.capture();
-        const WindowImage outside = viewer.capture(run.outside);
-        const WindowImage numbers = viewer.capture(run.numbers);
+        const WindowImage main = viewer.settledCapture();
+        const WindowImage outside = viewer.settledCapture(run.outside);
+        const WindowImage numbers = viewer.settledCapture(run.numbers);
         viewer.pressKey(XK_space, false, c.focus);
         EXPECT_GT(differingPixels(viewer.waitForChange(main), main), 0)
             << "space in the " << c.typedIn << ": the main window did not change";
-        EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0)
+        EXPECT_GT(differingPixels(viewer.waitForChange(outside, 10000, run.outside), outside), 0)
             << "space in the " << c.typedIn << ": the outside window did not change";
-        EXPECT_GT(differingPixels(viewer.waitForChange(numbers, 5000, run.numbers), numbers), 0)
+        EXPECT_GT(differingPixels(viewer.waitForChange(numbers, 10000, run.numbers), numbers), 0)
             << "space in the " << c.typedIn << ": the numbers window did not change";
     }
     EXPECT_EQ(viewer.output(), "");
@@ -115,17 +100,17 @@ TEST(ExplainEndToEnd, SevenSpacesBringBackTheFirstPicturesOfAllThreeWindows) {
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    const WindowImage main = viewer.capture();
-    const WindowImage outside = viewer.capture(run.outside);
-    const WindowImage numbers = viewer.capture(run.numbers);
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
+    const WindowImage numbers = viewer.settledCapture(run.numbers);
     WindowImage previous = numbers;
     for (int press = 1; press <= 7; ++press) {
         viewer.pressKey(XK_space, false, press % 2 == 0 ? run.numbers : viewer.window());
-        previous = viewer.waitForChange(previous, 5000, run.numbers);
+        previous = viewer.waitForChange(previous, 10000, run.numbers);
     }
     EXPECT_TRUE(viewer.waitForImage(main)) << "main window";
-    EXPECT_TRUE(viewer.waitForImage(outside, 5000, run.outside)) << "outside window";
-    EXPECT_TRUE(viewer.waitForImage(numbers, 5000, run.numbers)) << "numbers window";
+    EXPECT_TRUE(viewer.waitForImage(outside, 10000, run.outside)) << "outside window";
+    EXPECT_TRUE(viewer.waitForImage(numbers, 10000, run.numbers)) << "numbers window";
 }
 
 TEST(ExplainEndToEnd, TheMainWindowShowsWhatItShowsWithoutTheOption) {
@@ -137,8 +122,8 @@ TEST(ExplainEndToEnd, TheMainWindowShowsWhatItShowsWithoutTheOption) {
     ASSERT_TRUE(plain.started());
     for (int size = 0; size < 3; ++size) {
         for (int mode = 0; mode < 7; ++mode) {
-            const WindowImage explained = run.viewer.capture();
-            const WindowImage alone = plain.capture();
+            const WindowImage explained = run.viewer.settledCapture();
+            const WindowImage alone = plain.settledCapture();
             EXPECT_EQ(differingPixels(explained, alone), 0)
                 << "window size preset " << size << ", set-up " << mode << ": " << explained.width
                 << " by " << explained.height << " against " << alone.width << " by "
@@ -161,7 +146,6 @@ TEST(ExplainEndToEnd, TheMainWindowShowsWhatItShowsWithoutTheOption) {
         plain.pressKey(XK_r);
         run.viewer.waitForPicture(resized);
         plain.waitForPicture(resized);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     EXPECT_EQ(run.viewer.output(), "");
     EXPECT_EQ(plain.output(), "");
@@ -180,11 +164,11 @@ TEST(ExplainEndToEnd, ClosingTheNumbersWindowLeavesTheOthersAndClosingTheMainOne
     ASSERT_TRUE(viewer.running()) << "closing the numbers window ended the program";
 
     // The other two still follow the keys.
-    const WindowImage main = viewer.capture();
-    const WindowImage outside = viewer.capture(run.outside);
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
     viewer.pressKey(XK_space, false, run.outside);
     EXPECT_GT(differingPixels(viewer.waitForChange(main), main), 0);
-    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0);
+    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 10000, run.outside), outside), 0);
 
     viewer.closeAsWindowManager(viewer.window());
     int status = -1;
@@ -212,18 +196,17 @@ TEST(ExplainEndToEnd, ALeftDragInTheOutsideWindowOrbitsItsCameraOnly) {
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    const WindowImage main = viewer.capture();
-    const WindowImage outside = viewer.capture(run.outside);
-    const WindowImage numbers = viewer.capture(run.numbers);
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
+    const WindowImage numbers = viewer.settledCapture(run.numbers);
     viewer.movePointer(200, 200, run.outside);
     viewer.pressButton(Button1);
     viewer.movePointer(260, 230, run.outside);
     viewer.releaseButton(Button1);
-    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0)
+    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 10000, run.outside), outside), 0)
         << "the outside camera did not move";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(differingPixels(viewer.capture(), main), 0) << "the model turned";
-    EXPECT_EQ(differingPixels(viewer.capture(run.numbers), numbers), 0);
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), main), 0) << "the model turned";
+    EXPECT_EQ(differingPixels(viewer.settledCapture(run.numbers), numbers), 0);
 }
 
 namespace {
@@ -296,7 +279,7 @@ TEST(ExplainEndToEnd, ADraggedFieldMovesTheMainPictureAsTheNewCallPredicts) {
     ViewerProcess& viewer = run.viewer;
     // glOrtho(l, r, ...) puts the model's origin, where the X and Y axes start, at window x
     // (0 - l) / (r - l) * 200: with -1.2 and 1.2 at 100, with right dragged to 3.2 at 54.5.
-    const WindowImage before = viewer.capture();
+    const WindowImage before = viewer.settledCapture();
     const double originBefore = 1.2 / 2.4 * 200;
     EXPECT_NEAR(leftmostOf(before, YELLOW) + 0.5, originBefore, 1.0);
     EXPECT_NEAR(leftmostOf(before, CYAN) + 0.5, originBefore, 1.0);
@@ -338,15 +321,15 @@ TEST(ExplainEndToEnd, PKeepsThePictureOfSetup3AndAFullRoundGivesItBack) {
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    WindowImage numbers = viewer.capture(run.numbers);
+    WindowImage numbers = viewer.settledCapture(run.numbers);
     for (int press = 0; press < 3; ++press) {
         viewer.pressKey(XK_space);
-        numbers = viewer.waitForChange(numbers, 5000, run.numbers);
+        numbers = viewer.waitForChange(numbers, 10000, run.numbers);
     }
-    const WindowImage frustum = viewer.capture();
+    const WindowImage frustum = viewer.settledCapture();
     const WindowImage setup4 = [&] {
         viewer.pressKey(XK_space);
-        viewer.waitForChange(numbers, 5000, run.numbers);
+        viewer.waitForChange(numbers, 10000, run.numbers);
         const WindowImage picture = viewer.waitForChange(frustum);
         return picture;
     }();
@@ -355,12 +338,11 @@ TEST(ExplainEndToEnd, PKeepsThePictureOfSetup3AndAFullRoundGivesItBack) {
         viewer.pressKey(XK_space);
     }
     ASSERT_TRUE(viewer.waitForImage(frustum));
-    numbers = viewer.capture(run.numbers);
+    numbers = viewer.settledCapture(run.numbers);
 
     viewer.pressKey(XK_p, false, run.outside);
-    numbers = viewer.waitForChange(numbers, 5000, run.numbers);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const WindowImage perspective = viewer.capture();
+    numbers = viewer.waitForChange(numbers, 10000, run.numbers);
+    const WindowImage perspective = viewer.settledCapture();
     const int changed = differingPixels(perspective, frustum);
     const int changedBySetup4 = differingPixels(setup4, frustum);
     std::printf("p on set-up 3: %d pixels differ from the frustum's picture (set-up 4: %d)\n",
@@ -381,16 +363,17 @@ TEST(ExplainEndToEnd, FAt400By150GivesTheCubeTheShapeItHasIn200By200) {
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
     const auto drawn = [](const Rgb& c) { return !(c == BACKGROUND); };
-    const Ink square = inkOf(viewer.capture(), drawn);
+    const Ink square = inkOf(viewer.settledCapture(), drawn);
     viewer.pressKey(XK_r);
     ASSERT_TRUE(viewer.waitForSize(400, 150));
-    viewer.waitForPicture([](const WindowImage& image) {
+    const WindowImage wideImage = viewer.waitForPicture([](const WindowImage& image) {
         return image.width == 400 && image.height == 150 && image.at(399, 149) == BACKGROUND;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const Ink wide = inkOf(viewer.capture(), drawn);
+    ASSERT_EQ(wideImage.width, 400);
+    EXPECT_EQ(wideImage.at(399, 149), BACKGROUND) << toString(wideImage.at(399, 149));
+    const Ink wide = inkOf(wideImage, drawn);
     viewer.pressKey(XK_f, false, run.outside);
-    const Ink fixed = inkOf(viewer.waitForChange(viewer.capture()), drawn);
+    const Ink fixed = inkOf(viewer.waitForChange(wideImage), drawn);
     std::printf("width over height: 200 by 200 %.3f, 400 by 150 %.3f, fixed %.3f\n", square.ratio(),
                 wide.ratio(), fixed.ratio());
     // Stretched, the picture is 400 / 150 wider against its height than in the square window;
@@ -404,12 +387,12 @@ TEST(ExplainEndToEnd, NearAndFarDraggedPastTheirBoundsStopThereWithoutAnErrorLin
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    WindowImage numbers = viewer.capture(run.numbers);
+    WindowImage numbers = viewer.settledCapture(run.numbers);
     for (int press = 0; press < 6; ++press) {
         viewer.pressKey(XK_space, false, run.numbers);
-        numbers = viewer.waitForChange(numbers, 5000, run.numbers);
+        numbers = viewer.waitForChange(numbers, 10000, run.numbers);
     }
-    const WindowImage setup6 = viewer.capture();
+    const WindowImage setup6 = viewer.settledCapture();
     const auto drawn = [](const Rgb& c) { return !(c == BACKGROUND); };
     const Rgb atBound{255, 115, 89};
     const auto isAtBound = [&](const Rgb& c) { return nearColour(c, atBound, 2); };
@@ -419,9 +402,8 @@ TEST(ExplainEndToEnd, NearAndFarDraggedPastTheirBoundsStopThereWithoutAnErrorLin
     // 0.5 - 150 * 0.01: near stops at 0.01, still in front of the eye. The angle of view is
     // kept, so the cube keeps its picture.
     drag(viewer, run.numbers, fieldX(22, 3), fieldX(22, 3) - 300, lineY(1));
-    numbers = viewer.waitForChange(numbers, 5000, run.numbers);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const WindowImage nearAtBound = viewer.capture();
+    numbers = viewer.waitForChange(numbers, 10000, run.numbers);
+    const WindowImage nearAtBound = viewer.settledCapture();
     EXPECT_GT(inkOf(numbers, isAtBound).count, 20) << "the field at its bound shows its colour";
     const int inkBefore = inkOf(setup6, drawn).count;
     const int inkAfter = inkOf(nearAtBound, drawn).count;
@@ -435,7 +417,8 @@ TEST(ExplainEndToEnd, NearAndFarDraggedPastTheirBoundsStopThereWithoutAnErrorLin
     EXPECT_EQ(inkOf(farAtBound, drawn).count, 0);
     viewer.pressKey(XK_minus, false, run.numbers);
     viewer.pressKey(XK_minus, false, run.numbers);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A frame of the main window after the presses reports any error before it is shown.
+    EXPECT_TRUE(viewer.waitForFrame());
     EXPECT_EQ(viewer.output(), "") << "an edit made a call invalid";
 
     // Home brings the preset back.
@@ -450,15 +433,13 @@ TEST(ExplainEndToEnd, WithoutTheOptionTheEditingKeysLeaveEveryPixel) {
     viewer.pressKey(XK_space);
     viewer.pressKey(XK_space);
     viewer.pressKey(XK_space);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const WindowImage before = viewer.capture();
+    const WindowImage before = viewer.settledCapture();
     for (const unsigned long key : {XK_Tab, XK_equal, XK_plus, XK_minus, XK_KP_Add, XK_KP_Subtract,
                                     XK_p, XK_f, XK_v, XK_Home}) {
         viewer.pressKey(key);
     }
     viewer.pressKey(XK_plus, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(differingPixels(viewer.capture(), before), 0);
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), before), 0);
     EXPECT_EQ(viewer.output(), "");
 }
 
@@ -491,13 +472,11 @@ TEST(ExplainEndToEnd, TheOutsideViewKeepsTheModelWholeWhenScaledUpOrMovedFarAway
         for (int press = 0; press < c.spaces; ++press) {
             viewer.pressKey(XK_space);
         }
-        WindowImage outside = viewer.waitForChange(viewer.capture(run.outside), 5000, run.outside);
+        WindowImage outside = viewer.settledCapture(run.outside);
         for (int press = 0; press < c.presses; ++press) {
             viewer.pressKey(c.key);
         }
-        outside = viewer.waitForChange(outside, 10000, run.outside);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        outside = viewer.capture(run.outside);
+        outside = viewer.waitForChange(outside, 20000, run.outside);
         const Ink model = inkOf(outside, isModel);
         std::printf("%s: model pixels %d in (%d, %d) to (%d, %d) of %d by %d\n", c.name,
                     model.count, model.left, model.top, model.right, model.bottom, outside.width,
@@ -518,26 +497,26 @@ TEST(ExplainEndToEnd, AFieldUnderThePointerIsHighlightedAndOnlyThen) {
     const Rgb hovered{77, 77, 107};  // the field's lighter ground
     const auto isHovered = [&](const Rgb& c) { return nearColour(c, hovered, 1); };
     viewer.movePointer(5, 5, run.numbers);
-    const WindowImage away = viewer.capture(run.numbers);
+    const WindowImage away = viewer.settledCapture(run.numbers);
     EXPECT_EQ(inkOf(away, isHovered).count, 0);
 
     // Over "1.2", the right of glOrtho(-1.2, 1.2, ...): its ground lights up around it.
     viewer.movePointer(fieldX(14, 3), lineY(1), run.numbers);
-    const Ink ground = inkOf(viewer.waitForChange(away, 5000, run.numbers), isHovered);
+    const Ink ground = inkOf(viewer.waitForChange(away, 10000, run.numbers), isHovered);
     EXPECT_GT(ground.count, 100);
     EXPECT_NEAR(ground.left, 10 + 10 * 14 - 1, 1);
     EXPECT_NEAR(ground.right, 10 + 10 * 17, 1);
     EXPECT_NEAR(ground.top, lineY(1) - 7, 1);
 
     viewer.movePointer(5, 5, run.numbers);
-    EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers));
+    EXPECT_TRUE(viewer.waitForImage(away, 10000, run.numbers));
 
     // Straight from the field into the main window: the highlight leaves with the pointer.
     viewer.movePointer(fieldX(14, 3), lineY(1), run.numbers);
-    const WindowImage lit = viewer.waitForChange(away, 5000, run.numbers);
+    const WindowImage lit = viewer.waitForChange(away, 10000, run.numbers);
     EXPECT_GT(inkOf(lit, isHovered).count, 100);
     viewer.movePointer(100, 100);
-    EXPECT_TRUE(viewer.waitForImage(away, 5000, run.numbers))
+    EXPECT_TRUE(viewer.waitForImage(away, 10000, run.numbers))
         << "the field stays highlighted after the pointer left the numbers window";
 }
 
@@ -559,20 +538,20 @@ TEST(ExplainEndToEnd, CInAnyWindowCyclesTheClipSpaceStagesAndNothingElse) {
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    const WindowImage main = viewer.capture();
-    const WindowImage outside = viewer.capture(run.outside);
-    const WindowImage first = viewer.capture(run.clip);
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
+    const WindowImage first = viewer.settledCapture(run.clip);
     viewer.pressKey(XK_c);
-    const WindowImage second = viewer.waitForChange(first, 5000, run.clip);
+    const WindowImage second = viewer.waitForChange(first, 10000, run.clip);
     EXPECT_GT(differingPixels(second, first), 0) << "c in the main window";
     viewer.pressKey(XK_c, false, run.numbers);
-    const WindowImage third = viewer.waitForChange(second, 5000, run.clip);
+    const WindowImage third = viewer.waitForChange(second, 10000, run.clip);
     EXPECT_GT(differingPixels(third, second), 0) << "c in the numbers window";
     EXPECT_GT(differingPixels(third, first), 0);
     viewer.pressKey(XK_c, false, run.clip);
-    EXPECT_TRUE(viewer.waitForImage(first, 5000, run.clip)) << "three stages, then the first";
-    EXPECT_EQ(differingPixels(viewer.capture(), main), 0);
-    EXPECT_EQ(differingPixels(viewer.capture(run.outside), outside), 0);
+    EXPECT_TRUE(viewer.waitForImage(first, 10000, run.clip)) << "three stages, then the first";
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), main), 0);
+    EXPECT_EQ(differingPixels(viewer.settledCapture(run.outside), outside), 0);
     EXPECT_EQ(viewer.output(), "");
 }
 
@@ -580,26 +559,25 @@ TEST(ExplainEndToEnd, TheClipSpaceWindowOrbitsZoomsAndResetsOnItsOwn) {
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    const WindowImage main = viewer.capture();
-    const WindowImage outside = viewer.capture(run.outside);
-    const WindowImage clip = viewer.capture(run.clip);
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
+    const WindowImage clip = viewer.settledCapture(run.clip);
     viewer.movePointer(200, 200, run.clip);
     viewer.pressButton(Button1);
     viewer.movePointer(260, 230, run.clip);
     viewer.releaseButton(Button1);
-    const WindowImage turned = viewer.waitForChange(clip, 5000, run.clip);
+    const WindowImage turned = viewer.waitForChange(clip, 10000, run.clip);
     EXPECT_GT(differingPixels(turned, clip), 0) << "the left drag did not orbit";
     viewer.movePointer(100, 120, run.clip);
     viewer.pressButton(Button4);
     viewer.releaseButton(Button4);
-    EXPECT_GT(differingPixels(viewer.waitForChange(turned, 5000, run.clip), turned), 0)
+    EXPECT_GT(differingPixels(viewer.waitForChange(turned, 10000, run.clip), turned), 0)
         << "the wheel did not zoom";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(differingPixels(viewer.capture(), main), 0) << "the model turned";
-    EXPECT_EQ(differingPixels(viewer.capture(run.outside), outside), 0)
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), main), 0) << "the model turned";
+    EXPECT_EQ(differingPixels(viewer.settledCapture(run.outside), outside), 0)
         << "the outside orbit moved";
     viewer.pressKey(XK_Home, false, run.clip);
-    EXPECT_TRUE(viewer.waitForImage(clip, 5000, run.clip)) << "Home did not bring the orbit back";
+    EXPECT_TRUE(viewer.waitForImage(clip, 10000, run.clip)) << "Home did not bring the orbit back";
 }
 
 namespace {
@@ -644,7 +622,7 @@ TEST(ExplainEndToEnd, KAndAClickNearACornerMarkItInTheMainWindowWhereTheArithmet
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    const WindowImage before = viewer.capture();
+    const WindowImage before = viewer.settledCapture();
     ASSERT_EQ(markCentre(before).first, -1.0) << "no probe at start-up";
     viewer.pressKey(XK_k, false, run.numbers);
     const auto atFirst = markCentre(viewer.waitForChange(before));
@@ -654,7 +632,7 @@ TEST(ExplainEndToEnd, KAndAClickNearACornerMarkItInTheMainWindowWhereTheArithmet
 
     // A click three pixels off corner 6 picks it, and the drag it starts turns nothing.
     const auto corner6 = setup0Corner(6);
-    const WindowImage marked = viewer.capture();
+    const WindowImage marked = viewer.settledCapture();
     viewer.movePointer(static_cast<int>(corner6.first) + 3, static_cast<int>(corner6.second));
     viewer.pressButton(Button1);
     viewer.releaseButton(Button1);
@@ -666,7 +644,6 @@ TEST(ExplainEndToEnd, KAndAClickNearACornerMarkItInTheMainWindowWhereTheArithmet
     for (int i = 0; i < 2; ++i) {
         viewer.pressKey(XK_k, false, run.clip);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(viewer.waitForImage(before)) << "after the last corner the probe is off";
     EXPECT_EQ(viewer.output(), "");
 }
@@ -676,8 +653,7 @@ TEST(ExplainEndToEnd, WithoutTheOptionCKMAndWChangeNoPixelAndPrintNothing) {
     ASSERT_TRUE(viewer.started());
     viewer.pressKey(XK_space);
     viewer.pressKey(XK_space);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const WindowImage before = viewer.capture();
+    const WindowImage before = viewer.settledCapture();
     for (const unsigned long key : {XK_c, XK_k, XK_m, XK_w}) {
         viewer.pressKey(key);
         viewer.pressKey(key, true);
@@ -687,8 +663,7 @@ TEST(ExplainEndToEnd, WithoutTheOptionCKMAndWChangeNoPixelAndPrintNothing) {
     viewer.movePointer(static_cast<int>(corner.first), static_cast<int>(corner.second));
     viewer.pressButton(Button1);
     viewer.releaseButton(Button1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(differingPixels(viewer.capture(), before), 0);
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), before), 0);
     EXPECT_EQ(viewer.output(), "");
 }
 
@@ -696,19 +671,19 @@ TEST(ExplainEndToEnd, MChangesTheModelInEveryWindowAndFivePressesBringTheCubeBac
     ExplainedViewer run;
     ASSERT_TRUE(run.started());
     ViewerProcess& viewer = run.viewer;
-    const WindowImage main = viewer.capture();
-    const WindowImage outside = viewer.capture(run.outside);
-    const WindowImage clip = viewer.capture(run.clip);
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
+    const WindowImage clip = viewer.settledCapture(run.clip);
     viewer.pressKey(XK_m, false, run.numbers);
     EXPECT_GT(differingPixels(viewer.waitForChange(main), main), 0) << "main window";
-    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0)
+    EXPECT_GT(differingPixels(viewer.waitForChange(outside, 10000, run.outside), outside), 0)
         << "outside window";
-    EXPECT_GT(differingPixels(viewer.waitForChange(clip, 5000, run.clip), clip), 0)
+    EXPECT_GT(differingPixels(viewer.waitForChange(clip, 10000, run.clip), clip), 0)
         << "clip-space window";
     for (int press = 1; press < 5; ++press) {
         viewer.pressKey(XK_m, false, press % 2 == 0 ? run.clip : viewer.window());
     }
     EXPECT_TRUE(viewer.waitForImage(main)) << "five presses, the cube again";
-    EXPECT_TRUE(viewer.waitForImage(outside, 5000, run.outside));
+    EXPECT_TRUE(viewer.waitForImage(outside, 10000, run.outside));
     EXPECT_EQ(viewer.output(), "");
 }

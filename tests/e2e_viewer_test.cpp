@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "support/camera_math.h"
 #include "support/gl_test_support.h"
@@ -60,7 +59,7 @@ TEST(ViewerEndToEnd, OpensTheTitledWindowAndShowsTheFirstFrame) {
     EXPECT_EQ(geometry.width, 200);
     EXPECT_EQ(geometry.height, 200);
 
-    const WindowImage image = viewer.capture();
+    const WindowImage image = viewer.settledCapture();
     ASSERT_EQ(image.width, 200);
     for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) {
         EXPECT_TRUE(nearColour(image.at(x, y), background))
@@ -85,21 +84,21 @@ TEST(ViewerEndToEnd, CommandLineWordsGlutDoesNotTakeChangeNothing) {
     {
         ViewerProcess viewer;
         ASSERT_TRUE(viewer.started());
-        plain = viewer.capture();
+        plain = viewer.settledCapture();
     }
     ViewerProcess viewer({"hello", "--size", "400", "-x"});
     ASSERT_TRUE(viewer.started()) << "no viewer window appeared with extra words";
     const WindowGeometry geometry = viewer.geometry();
     EXPECT_EQ(geometry.width, 200);
     EXPECT_EQ(geometry.height, 200);
-    EXPECT_EQ(differingPixels(viewer.capture(), plain), 0);
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), plain), 0);
     EXPECT_EQ(viewer.output(), "");
 }
 
 TEST(ViewerEndToEnd, SpaceStepsTheCameraSetupsAndSevenPressesReturn) {
     ViewerProcess viewer;
     ASSERT_TRUE(viewer.started());
-    const WindowImage first = viewer.capture();
+    const WindowImage first = viewer.settledCapture();
     WindowImage previous = first;
     for (int press = 1; press <= 6; ++press) {
         viewer.pressKey(XK_space);
@@ -116,7 +115,7 @@ TEST(ViewerEndToEnd, SpaceStepsTheCameraSetupsAndSevenPressesReturn) {
 TEST(ViewerEndToEnd, EnterSwitchesTheCubeBetweenLitAndFlatColour) {
     ViewerProcess viewer;
     ASSERT_TRUE(viewer.started());
-    const WindowImage lit = viewer.capture();
+    const WindowImage lit = viewer.settledCapture();
     const auto [x, y] = edgeProbe();
     auto pixelAt = [](const WindowImage& image) {
         return [&image](int px, int py) { return image.at(px, py); };
@@ -161,14 +160,14 @@ TEST(ViewerEndToEnd, RCyclesTheThreeWindowSizes) {
 TEST(ViewerEndToEnd, LeftDragTurnsTheModelAndRightDragDoesNot) {
     ViewerProcess viewer;
     ASSERT_TRUE(viewer.started());
-    const WindowImage before = viewer.capture();
+    const WindowImage before = viewer.settledCapture();
 
     viewer.movePointer(100, 100);
     viewer.pressButton(Button3);
     viewer.movePointer(140, 120);
     viewer.releaseButton(Button3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(differingPixels(viewer.capture(), before), 0) << "a right-button drag turns nothing";
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), before), 0)
+        << "a right-button drag turns nothing";
 
     viewer.movePointer(100, 100);
     viewer.pressButton(Button1);
@@ -204,7 +203,7 @@ TEST(ViewerEndToEnd, ThePicturesStayThoseOfTheGallery) {
             << name << ": " << now.width << " by " << now.height << " window against a "
             << expected.width << " by " << expected.height << " picture";
     };
-    WindowImage now = viewer.capture();
+    WindowImage now = viewer.settledCapture();
     expectGalleryPicture(now, "camera-0.png");
     for (int mode = 1; mode <= 7; ++mode) {
         viewer.pressKey(XK_space);
@@ -222,13 +221,13 @@ TEST(ViewerEndToEnd, ThePicturesStayThoseOfTheGallery) {
     now = viewer.waitForPicture([](const WindowImage& image) {
         return image.width == 400 && nearColour(image.at(399, 149), background);
     });
-    now = viewer.waitForChange(WindowImage{});
+    now = viewer.settledCapture();
     expectGalleryPicture(now, "window-400x150.png");
     viewer.pressKey(XK_r);
     now = viewer.waitForPicture([](const WindowImage& image) {
         return image.width == 100 && nearColour(image.at(99, 299), background);
     });
-    now = viewer.waitForChange(WindowImage{});
+    now = viewer.settledCapture();
     expectGalleryPicture(now, "window-100x300.png");
     EXPECT_EQ(viewer.output(), "");
 }
@@ -284,14 +283,13 @@ TEST(ViewerEndToEnd, ADragWhoseReleaseWasLostEndsAtTheNextMoveWithNoButton) {
         viewer.waitForPicture([](const WindowImage& image) { return image.width == 200; });
     ASSERT_EQ(back.width, 200);
     viewer.movePointer(60, 60);
-    const WindowImage before = viewer.waitForChange(WindowImage{});
+    const WindowImage before = viewer.settledCapture();
 
     viewer.pressButton(Button3);
     viewer.movePointer(140, 120);
     viewer.movePointer(150, 150);
     viewer.releaseButton(Button3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(differingPixels(viewer.capture(), before), 0)
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), before), 0)
         << "a right-button drag after the lost release turned the model";
     EXPECT_EQ(viewer.output(), "");
 }

@@ -34,35 +34,8 @@ const Rgb background{153, 153, 153};
 
 using Clock = std::chrono::steady_clock;
 
-void sleepMilliseconds(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Waits until the program's window with this title is there (0 on time-out).
-Window waitForWindow(ViewerProcess& viewer, const char* title) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    Window window = 0;
-    while ((window = viewer.findWindow(title)) == 0 && Clock::now() < deadline) {
-        sleepMilliseconds(10);
-    }
-    return window;
-}
-
-// Waits until a window's picture shows a frame: neither empty nor black in its corners.
-void waitForFrame(const ViewerProcess& viewer, Window window) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        const WindowImage image = viewer.capture(window);
-        if (image.width > 0 && !(image.at(0, 0) == Rgb{}) &&
-            !(image.at(image.width - 1, image.height - 1) == Rgb{})) {
-            return;
-        }
-        sleepMilliseconds(10);
-    }
 }
 
 // How a run of the program ended.
@@ -109,11 +82,8 @@ struct RunningViewer {
     explicit RunningViewer(bool explain, const std::vector<std::string>& more = {})
         : viewer(words(explain, more)) {
         if (explain && viewer.started()) {
-            outside = waitForWindow(viewer, OUTSIDE_TITLE);
-            numbers = waitForWindow(viewer, NUMBERS_TITLE);
-            waitForFrame(viewer, outside);
-            waitForFrame(viewer, numbers);
-            sleepMilliseconds(200);
+            outside = viewer.waitForWindow(OUTSIDE_TITLE);
+            numbers = viewer.waitForWindow(NUMBERS_TITLE);
         }
     }
 
@@ -202,7 +172,13 @@ TEST(WindowSystemEndToEnd, AWindowDestroyedByAnotherClientEndsOrIsForgotten) {
                                                             : run.numbers;
         if (c.moment == Moment::Hidden) {
             viewer.unmapWindow(target);
-            sleepMilliseconds(200);
+            // A frame of another window shows that the program has seen the unmap; alone, the
+            // main window is hidden for the server, which is what the destroy meets.
+            if (c.target != Target::Main) {
+                ASSERT_TRUE(viewer.waitForFrame()) << what;
+            } else if (c.explain) {
+                ASSERT_TRUE(viewer.waitForFrame(run.outside)) << what;
+            }
         }
         if (c.moment == Moment::Drawing) {
             // A stream of frames: every arrow press asks for one in every window.
@@ -216,16 +192,16 @@ TEST(WindowSystemEndToEnd, AWindowDestroyedByAnotherClientEndsOrIsForgotten) {
             continue;
         }
         // Another window is forgotten as if closed: the program goes on, and the main window
-        // still follows the keys.
-        sleepMilliseconds(500);
+        // still follows the keys. A frame of the main window comes after the destroy is handled.
+        ASSERT_TRUE(viewer.waitForFrame()) << what << ": " << viewer.errorOutput();
         ASSERT_TRUE(viewer.running()) << what << ": " << viewer.errorOutput();
-        const WindowImage before = viewer.waitForChange(WindowImage{}, 1000);
+        const WindowImage before = viewer.settledCapture();
         viewer.pressKey(XK_space);
         EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0)
             << what << ": the main window no longer follows the keys";
         switch (c.then) {
             case Then::Nothing:
-                sleepMilliseconds(300);
+                EXPECT_TRUE(viewer.waitForFrame()) << what;
                 EXPECT_TRUE(viewer.running()) << what;
                 viewer.pressKey(XK_Escape);
                 break;
@@ -260,12 +236,10 @@ TEST(WindowSystemEndToEnd, ALostReleaseEndsTheDragWithOrWithoutAMoveAfterIt) {
         viewer.unmapWindow(window);
         viewer.releaseButton(Button1);
         viewer.mapWindow(window);
-        waitForFrame(viewer, window);
         if (c.moveBetween) {
             viewer.movePointer(60, 60, window);
         }
-        sleepMilliseconds(300);
-        const WindowImage before = viewer.capture(window);
+        const WindowImage before = viewer.settledCapture(window);
         ASSERT_GT(before.width, 0) << what;
 
         // In the outside window the right button pans by design; the middle one does nothing.
@@ -279,8 +253,7 @@ TEST(WindowSystemEndToEnd, ALostReleaseEndsTheDragWithOrWithoutAMoveAfterIt) {
             viewer.releaseButton(button);
             viewer.movePointer(c.moveBetween ? 60 : 110, c.moveBetween ? 60 : 105, window);
         }
-        sleepMilliseconds(300);
-        EXPECT_EQ(differingPixels(viewer.capture(window), before), 0)
+        EXPECT_EQ(differingPixels(viewer.settledCapture(window), before), 0)
             << what << ": a right or middle drag after the lost release turned the picture";
         viewer.pressKey(XK_Escape);
         expectEnding(waitForEnding(viewer, 5000), 0, "", what);
@@ -358,7 +331,7 @@ TEST(WindowSystemEndToEnd, SizesPastTheRendererAreClampedWithOneLine) {
         EXPECT_TRUE(viewer.waitForSize(width, height, 20000))
             << value << ": expected " << width << " by " << height << ", observed "
             << viewer.geometry().width << " by " << viewer.geometry().height;
-        sleepMilliseconds(500);
+        EXPECT_TRUE(viewer.waitForFrame(0, 20000)) << value << ": no frame at that size";
         ASSERT_TRUE(viewer.running()) << value;
         viewer.pressKey(XK_Escape);
         const std::string line = "toravel-viewer: a window of " + value +
@@ -391,16 +364,12 @@ TEST(WindowSystemEndToEnd, AReshapePastTheRendererIsAnsweredWithTheLargestSize) 
         viewer.resizeWindow(c.width, c.height, window);
         const int width = std::min(c.width, limitWidth);
         const int height = std::min(c.height, limitHeight);
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        WindowGeometry observed = viewer.geometry(window);
-        while ((observed.width != width || observed.height != height) && Clock::now() < deadline) {
-            sleepMilliseconds(20);
-            observed = viewer.geometry(window);
-        }
+        viewer.waitForSize(width, height, 20000, window);
+        const WindowGeometry observed = viewer.geometry(window);
         EXPECT_EQ(observed.width, width) << what;
         EXPECT_EQ(observed.height, height) << what;
         // The program goes on, and the main window, given back its own size, draws it whole.
-        sleepMilliseconds(500);
+        EXPECT_TRUE(viewer.waitForFrame(window, 20000)) << what << ": no frame at the limit";
         ASSERT_TRUE(viewer.running()) << what;
         viewer.resizeWindow(200, 200, window);
         viewer.pressKey(XK_space);
@@ -424,7 +393,7 @@ TEST(WindowSystemEndToEnd, ClosedStandardDescriptorsAreOpenedOnDevNull) {
         EXPECT_EQ(viewer.descriptorTarget(descriptor), "/dev/null") << "descriptor " << descriptor;
     }
     // The X connection took another descriptor: the program still talks to the display.
-    const WindowImage before = viewer.capture();
+    const WindowImage before = viewer.settledCapture();
     viewer.pressKey(XK_space);
     EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0);
     viewer.pressKey(XK_Escape);
@@ -481,18 +450,18 @@ TEST(WindowSystemEndToEnd, KeysInTheNumbersWindowRedrawItWhileTheMainWindowIsHid
     ASSERT_TRUE(run.started(true));
     ViewerProcess& viewer = run.viewer;
     viewer.unmapWindow();  // as iconified: GLUT draws no frame for it
-    sleepMilliseconds(300);
+    ASSERT_TRUE(viewer.waitForFrame(run.numbers)) << "the program did not go on after the unmap";
     const struct {
         unsigned long key;
         const char* name;
     } keys[] = {{XK_space, "space"}, {XK_Return, "Enter"}, {XK_Left, "Left"}};
     for (const auto& key : keys) {
-        const WindowImage numbers = viewer.capture(run.numbers);
-        const WindowImage outside = viewer.capture(run.outside);
+        const WindowImage numbers = viewer.settledCapture(run.numbers);
+        const WindowImage outside = viewer.settledCapture(run.outside);
         viewer.pressKey(key.key, false, run.numbers);
-        EXPECT_GT(differingPixels(viewer.waitForChange(numbers, 5000, run.numbers), numbers), 0)
+        EXPECT_GT(differingPixels(viewer.waitForChange(numbers, 10000, run.numbers), numbers), 0)
             << key.name << ": the numbers window did not change";
-        EXPECT_GT(differingPixels(viewer.waitForChange(outside, 5000, run.outside), outside), 0)
+        EXPECT_GT(differingPixels(viewer.waitForChange(outside, 10000, run.outside), outside), 0)
             << key.name << ": the outside window did not change";
     }
     viewer.mapWindow();

@@ -72,6 +72,7 @@ void onDisplay() {
     glFlush();
     glutSwapBuffers();
     reportGlError();
+    reportFrameDrawn();
 }
 
 namespace {

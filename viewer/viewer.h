@@ -214,6 +214,10 @@ void fitFirstWindowToRenderer();
 // Whether GLUT may make the window's context current now: it was not destroyed by another
 // client, and no size past what the renderer can draw is waiting to be given back.
 bool windowReady(int window);
+// Ends every display callback: when a test driving the program from outside asked the current
+// window for a frame (only with TORAVEL_REPORT_FRAMES=1 in the environment), tells it on the
+// window's _TORAVEL_FRAME_SHOWN property that the frame is drawn. Does nothing otherwise.
+void reportFrameDrawn();
 // Whether the left button is held now, as the X server sees it (true when it cannot say).
 bool leftButtonHeld();
 // Window-status callback: a hidden window ends the drag and checks that it still exists.

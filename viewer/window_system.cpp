@@ -10,6 +10,7 @@
 // event loop.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 #include <X11/Xproto.h>
@@ -48,6 +49,8 @@ struct WatchedWindow {
     bool resizePending = false;  // another client made it too large; the limit is asked for
     int width = 0;               // the size another client gave it
     int height = 0;
+    long frameAsked = 0;  // the last frame number a driving test asked this window for
+    long frameShown = 0;  // the last such number the window has reported drawn
 };
 
 constexpr int WATCHED_WINDOW_COUNT = 4;
@@ -58,6 +61,11 @@ using EventConverter = Bool (*)(Display*, XEvent*, xEvent*);
 EventConverter previousDestroyConverter = nullptr;
 EventConverter previousConfigureConverter = nullptr;
 EventConverter previousConverters[LASTEvent] = {};
+EventConverter previousClientMessageConverter = nullptr;
+// Frame reports, for a test that drives the program from outside: on only when
+// TORAVEL_REPORT_FRAMES is 1 in the environment.
+Atom frameAskedAtom = None;  // a client message: "draw a frame and report it with this number"
+Atom frameShownAtom = None;  // the window property that holds the number last reported
 int glxFirstError = -1;
 int drawableLimit[2] = {X_COORDINATE_MAX, X_COORDINATE_MAX};  // width, height
 
@@ -256,6 +264,37 @@ Bool onEventOfResizedWindowRead(Display* eventDisplay, XEvent* event, xEvent* wi
     return kept;
 }
 
+// Takes a test's request for a reported frame as Xlib reads it. It comes behind every event
+// the test caused before it, so the frame drawn for it shows their effect. GLUT never sees it.
+Bool onClientMessageRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
+    const Bool kept = previousClientMessageConverter(eventDisplay, event, wire);
+    if (event->type != ClientMessage || event->xclient.message_type != frameAskedAtom) {
+        return kept;
+    }
+    WatchedWindow* watched = watchedByX(event->xclient.window);
+    if (watched != nullptr && !watched->closed && !watched->destroyed &&
+        glutGet(GLUT_INIT_STATE) != 0) {
+        watched->frameAsked = event->xclient.data.l[0];
+        // A window too large is drawn again only once it has its limit back; the frame asked
+        // for comes then.
+        if (!watched->resizePending) {
+            glutPostWindowRedisplay(watched->glutWindow);
+        }
+    }
+    return False;
+}
+
+// Turns the frame reports on when the environment asks for them.
+void watchFrameRequests() {
+    const char* wanted = std::getenv("TORAVEL_REPORT_FRAMES");
+    if (wanted == nullptr || std::strcmp(wanted, "1") != 0) {
+        return;
+    }
+    frameAskedAtom = XInternAtom(display, "_TORAVEL_FRAME_ASKED", False);
+    frameShownAtom = XInternAtom(display, "_TORAVEL_FRAME_SHOWN", False);
+    previousClientMessageConverter = XESetWireToEvent(display, ClientMessage, onClientMessageRead);
+}
+
 // Installs the error handler and the destroy watch on GLUT's connection, and reads the
 // renderer's largest viewport; the first window's context is current.
 void watchDisplay() {
@@ -273,6 +312,7 @@ void watchDisplay() {
           Expose, VisibilityNotify, MapNotify, UnmapNotify}) {
         previousConverters[type] = XESetWireToEvent(display, type, onEventOfResizedWindowRead);
     }
+    watchFrameRequests();
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     for (int i = 0; i < 2; ++i) {
@@ -414,6 +454,28 @@ void fitFirstWindowToRenderer() {
 bool windowReady(int window) {
     const WatchedWindow* watched = watchedByGlut(window);
     return watched == nullptr || (!watched->destroyed && !watched->resizePending);
+}
+
+void reportFrameDrawn() {
+    if (frameShownAtom == None) {
+        return;
+    }
+    WatchedWindow* watched = watchedByGlut(glutGetWindow());
+    if (watched == nullptr || watched->frameShown == watched->frameAsked) {
+        return;
+    }
+    // Events read during the frame but not yet handled may change the picture: the frame
+    // asked for is the one drawn after them.
+    if (XEventsQueued(display, QueuedAlready) != 0) {
+        glutPostRedisplay();
+        return;
+    }
+    watched->frameShown = watched->frameAsked;
+    // The property travels behind the frame's pixels on the same connection, so whoever sees
+    // it changed finds the frame in the window.
+    XChangeProperty(display, watched->xWindow, frameShownAtom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&watched->frameShown), 1);
+    XFlush(display);
 }
 
 bool leftButtonHeld() {

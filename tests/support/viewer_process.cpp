@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -177,6 +178,8 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments,
     for (char** variable = environ; *variable != nullptr; ++variable) {
         environment.emplace_back(*variable);
     }
+    // The program reports the frames the waits ask for.
+    environment.emplace_back("TORAVEL_REPORT_FRAMES=1");
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     std::vector<char*> envp;
     for (std::string& variable : environment) {
@@ -208,25 +211,10 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments,
     }
 
     // The viewer's window is the top-level window with its title that this process owns; it
-    // is ready once it shows the grey background of a first frame.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline && window_ == 0) {
-        window_ = findWindow(VIEWER_TITLE);
-        if (window_ == 0) {
-            sleepMilliseconds(10);
-        }
-    }
+    // is ready once it has drawn a frame asked for.
+    window_ = waitForWindow(VIEWER_TITLE, 20000);
     if (window_ == 0) {
         return;
-    }
-    const Rgb grey{153, 153, 153};
-    for (;;) {
-        const WindowImage first = capture();
-        if (std::chrono::steady_clock::now() >= deadline ||
-            (first.width > 0 && first.height > 0 && nearColour(first.at(0, 0), grey))) {
-            break;
-        }
-        sleepMilliseconds(10);
     }
     XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
@@ -333,56 +321,111 @@ WindowImage ViewerProcess::capture(Window window) const {
     return image;
 }
 
-WindowImage ViewerProcess::waitForPicture(const std::function<bool(const WindowImage&)>& ready,
-                                          int timeoutMilliseconds) const {
+bool ViewerProcess::waitForFrame(Window window, int timeoutMilliseconds) const {
+    if (window == 0) {
+        window = window_;
+    }
+    static long lastAsked = 0;  // frame numbers rise through the whole test process
+    const Atom asked = XInternAtom(display_, "_TORAVEL_FRAME_ASKED", False);
+    const Atom shown = XInternAtom(display_, "_TORAVEL_FRAME_SHOWN", False);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    WindowImage now = capture();
-    while (!ready(now) && std::chrono::steady_clock::now() < deadline) {
-        sleepMilliseconds(10);
-        now = capture();
+    while (std::chrono::steady_clock::now() < deadline) {
+        // The request goes to the window's owner behind every event the test caused so far.
+        const long number = ++lastAsked;
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = window;
+        request.xclient.message_type = asked;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = number;
+        XSendEvent(display_, window, False, NoEventMask, &request);
+        XSync(display_, False);
+        // A request the program read before it knew the window is lost: asked again after a
+        // second without an answer.
+        const auto askAgain = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < std::min(askAgain, deadline)) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* value = nullptr;
+            long drawn = 0;
+            if (XGetWindowProperty(display_, window, shown, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &count, &after, &value) == Success &&
+                value != nullptr) {
+                if (type == XA_CARDINAL && format == 32 && count == 1) {
+                    drawn = *reinterpret_cast<long*>(value);
+                }
+                XFree(value);
+            }
+            if (drawn >= number) {
+                return true;
+            }
+            sleepMilliseconds(2);
+        }
     }
-    return now;
+    return false;
+}
+
+WindowImage ViewerProcess::settledCapture(Window window, int timeoutMilliseconds) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    const auto left = [&] {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
+    };
+    WindowImage last;
+    while (left() > 0 && waitForFrame(window, left())) {
+        WindowImage now = capture(window);
+        if (now == last) {
+            return now;
+        }
+        last = std::move(now);
+    }
+    return last;
+}
+
+WindowImage ViewerProcess::waitForPicture(const std::function<bool(const WindowImage&)>& ready,
+                                          int timeoutMilliseconds, Window window) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    WindowImage now;
+    for (;;) {
+        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              deadline - std::chrono::steady_clock::now())
+                                              .count());
+        if (left <= 0) {
+            return now;
+        }
+        now = settledCapture(window, left);
+        if (ready(now)) {
+            return now;
+        }
+    }
 }
 
 WindowImage ViewerProcess::waitForChange(const WindowImage& before, int timeoutMilliseconds,
                                          Window window) const {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    WindowImage now = capture(window);
-    while (now == before && std::chrono::steady_clock::now() < deadline) {
-        sleepMilliseconds(10);
-        now = capture(window);
-    }
-    // Let any frames still queued arrive before the picture is judged.
-    for (;;) {
-        sleepMilliseconds(60);
-        WindowImage later = capture(window);
-        if (later == now || std::chrono::steady_clock::now() >= deadline) {
-            return later;
-        }
-        now = later;
-    }
+    const WindowImage now = waitForPicture(
+        [&](const WindowImage& image) { return image.width > 0 && !(image == before); },
+        timeoutMilliseconds, window);
+    return now.width > 0 && !(now == before) ? now : before;
 }
 
 bool ViewerProcess::waitForImage(const WindowImage& expected, int timeoutMilliseconds,
                                  Window window) const {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (!(capture(window) == expected)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        sleepMilliseconds(10);
-    }
-    return true;
+    return waitForPicture([&](const WindowImage& image) { return image == expected; },
+                          timeoutMilliseconds, window) == expected;
 }
 
-bool ViewerProcess::waitForSize(int width, int height, int timeoutMilliseconds) const {
+bool ViewerProcess::waitForSize(int width, int height, int timeoutMilliseconds,
+                                Window window) const {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     for (;;) {
-        const WindowGeometry now = geometry();
+        const WindowGeometry now = geometry(window);
         if (now.width == width && now.height == height) {
             return true;
         }
@@ -391,6 +434,22 @@ bool ViewerProcess::waitForSize(int width, int height, int timeoutMilliseconds) 
         }
         sleepMilliseconds(10);
     }
+}
+
+Window ViewerProcess::waitForWindow(const std::string& title, int timeoutMilliseconds) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    Window window = 0;
+    while ((window = findWindow(title)) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return 0;
+        }
+        sleepMilliseconds(10);
+    }
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          deadline - std::chrono::steady_clock::now())
+                                          .count());
+    return waitForFrame(window, std::max(left, 1)) ? window : 0;
 }
 
 void ViewerProcess::pressKey(unsigned long keysym, bool shifted, Window window) const {

@@ -81,18 +81,33 @@ public:
     // cannot be read.
     WindowImage capture(Window window = 0) const;
 
-    // Waits until the picture differs from `before` and stays the same for a short while;
-    // returns the settled picture (equal to `before` on time-out).
-    WindowImage waitForChange(const WindowImage& before, int timeoutMilliseconds = 5000,
+    // Every wait below names its window (the main window when none is named) and judges a
+    // picture only after the program reported drawing a frame that was asked for after
+    // everything the test sent before: the program handled that input first.
+
+    // Asks the window for a frame and waits until the program reports it drawn (true), or the
+    // time is up (false). The program reports frames on the window's _TORAVEL_FRAME_SHOWN
+    // property when started with TORAVEL_REPORT_FRAMES=1, as every ViewerProcess is.
+    bool waitForFrame(Window window = 0, int timeoutMilliseconds = 10000) const;
+    // The window's picture in a frame drawn after everything sent so far: two such frames in a
+    // row that agree (empty when none came).
+    WindowImage settledCapture(Window window = 0, int timeoutMilliseconds = 10000) const;
+    // Waits for a settled picture that differs from `before`; returns it (equal to `before`
+    // on time-out).
+    WindowImage waitForChange(const WindowImage& before, int timeoutMilliseconds = 10000,
                               Window window = 0) const;
-    // Waits until the picture equals `expected`; returns whether it did.
-    bool waitForImage(const WindowImage& expected, int timeoutMilliseconds = 5000,
+    // Waits until a settled picture equals `expected`; returns whether one did.
+    bool waitForImage(const WindowImage& expected, int timeoutMilliseconds = 10000,
                       Window window = 0) const;
-    // Captures until `ready` holds for the picture or the time is up; returns the last one.
+    // Waits until `ready` holds for a settled picture; returns the last one.
     WindowImage waitForPicture(const std::function<bool(const WindowImage&)>& ready,
-                               int timeoutMilliseconds = 5000) const;
+                               int timeoutMilliseconds = 10000, Window window = 0) const;
     // Waits until the window has this size; returns whether it did.
-    bool waitForSize(int width, int height, int timeoutMilliseconds = 5000) const;
+    bool waitForSize(int width, int height, int timeoutMilliseconds = 10000,
+                     Window window = 0) const;
+    // Waits until the program shows a window with this title and it has drawn a frame asked
+    // for; returns it, or 0 on time-out.
+    Window waitForWindow(const std::string& title, int timeoutMilliseconds = 15000) const;
 
     // The viewable top-level window with this title that the started process owns, 0 if none.
     Window findWindow(const std::string& title) const;
