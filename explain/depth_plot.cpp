@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int SAMPLES = 160;
+// How far below 0 a depth computed at the near plane may come out by round-off.
+constexpr double DEPTH_ROUND_OFF = 1e-6;
 constexpr float colorAxis[4] = {0.75f, 0.75f, 0.75f, 1.0f};
 constexpr float colorCurve[4] = {0.45f, 0.85f, 1.0f, 1.0f};
 constexpr float colorSpan[4] = {0.26f, 0.26f, 0.4f, 1.0f};
@@ -112,7 +114,10 @@ void drawDepthPlot(int width, int height) {
     for (int i = 0; i <= SAMPLES; ++i) {
         const double distance = zNear + (zFar - zNear) * i / SAMPLES;
         const double depth = windowDepthAt(projection, distance);
-        if (depth >= 0.0) {
+        // Between near and far the depth is 0 to 1, but the matrix read back from GL in float
+        // puts the near plane's a hair below 0 (-6e-8): that is 0, clamped below. Only the
+        // answer for a point behind the eye, -1, is no depth and is left out.
+        if (depth > -DEPTH_ROUND_OFF) {
             glVertex2f(xOf(distance), yOf(std::clamp(depth, 0.0, 1.0)));
         }
     }

@@ -1092,7 +1092,7 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
     explainState.probe = -1;
 }
 
-TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFollowsEdits) {
+TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOverFarPlusNear) {
     struct Case {
         const char* name;
         int mode;
@@ -1101,6 +1101,7 @@ TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFol
     const Case cases[] = {{"set-up 1", 1, 0.0},
                           {"set-up 3", 3, 0.0},
                           {"set-up 5", 5, 0.0},
+                          {"set-up 6, near 0.5 and far 10", 6, 0.0},
                           {"set-up 5, near edited to 0.05", 5, 0.05},
                           {"set-up 0, orthographic", 0, 0.0}};
     const Rgb curve{115, 217, 255};  // (0.45, 0.85, 1)
@@ -1112,6 +1113,9 @@ TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFol
     const double x1 = width - 10 - 6;
     const double y0 = 10 + 3 * 15;
     const double y1 = height - 10 - 5 * 15 - 4 - 15 - 4;
+    auto isCurve = [&](const std::vector<Rgb>& pixels, int px, int py) {
+        return nearColour(pixels[static_cast<size_t>(py) * width + px], curve, 2);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadCameraSetup(c.mode);
@@ -1129,13 +1133,23 @@ TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFol
         bool found = false;
         for (int dy = -2; dy <= 2 && !found; ++dy) {
             for (int dx = -2; dx <= 2 && !found; ++dx) {
-                const int px = static_cast<int>(x) + dx;
-                const int py = static_cast<int>(y) + dy;
-                found = nearColour(pixels[static_cast<size_t>(py) * width + px], curve, 2);
+                found = isCurve(pixels, static_cast<int>(x) + dx, static_cast<int>(y) + dy);
             }
         }
         EXPECT_TRUE(found) << "no curve within 2 px of (" << x << ", " << y << "), distance "
                            << half;
+        // At the near plane the depth is 0: the curve's lowest pixel in the near plane's
+        // columns lies on the plot's floor.
+        int lowest = height;
+        for (int px = static_cast<int>(x0) - 1; px <= static_cast<int>(x0) + 1; ++px) {
+            for (int py = 0; py < height; ++py) {
+                if (isCurve(pixels, px, py)) {
+                    lowest = std::min(lowest, py);
+                }
+            }
+        }
+        EXPECT_NEAR(lowest, y0, 2.0) << "the curve's lowest row at the near plane, column " << x0
+                                     << "; depth 0 is row " << y0;
         EXPECT_NO_GL_ERROR();
     }
     glutSetWindow(explainState.mainWindow);

@@ -2,8 +2,9 @@
 # What a user of the project does with it, checked from outside:
 #     packaging_test.sh installed-static|installed-shared SOURCE BUILD WORK
 #         builds the library alone, installs it into a prefix, checks the files, then builds
-#         and runs a GLUT program against it with find_package and with pkg-config, a program
-#         with its own renderText and drawText, and a C99 program
+#         and runs against it with find_package a GLUT program, a program with its own
+#         renderText and drawText and a C99 program in a C-only project, and the README's
+#         pkg-config lines for a C++ and a C program exactly as written
 #     packaging_test.sh full-install SOURCE BUILD WORK
 #         installs the whole top-level build tree BUILD and checks every installed file
 #     packaging_test.sh subproject SOURCE BUILD WORK
@@ -122,25 +123,29 @@ installed-static | installed-shared)
     echo "a program with its own renderText and drawText:"
     run_consumer "$work/consumer/clash" "clash ok"
 
-    echo "pkg-config --cflags --libs textoverlay:"
+    echo "a C99 program in a project that enables C alone:"
+    cmake -S "$source_dir/tests/packaging/c-consumer" -B "$work/c-consumer" \
+        -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+    cmake --build "$work/c-consumer" >/dev/null
+    run_consumer "$work/c-consumer/consumer-c" "textoverlay 2.1.0: c consumer ok"
+
     libdir=$(library_dir "$work/prefix")
     export PKG_CONFIG_PATH="$libdir/pkgconfig"
     pkg-config --print-requires textoverlay | grep -q glut && fail "the pkg-config file requires GLUT"
-    flags=$(pkg-config --cflags --libs textoverlay)
-    static_flags=$(pkg-config --cflags --libs --static textoverlay)
-    echo "  $flags"
-    # A static library brings the libraries it uses (FreeType, fontconfig) through --static.
-    [ "$shared" = ON ] || flags=$static_flags
-    # shellcheck disable=SC2086
-    g++ -std=c++17 "$source_dir/tests/packaging/consumer/consumer.cpp" $flags -lglut \
-        -o "$work/consumer-pkg-config"
-    LD_LIBRARY_PATH="$libdir" run_consumer "$work/consumer-pkg-config"
-
-    echo "a C99 program, pkg-config --cflags --libs --static textoverlay:"
-    # shellcheck disable=SC2086
-    gcc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source_dir/tests/packaging/consumer/consumer.c" \
-        $static_flags -lglut -o "$work/consumer-c"
-    LD_LIBRARY_PATH="$libdir" run_consumer "$work/consumer-c" "textoverlay 2.1.0: c consumer ok"
+    echo "  pkg-config --cflags --libs textoverlay: $(pkg-config --cflags --libs textoverlay)"
+    # The README's lines as a user copies them, static or shared alike, no --static.
+    mkdir "$work/readme"
+    cp "$source_dir/tests/packaging/consumer/consumer.cpp" "$work/readme/my-program.cpp"
+    cp "$source_dir/tests/packaging/consumer/consumer.c" "$work/readme/my-program.c"
+    for case_line in 'g++:glyph ok' 'gcc:c consumer ok'; do
+        compiler=${case_line%%:*} expected=${case_line#*:}
+        line=$(awk -v start="$compiler " 'index($0, start) == 1 && /pkg-config/' "$source_dir/README.md")
+        [ "$(grep -c . <<<"$line")" = 1 ] || fail "the README has not one $compiler line with pkg-config"
+        echo "$line"
+        (cd "$work/readme" && bash -c "$line") || fail "the README's $compiler line does not build"
+        LD_LIBRARY_PATH="$libdir" run_consumer "$work/readme/my-program" "textoverlay 2.1.0: $expected"
+        rm "$work/readme/my-program"
+    done
 
     # Another major version is refused: same-major compatibility.
     for wanted in 1.0 3.0; do
