@@ -212,7 +212,7 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments,
 
     // The viewer's window is the top-level window with its title that this process owns; it
     // is ready once it has drawn a frame asked for.
-    window_ = waitForWindow(VIEWER_TITLE, 20000);
+    window_ = waitForWindow(VIEWER_TITLE, options.firstFrameMilliseconds);
     if (window_ == 0) {
         return;
     }

@@ -53,8 +53,9 @@ struct StartOptions {
     bool closeInput = false;               // start it with descriptor 0, 1 or 2 closed
     bool closeOutput = false;
     bool closeError = false;
-    std::string outputPath;     // when not empty, standard output goes to this file
-    bool waitForWindow = true;  // wait until the main window shows a first frame
+    std::string outputPath;              // when not empty, standard output goes to this file
+    bool waitForWindow = true;           // wait until the main window shows a first frame
+    int firstFrameMilliseconds = 20000;  // how long that first frame may take at most
 };
 
 class ViewerProcess {
