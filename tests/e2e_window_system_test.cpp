@@ -47,11 +47,19 @@ struct Ending {
     std::string output;
 };
 
+// A sanitized program checks its memory for leaks as it ends, with the driver still loaded,
+// which takes seconds on a busy machine: every bound on an ending is five times longer there.
+#ifdef TORAVEL_SANITIZED
+constexpr double ENDING_SLACK = 5.0;
+#else
+constexpr double ENDING_SLACK = 1.0;
+#endif
+
 Ending waitForEnding(ViewerProcess& viewer, int timeoutMilliseconds) {
     Ending ending;
     const auto start = Clock::now();
     int raw = 0;
-    ending.ended = viewer.waitForExit(raw, timeoutMilliseconds);
+    ending.ended = viewer.waitForExit(raw, static_cast<int>(timeoutMilliseconds * ENDING_SLACK));
     ending.seconds = secondsSince(start);
     if (ending.ended) {
         ending.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -66,7 +74,7 @@ Ending waitForEnding(ViewerProcess& viewer, int timeoutMilliseconds) {
 void expectEnding(const Ending& ending, int status, const std::string& errorOutput,
                   const std::string& what, double withinSeconds = 2.0) {
     ASSERT_TRUE(ending.ended) << what << ": still running after " << ending.seconds << " s";
-    EXPECT_LE(ending.seconds, withinSeconds) << what;
+    EXPECT_LE(ending.seconds, withinSeconds * ENDING_SLACK) << what;
     EXPECT_EQ(ending.status, status) << what << "; standard error: " << ending.errorOutput;
     EXPECT_EQ(ending.errorOutput, errorOutput) << what;
     EXPECT_EQ(ending.errorOutput.find("X Error"), std::string::npos) << what;

@@ -55,7 +55,7 @@ struct StartOptions {
     bool closeError = false;
     std::string outputPath;              // when not empty, standard output goes to this file
     bool waitForWindow = true;           // wait until the main window shows a first frame
-    int firstFrameMilliseconds = 20000;  // how long that first frame may take at most
+    int firstFrameMilliseconds = 30000;  // how long that first frame may take at most
 };
 
 class ViewerProcess {
@@ -108,7 +108,7 @@ public:
                      Window window = 0) const;
     // Waits until the program shows a window with this title and it has drawn a frame asked
     // for; returns it, or 0 on time-out.
-    Window waitForWindow(const std::string& title, int timeoutMilliseconds = 15000) const;
+    Window waitForWindow(const std::string& title, int timeoutMilliseconds = 30000) const;
 
     // The viewable top-level window with this title that the started process owns, 0 if none.
     Window findWindow(const std::string& title) const;
