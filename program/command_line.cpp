@@ -71,6 +71,7 @@ What the projection does (with --explain only, in any window):
   m                  the next model: cube and axes, a row of cubes, the XY grid, a teapot,
                      two nearly coplanar squares
   w                  print the current frame's OpenGL calls as C code on standard output
+                     (dropped, said once on standard error, when it cannot go at once)
 
 Camera set-ups (space steps through them):
 )";

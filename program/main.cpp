@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Run:
             break;
     }
+    ignoreBrokenPipes();
     startConnectTimeout();
     if (!startViewer(&argc, argv)) {
         return 2;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +48,15 @@ struct Ending {
     std::string errorOutput;
     std::string output;
 };
+
+// `text` written `count` times in a row.
+std::string repeated(const std::string& text, size_t count) {
+    std::string all;
+    for (size_t i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
 
 Ending waitForEnding(ViewerProcess& viewer, int timeoutMilliseconds) {
     Ending ending;
@@ -403,6 +414,78 @@ TEST(WindowSystemEndToEnd, ClosedStandardDescriptorsAreOpenedOnDevNull) {
     EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0);
     viewer.pressKey(XK_Escape);
     expectEnding(waitForEnding(viewer, 5000), 0, "", "descriptors 0, 1 and 2 closed");
+}
+
+TEST(WindowSystemEndToEnd, TheCodeOfWThatCannotGoAtOnceIsDroppedWithOneLine) {
+    // `toravel-viewer --explain | sleep 600` and `| head -n1`: a pipe that fills because nobody
+    // reads it, and one whose reader went away.
+    constexpr const char* DROPPED_LINE =
+        "toravel-viewer: standard output is not being read; the code of w is dropped whenever "
+        "it cannot be written at once\n";
+    // Every code of w holds these calls, so a press that writes writes at least this much.
+    const int shortestCode =
+        static_cast<int>(std::strlen("glMatrixMode(GL_PROJECTION);\n"
+                                     "glLoadIdentity();\n"
+                                     "glMatrixMode(GL_MODELVIEW);\n"
+                                     "glLoadIdentity();\n"));
+    const struct {
+        const char* what;
+        bool readerGone;
+    } cases[] = {{"a pipe nobody reads", false}, {"a pipe whose reader went away", true}};
+    for (const auto& c : cases) {
+        ViewerProcess viewer({"--explain"});
+        ASSERT_TRUE(viewer.started()) << c.what;
+        const int capacity = viewer.outputPipeBytes();
+        ASSERT_GT(capacity, 0) << c.what;
+        // More presses than the pipe has room for codes: some cannot go.
+        const int presses = c.readerGone ? 2 : capacity / shortestCode + 1;
+        if (c.readerGone) {
+            viewer.closeOutputReader();
+        }
+        for (int press = 0; press < presses; ++press) {
+            viewer.pressKey(XK_w);
+        }
+        // The frame comes after the presses: the program handled every one of them.
+        ASSERT_TRUE(viewer.waitForFrame())
+            << c.what << ": no frame after " << presses << " presses of w"
+            << (viewer.running() ? "" : "; the program ended");
+        EXPECT_EQ(viewer.errorOutput(), DROPPED_LINE) << c.what;
+        const WindowImage before = viewer.settledCapture();
+        viewer.pressKey(XK_space);
+        EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0)
+            << c.what << ": space changed nothing after the presses of w";
+
+        std::string written;
+        if (!c.readerGone) {
+            // What went into the pipe is whole codes, all alike (nothing changed between the
+            // presses), fewer than the presses.
+            written = viewer.output();
+            const size_t code = written.find("glViewport(", 1);
+            ASSERT_NE(code, std::string::npos) << c.what << ": fewer than two codes written";
+            const size_t codes = written.size() / code;
+            std::printf("%s: pipe of %d bytes, %d presses of w, %zu codes of %zu bytes written\n",
+                        c.what, capacity, presses, codes, code);
+            EXPECT_EQ(written, repeated(written.substr(0, code), codes)) << c.what;
+            EXPECT_LT(codes, static_cast<size_t>(presses)) << c.what;
+            EXPECT_LE(written.size(), static_cast<size_t>(capacity)) << c.what;
+            // Read, the pipe takes the next code whole, the next set-up's.
+            viewer.pressKey(XK_w);
+            ASSERT_TRUE(viewer.waitForFrame()) << c.what;
+            const std::string next = viewer.output().substr(written.size());
+            EXPECT_EQ(next.rfind("glViewport(", 0), 0u) << c.what << ": " << next;
+            EXPECT_NE(next.find("\nglFrustum("), std::string::npos) << c.what << ": " << next;
+            EXPECT_TRUE(next.ends_with("glEnable(GL_LIGHTING);\n")) << c.what << ": " << next;
+            written += next;
+        }
+        EXPECT_TRUE(viewer.running()) << c.what;
+        viewer.pressKey(XK_Escape);
+        const Ending ending = waitForEnding(viewer, 5000);
+        ASSERT_TRUE(ending.ended) << c.what << ": still running after Esc";
+        EXPECT_LE(ending.seconds, 2.0) << c.what;
+        EXPECT_EQ(ending.status, 0) << c.what << "; standard error: " << ending.errorOutput;
+        EXPECT_EQ(ending.errorOutput, DROPPED_LINE) << c.what << ": the drop said once";
+        EXPECT_EQ(ending.output, written) << c.what << ": a frame reported an OpenGL error";
+    }
 }
 
 TEST(WindowSystemEndToEnd, ADisplayThatNeverAnswersIsGivenUpWithOneLine) {
