@@ -304,24 +304,39 @@ TEST(WindowSystemEndToEnd, GeometryValuesTakeTheDefaultsForWhatTheyLeaveOut) {
 }
 
 TEST(WindowSystemEndToEnd, GeometryValuesWithNoUsableSizeAreRefusedBeforeAnyWindow) {
+    constexpr const char* notAGeometry = "not a geometry such as 300x250+120+80";
+    constexpr const char* tooLarge = "a number past 2147483647 is too large";
     const struct {
-        const char* value;
-        const char* reason;
+        const char* value;   // null: -geometry is the last word, with no value
+        const char* reason;  // what the line says after the value
     } cases[] = {
         {"0x0", "a window cannot have a size of zero"},
         {"0x200", "a window cannot have a size of zero"},
         {"300x0+10+10", "a window cannot have a size of zero"},
-        {"huge", "not a geometry such as 300x250+120+80"},
-        {"300y200", "not a geometry such as 300x250+120+80"},
+        {"huge", notAGeometry},
+        {"300y200", notAGeometry},
+        // Read by X as an offset of 0, a height of 4294967291 and sizes modulo 2^32.
+        {"++", notAGeometry},
+        {"300x-5", notAGeometry},
+        {"4294967296x10", tooLarge},
+        {"300x4294967297", tooLarge},
+        {"+4294967296+0", tooLarge},
+        {nullptr, nullptr},
     };
     for (const auto& c : cases) {
         StartOptions options;
         options.waitForWindow = false;
-        ViewerProcess viewer({"-geometry", c.value}, options);
-        const std::string line = std::string("toravel-viewer: -geometry ") + c.value + ": " +
-                                 c.reason + " (see --help)\n";
-        expectEnding(waitForEnding(viewer, 5000), 2, line, c.value);
-        EXPECT_EQ(viewer.findWindow(MAIN_TITLE), 0u) << c.value << ": a window opened";
+        std::vector<std::string> words = {"-geometry"};
+        std::string line = "toravel-viewer: -geometry needs a value such as 300x250+120+80";
+        if (c.value != nullptr) {
+            words.emplace_back(c.value);
+            line = std::string("toravel-viewer: -geometry ") + c.value + ": " + c.reason;
+        }
+        line += " (see --help)\n";
+        const char* what = c.value != nullptr ? c.value : "no value";
+        ViewerProcess viewer(words, options);
+        expectEnding(waitForEnding(viewer, 5000), 2, line, what);
+        EXPECT_EQ(viewer.findWindow(MAIN_TITLE), 0u) << what << ": a window opened";
     }
 }
 
