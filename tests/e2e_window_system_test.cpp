@@ -609,20 +609,28 @@ TEST(WindowSystemEndToEnd, ExplainingWindowsOpenBesideTheMainWindowAtItsLargest)
     }
 }
 
-TEST(WindowSystemEndToEnd, HelpAndVersionIntoAFullDeviceEndWithStatusOne) {
+TEST(WindowSystemEndToEnd, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
     const struct {
         const char* word;
+        bool closed;  // standard output closed (`>&-`), else /dev/full
         const char* line;
     } cases[] = {
-        {"--help", "toravel-viewer: cannot write the help: No space left on device\n"},
-        {"--version", "toravel-viewer: cannot write the version: No space left on device\n"},
+        {"--help", false, "toravel-viewer: cannot write the help: No space left on device\n"},
+        {"--version", false, "toravel-viewer: cannot write the version: No space left on device\n"},
+        {"--help", true, "toravel-viewer: cannot write the help: Bad file descriptor\n"},
+        {"--version", true, "toravel-viewer: cannot write the version: Bad file descriptor\n"},
     };
     for (const auto& c : cases) {
         StartOptions options;
         options.waitForWindow = false;
-        options.outputPath = "/dev/full";
+        if (c.closed) {
+            options.closeOutput = true;
+        } else {
+            options.outputPath = "/dev/full";
+        }
+        const std::string what = std::string(c.word) + (c.closed ? " >&-" : " >/dev/full");
         ViewerProcess viewer({c.word}, options);
-        expectEnding(waitForEnding(viewer, 5000), 1, c.line, c.word);
+        expectEnding(waitForEnding(viewer, 5000), 1, c.line, what);
     }
 }
 
