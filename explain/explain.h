@@ -93,6 +93,7 @@ struct ExplainState {
     OutsideOrbit clipOrbit{};
     ClipStage clipStage = ClipStage::ClipSpace;
     int probe = -1;
+    bool frameCodeDropSaid = false;  // the line saying that w's code was dropped is written
 };
 
 extern ExplainState explainState;
@@ -286,7 +287,8 @@ OutsideCamera clipViewCamera(double aspect);
 // function body: the viewport, the projection, the model-view calls and the lighting switch,
 // numbers as %.9g writes them in the C locale. Returns the length written.
 int formatFrameCode(char* text, int size);
-// w: prints that code on standard output.
+// w: prints that code on standard output when it can go at once, whole; otherwise drops it and
+// says so once on standard error. It never waits for a reader and never ends the program.
 void printFrameCode();
 
 // The vertex probe (probe.cpp)

@@ -1,9 +1,12 @@
 // The main window's frame as C code: the calls that set its viewport, projection, model-view
 // matrix and lighting, with every number written so that it reads back as the same value.
 #include <GL/glut.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -100,8 +103,23 @@ int formatFrameCode(char* text, int size) {
 }
 
 void printFrameCode() {
+    // One press, one write: into a pipe the whole code goes or none of it, never a part.
     static char text[1024];
+    static_assert(sizeof text <= PIPE_BUF, "the code must fit one write that a pipe never splits");
     formatFrameCode(text, sizeof text);
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    const int error = writeWithoutWaiting(STDOUT_FILENO, text);
+    if (error == 0 || explainState.frameCodeDropSaid) {
+        return;
+    }
+    // Said once: a reader that never reads would otherwise get a line on standard error at
+    // every press. A line that cannot go either is tried again at the next drop.
+    char line[160] =
+        "toravel-viewer: standard output is not being read; the code of w is dropped whenever "
+        "it cannot be written at once\n";
+    if (error != EAGAIN && error != EPIPE) {
+        std::snprintf(line, sizeof line,
+                      "toravel-viewer: cannot write the code of w: %s; it is dropped\n",
+                      std::strerror(error));
+    }
+    explainState.frameCodeDropSaid = writeLineWithoutBlocking(STDERR_FILENO, line);
 }

@@ -71,6 +71,7 @@ What the projection does (with --explain only, in any window):
   m                  the next model: cube and axes, a row of cubes, the XY grid, a teapot,
                      two nearly coplanar squares
   w                  print the current frame's OpenGL calls as C code on standard output
+                     (dropped, said once on standard error, when it cannot go at once)
 
 Camera set-ups (space steps through them):
 )";
@@ -78,8 +79,9 @@ Camera set-ups (space steps through them):
 constexpr const char* USAGE_END = R"(
 Exit status: 0 when the program ends with Esc or its window is closed, 1 when the display
 cannot be opened or does not answer within TORAVEL_CONNECT_TIMEOUT seconds (10 by default)
-or another X client destroys the main window, 2 when -geometry is refused (a size of zero, or
-no geometry at all).
+or another X client destroys the main window, or the help or the version cannot be written;
+2 when -geometry is refused (no value, a size of zero, a number past 2147483647, or no
+geometry at all).
 )";
 
 // GLUT's options that take the next word as their value.

@@ -21,7 +21,9 @@ void onDisplayExplained() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    reopenClosedStandardDescriptors();
+    // The help and the version are written before a closed standard output is opened on
+    // /dev/null, so that a closed one fails the write and ends with status 1 and a line, as a
+    // full device does; nothing else is opened before then to take its place.
     const CommandLine line = readCommandLine(argc, argv);
     switch (line.request) {
         case CommandLineRequest::Help:
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Run:
             break;
     }
+    reopenClosedStandardDescriptors();
+    ignoreBrokenPipes();
     startConnectTimeout();
     if (!startViewer(&argc, argv)) {
         return 2;

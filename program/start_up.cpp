@@ -59,6 +59,13 @@ void reopenClosedStandardDescriptors() {
     }
 }
 
+void ignoreBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 void startConnectTimeout() {
     const double seconds = connectTimeoutSeconds();
     std::snprintf(timeoutLine, sizeof timeoutLine,

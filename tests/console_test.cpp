@@ -1,10 +1,13 @@
-// The program's console lines: written only when they can go at once, dropped otherwise, and
-// never the end of the program when nobody reads them.
+// The program's console lines, and the blocks of lines w writes: written only when they can
+// go at once (a block whole), dropped otherwise, and never the end of the program when nobody
+// reads them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "viewer/viewer.h"
@@ -77,4 +80,38 @@ TEST(ConsoleLine, IsDroppedWhenTheReaderIsGoneOrTheDeviceFull) {
     const int closed = open("/dev/null", O_WRONLY);
     close(closed);
     EXPECT_FALSE(writeLineWithoutBlocking(closed, LINE)) << "closed descriptor";
+}
+
+TEST(ConsoleText, GoesIntoAPipeWholeOrNotAtAllAndSaysWhyNot) {
+    // A block of lines, as w writes: numbered so that a part of it would show.
+    std::string text;
+    for (int line = 0; text.size() < 900; ++line) {
+        text += "line " + std::to_string(line) + " of the block\n";
+    }
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int written = 0;
+    int result = 0;
+    while ((result = writeWithoutWaiting(ends[1], text.c_str())) == 0) {
+        ++written;
+    }
+    EXPECT_EQ(result, EAGAIN) << "a full pipe";
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    const std::string got = readAll(ends[0]);
+    std::string expected;
+    for (int block = 0; block < written; ++block) {
+        expected += text;
+    }
+    std::printf("pipe of %d bytes: %d blocks of %zu bytes went in, %zu bytes read\n",
+                fcntl(ends[1], F_GETPIPE_SZ), written, text.size(), got.size());
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(got, expected) << "only whole blocks";
+    close(ends[0]);
+    EXPECT_EQ(writeWithoutWaiting(ends[1], text.c_str()), EPIPE) << "pipe with no reader";
+    close(ends[1]);
+
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(writeWithoutWaiting(full, text.c_str()), ENOSPC) << "/dev/full";
+    close(full);
 }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +56,15 @@ constexpr double ENDING_SLACK = 5.0;
 #else
 constexpr double ENDING_SLACK = 1.0;
 #endif
+
+// `text` written `count` times in a row.
+std::string repeated(const std::string& text, size_t count) {
+    std::string all;
+    for (size_t i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
 
 Ending waitForEnding(ViewerProcess& viewer, int timeoutMilliseconds) {
     Ending ending;
@@ -301,24 +312,39 @@ TEST(WindowSystemEndToEnd, GeometryValuesTakeTheDefaultsForWhatTheyLeaveOut) {
 }
 
 TEST(WindowSystemEndToEnd, GeometryValuesWithNoUsableSizeAreRefusedBeforeAnyWindow) {
+    constexpr const char* notAGeometry = "not a geometry such as 300x250+120+80";
+    constexpr const char* tooLarge = "a number past 2147483647 is too large";
     const struct {
-        const char* value;
-        const char* reason;
+        const char* value;   // null: -geometry is the last word, with no value
+        const char* reason;  // what the line says after the value
     } cases[] = {
         {"0x0", "a window cannot have a size of zero"},
         {"0x200", "a window cannot have a size of zero"},
         {"300x0+10+10", "a window cannot have a size of zero"},
-        {"huge", "not a geometry such as 300x250+120+80"},
-        {"300y200", "not a geometry such as 300x250+120+80"},
+        {"huge", notAGeometry},
+        {"300y200", notAGeometry},
+        // Read by X as an offset of 0, a height of 4294967291 and sizes modulo 2^32.
+        {"++", notAGeometry},
+        {"300x-5", notAGeometry},
+        {"4294967296x10", tooLarge},
+        {"300x4294967297", tooLarge},
+        {"+4294967296+0", tooLarge},
+        {nullptr, nullptr},
     };
     for (const auto& c : cases) {
         StartOptions options;
         options.waitForWindow = false;
-        ViewerProcess viewer({"-geometry", c.value}, options);
-        const std::string line = std::string("toravel-viewer: -geometry ") + c.value + ": " +
-                                 c.reason + " (see --help)\n";
-        expectEnding(waitForEnding(viewer, 5000), 2, line, c.value);
-        EXPECT_EQ(viewer.findWindow(MAIN_TITLE), 0u) << c.value << ": a window opened";
+        std::vector<std::string> words = {"-geometry"};
+        std::string line = "toravel-viewer: -geometry needs a value such as 300x250+120+80";
+        if (c.value != nullptr) {
+            words.emplace_back(c.value);
+            line = std::string("toravel-viewer: -geometry ") + c.value + ": " + c.reason;
+        }
+        line += " (see --help)\n";
+        const char* what = c.value != nullptr ? c.value : "no value";
+        ViewerProcess viewer(words, options);
+        expectEnding(waitForEnding(viewer, 5000), 2, line, what);
+        EXPECT_EQ(viewer.findWindow(MAIN_TITLE), 0u) << what << ": a window opened";
     }
 }
 
@@ -411,6 +437,78 @@ TEST(WindowSystemEndToEnd, ClosedStandardDescriptorsAreOpenedOnDevNull) {
     EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0);
     viewer.pressKey(XK_Escape);
     expectEnding(waitForEnding(viewer, 5000), 0, "", "descriptors 0, 1 and 2 closed");
+}
+
+TEST(WindowSystemEndToEnd, TheCodeOfWThatCannotGoAtOnceIsDroppedWithOneLine) {
+    // `toravel-viewer --explain | sleep 600` and `| head -n1`: a pipe that fills because nobody
+    // reads it, and one whose reader went away.
+    constexpr const char* DROPPED_LINE =
+        "toravel-viewer: standard output is not being read; the code of w is dropped whenever "
+        "it cannot be written at once\n";
+    // Every code of w holds these calls, so a press that writes writes at least this much.
+    const int shortestCode =
+        static_cast<int>(std::strlen("glMatrixMode(GL_PROJECTION);\n"
+                                     "glLoadIdentity();\n"
+                                     "glMatrixMode(GL_MODELVIEW);\n"
+                                     "glLoadIdentity();\n"));
+    const struct {
+        const char* what;
+        bool readerGone;
+    } cases[] = {{"a pipe nobody reads", false}, {"a pipe whose reader went away", true}};
+    for (const auto& c : cases) {
+        ViewerProcess viewer({"--explain"});
+        ASSERT_TRUE(viewer.started()) << c.what;
+        const int capacity = viewer.outputPipeBytes();
+        ASSERT_GT(capacity, 0) << c.what;
+        // More presses than the pipe has room for codes: some cannot go.
+        const int presses = c.readerGone ? 2 : capacity / shortestCode + 1;
+        if (c.readerGone) {
+            viewer.closeOutputReader();
+        }
+        for (int press = 0; press < presses; ++press) {
+            viewer.pressKey(XK_w);
+        }
+        // The frame comes after the presses: the program handled every one of them.
+        ASSERT_TRUE(viewer.waitForFrame())
+            << c.what << ": no frame after " << presses << " presses of w"
+            << (viewer.running() ? "" : "; the program ended");
+        EXPECT_EQ(viewer.errorOutput(), DROPPED_LINE) << c.what;
+        const WindowImage before = viewer.settledCapture();
+        viewer.pressKey(XK_space);
+        EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0)
+            << c.what << ": space changed nothing after the presses of w";
+
+        std::string written;
+        if (!c.readerGone) {
+            // What went into the pipe is whole codes, all alike (nothing changed between the
+            // presses), fewer than the presses.
+            written = viewer.output();
+            const size_t code = written.find("glViewport(", 1);
+            ASSERT_NE(code, std::string::npos) << c.what << ": fewer than two codes written";
+            const size_t codes = written.size() / code;
+            std::printf("%s: pipe of %d bytes, %d presses of w, %zu codes of %zu bytes written\n",
+                        c.what, capacity, presses, codes, code);
+            EXPECT_EQ(written, repeated(written.substr(0, code), codes)) << c.what;
+            EXPECT_LT(codes, static_cast<size_t>(presses)) << c.what;
+            EXPECT_LE(written.size(), static_cast<size_t>(capacity)) << c.what;
+            // Read, the pipe takes the next code whole, the next set-up's.
+            viewer.pressKey(XK_w);
+            ASSERT_TRUE(viewer.waitForFrame()) << c.what;
+            const std::string next = viewer.output().substr(written.size());
+            EXPECT_EQ(next.rfind("glViewport(", 0), 0u) << c.what << ": " << next;
+            EXPECT_NE(next.find("\nglFrustum("), std::string::npos) << c.what << ": " << next;
+            EXPECT_TRUE(next.ends_with("glEnable(GL_LIGHTING);\n")) << c.what << ": " << next;
+            written += next;
+        }
+        EXPECT_TRUE(viewer.running()) << c.what;
+        viewer.pressKey(XK_Escape);
+        const Ending ending = waitForEnding(viewer, 5000);
+        ASSERT_TRUE(ending.ended) << c.what << ": still running after Esc";
+        EXPECT_LE(ending.seconds, 2.0) << c.what;
+        EXPECT_EQ(ending.status, 0) << c.what << "; standard error: " << ending.errorOutput;
+        EXPECT_EQ(ending.errorOutput, DROPPED_LINE) << c.what << ": the drop said once";
+        EXPECT_EQ(ending.output, written) << c.what << ": a frame reported an OpenGL error";
+    }
 }
 
 TEST(WindowSystemEndToEnd, ADisplayThatNeverAnswersIsGivenUpWithOneLine) {
@@ -519,20 +617,28 @@ TEST(WindowSystemEndToEnd, ExplainingWindowsOpenBesideTheMainWindowAtItsLargest)
     }
 }
 
-TEST(WindowSystemEndToEnd, HelpAndVersionIntoAFullDeviceEndWithStatusOne) {
+TEST(WindowSystemEndToEnd, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
     const struct {
         const char* word;
+        bool closed;  // standard output closed (`>&-`), else /dev/full
         const char* line;
     } cases[] = {
-        {"--help", "toravel-viewer: cannot write the help: No space left on device\n"},
-        {"--version", "toravel-viewer: cannot write the version: No space left on device\n"},
+        {"--help", false, "toravel-viewer: cannot write the help: No space left on device\n"},
+        {"--version", false, "toravel-viewer: cannot write the version: No space left on device\n"},
+        {"--help", true, "toravel-viewer: cannot write the help: Bad file descriptor\n"},
+        {"--version", true, "toravel-viewer: cannot write the version: Bad file descriptor\n"},
     };
     for (const auto& c : cases) {
         StartOptions options;
         options.waitForWindow = false;
-        options.outputPath = "/dev/full";
+        if (c.closed) {
+            options.closeOutput = true;
+        } else {
+            options.outputPath = "/dev/full";
+        }
+        const std::string what = std::string(c.word) + (c.closed ? " >&-" : " >/dev/full");
         ViewerProcess viewer({c.word}, options);
-        expectEnding(waitForEnding(viewer, 5000), 1, c.line, c.word);
+        expectEnding(waitForEnding(viewer, 5000), 1, c.line, what);
     }
 }
 

@@ -226,6 +226,10 @@ void onWindowStatus(int state);
 void onEntry(int state);
 // Writes a short line on a descriptor only if it can go at once; false when it was dropped.
 bool writeLineWithoutBlocking(int descriptor, const char* line);
+// The same for a text of at most PIPE_BUF bytes, which goes whole or not at all into a pipe:
+// 0 when written whole, EAGAIN when it could not go at once (or went only in part, into a
+// terminal, a file or a socket), else the write's error (EPIPE: nobody will ever read it).
+int writeWithoutWaiting(int descriptor, const char* text);
 
 // Redraws (frame.cpp)
 

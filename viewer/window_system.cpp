@@ -336,13 +336,67 @@ int positionOnScreen(int offset, bool fromFarEdge, int size, int screen) {
     return clampToInt(position, -X_COORDINATE_MAX, X_COORDINATE_MAX);
 }
 
+// Reads the digits at `text` on, if any; false when their number is past what an int holds.
+bool readDigits(const char*& text) {
+    long long number = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        number = std::min<long long>(number * 10 + (*text - '0'), INT_MAX + 1LL);
+    }
+    return number <= INT_MAX;
+}
+
+// Why a -geometry value XParseGeometry took is still refused, or null. XParseGeometry reads
+// [=][W][xH][{+-}X[{+-}Y]] leniently: it takes a sign with no digits after it as 0 ("++" places
+// the window at x 0), a sign before the height ("300x-5" is a height of 4294967291), and
+// numbers past an int modulo 2^32 ("4294967296x10" is a width of 0). Those are refused here:
+// a sign only before an offset (twice at most, "+-5" being 5 left of the screen's edge) and
+// always before digits, and no number past 2147483647.
+const char* misreadGeometry(const char* value) {
+    constexpr const char* notAGeometry = "not a geometry such as 300x250+120+80";
+    constexpr const char* tooLarge = "a number past 2147483647 is too large";
+    const char* text = value + (*value == '=' ? 1 : 0);
+    if (!readDigits(text)) {
+        return tooLarge;
+    }
+    if (*text == 'x' || *text == 'X') {
+        ++text;
+        if (*text < '0' || *text > '9') {
+            return notAGeometry;
+        }
+        if (!readDigits(text)) {
+            return tooLarge;
+        }
+    }
+    for (int offset = 0; offset < 2 && (*text == '+' || *text == '-'); ++offset) {
+        text += text[1] == '+' || text[1] == '-' ? 2 : 1;
+        if (*text < '0' || *text > '9') {
+            return notAGeometry;
+        }
+        if (!readDigits(text)) {
+            return tooLarge;
+        }
+    }
+    return *text == '\0' ? nullptr : notAGeometry;
+}
+
 }  // namespace
 
 bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
     placement = WindowPlacement{};
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
+        // The display's name is a word of its own, whatever it reads like, as GLUT takes it.
+        if (std::strcmp(argv[i], "-display") == 0) {
+            ++i;
+            continue;
+        }
         if (std::strcmp(argv[i], "-geometry") != 0) {
             continue;
+        }
+        if (i + 1 == argc) {
+            std::fprintf(stderr,
+                         "toravel-viewer: -geometry needs a value such as 300x250+120+80 (see "
+                         "--help)\n");
+            return false;
         }
         const char* value = argv[i + 1];
         int x = 0;
@@ -350,12 +404,14 @@ bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
         unsigned int width = 0;
         unsigned int height = 0;
         const int given = XParseGeometry(value, &x, &y, &width, &height);
+        const char* misread = given == NoValue ? nullptr : misreadGeometry(value);
         const bool zeroSize = ((given & WidthValue) != 0 && width == 0) ||
                               ((given & HeightValue) != 0 && height == 0);
-        if (given == NoValue || zeroSize) {
+        if (given == NoValue || misread != nullptr || zeroSize) {
             std::fprintf(stderr, "toravel-viewer: -geometry %s: %s (see --help)\n", value,
-                         zeroSize ? "a window cannot have a size of zero"
-                                  : "not a geometry such as 300x250+120+80");
+                         misread != nullptr ? misread
+                         : zeroSize         ? "a window cannot have a size of zero"
+                                            : "not a geometry such as 300x250+120+80");
             return false;
         }
         placement = WindowPlacement{};

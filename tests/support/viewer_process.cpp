@@ -555,6 +555,17 @@ std::string ViewerProcess::output() {
     return output_;
 }
 
+int ViewerProcess::outputPipeBytes() const {
+    return outputDescriptor_ >= 0 ? fcntl(outputDescriptor_, F_GETPIPE_SZ) : -1;
+}
+
+void ViewerProcess::closeOutputReader() {
+    if (outputDescriptor_ >= 0) {
+        close(outputDescriptor_);
+        outputDescriptor_ = -1;
+    }
+}
+
 std::string ViewerProcess::errorOutput() {
     drain(errorDescriptor_, errorOutput_);
     return errorOutput_;

@@ -140,8 +140,14 @@ public:
     bool running();
     // Its resident memory in kilobytes, from /proc; -1 when it cannot be read.
     long residentKilobytes() const;
-    // Everything the process wrote on standard output so far.
+    // Everything the process wrote on standard output so far. Until this is called, the pipe
+    // that takes standard output is not read: a process that writes enough fills it.
     std::string output();
+    // The size of that pipe in bytes (F_GETPIPE_SZ); -1 once the test closed its reader.
+    int outputPipeBytes() const;
+    // Closes the test's end of that pipe, as a reader that went away does: the process's
+    // writes there fail from now on (EPIPE, and SIGPIPE unless it holds that back).
+    void closeOutputReader();
     // Everything the process wrote on standard error so far.
     std::string errorOutput();
     pid_t pid() const {
