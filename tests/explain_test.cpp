@@ -1337,21 +1337,22 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
 
 TEST(ExplainPlacement, WindowsOpenRightOfOrBelowTheMainWindowAtItsLargestAndOnTheScreen) {
     // The explaining windows' sizes, as the program makes them: outside 400 by 400, numbers
-    // 720 by 330. The main window at its largest is its first size or the 400 by 300 preset.
-    const WindowSize sizes[2] = {{400, 400}, {720, 330}};
+    // 780 by 330. The main window at its largest is its first size or the 400 by 300 preset.
+    const WindowSize sizes[2] = {{400, 400}, {780, NUMBERS_BASE_HEIGHT}};
     const struct {
         const char* name;
         WindowPlacement main;
         WindowSize screen;
         int outsideX, outsideY, numbersX, numbersY;  // -1: anywhere on the screen
     } cases[] = {
-        // Right of x 450, 50 apart, the numbers under the outside view.
+        // Right of x 450, 50 apart, the numbers under the outside view (500 + 780 = 1280).
         {"default", {50, 50, 200, 200}, {1280, 1024}, 500, 50, 500, 500},
-        // No column of 720 fits right of x 650, nor a row of 400 below y 650: the outside view
+        // No column of 780 fits right of x 650, nor a row of 400 below y 650: the outside view
         // goes right and the numbers below, 30 apart (680 + 330 = 1010 on a 1024 screen).
         {"600x600+50+50", {50, 50, 600, 600}, {1280, 1024}, 680, 50, 50, 680},
-        // Nothing fits right of x 1300: a row below y 400, moved left to end at 1280.
-        {"+900+100", {900, 100, 200, 200}, {1280, 1024}, 110, 450, 560, 450},
+        // Nothing fits right of x 1300: a row below y 400, 400 + 50 + 780 wide, moved left to
+        // end at 1280.
+        {"+900+100", {900, 100, 200, 200}, {1280, 1024}, 50, 450, 500, 450},
         // The column of 400 + 50 + 330 moved up to end at the screen's bottom.
         {"300x200+0+824", {0, 824, 300, 200}, {1280, 1024}, 450, 244, 450, 694},
         {"small screen", {50, 50, 200, 200}, {800, 600}, -1, -1, -1, -1},
