@@ -68,8 +68,12 @@ inline constexpr int CLIP_STAGE_COUNT = 3;
 // The vertex probe: the corner of the model's box it shows, -1 for none. `k` steps through
 // the eight corners and then off; a click near a corner in the main window picks it.
 inline constexpr int PROBE_CORNER_COUNT = 8;
+inline constexpr int PROBE_LINE_COUNT = 7;  // the most lines it adds to the numbers window
 
-// The numbers window's height without the probe's lines: 21 lines of text.
+// The numbers window's width: the longest call, 69 characters, and beside the lines below it
+// the depth plot.
+inline constexpr int NUMBERS_NATURAL_WIDTH = 780;
+// Its height without the probe's lines: 21 lines of text.
 inline constexpr int NUMBERS_BASE_HEIGHT = 330;
 // Its height while the probe's seven lines are shown too.
 inline constexpr int NUMBERS_PROBE_HEIGHT = 435;
@@ -82,8 +86,7 @@ struct ExplainState {
     int clipWindow = 0;
     int outsideWidth = 400;  // the windows' sizes as GLUT last reported them
     int outsideHeight = 400;
-    int numbersWidth = 780;  // the longest call, 69 characters, and beside the lines below it
-                             // the depth plot
+    int numbersWidth = 780;
     int numbersHeight = NUMBERS_BASE_HEIGHT;  // taller while the probe's lines need it
     int clipWidth = 300;
     int clipHeight = 300;
@@ -172,6 +175,70 @@ struct NumbersText {
     NumbersFieldPlace fields[CAMERA_FIELD_MAX];  // in the order of `cameraFields`
     int fieldCount = 0;
 };
+
+// How the numbers window sets its text at a size. At its natural size and down to the width
+// of the longest call, the overlay's normal font, one line a row, with the depth plot right of
+// the lines from DEPTH_PLOT_FIRST_LINE on while it has DEPTH_PLOT_LEAST_WIDTH; narrower, a
+// compact font of its own, the longer lines continued on the next row (moved in by
+// COMPACT_INDENT), and no plot. Only rows that fit whole are drawn.
+inline constexpr int COMPACT_MARGIN = 6;
+inline constexpr int COMPACT_LINE_HEIGHT = 11;
+inline constexpr int COMPACT_CHARACTER_WIDTH = 6;
+inline constexpr int COMPACT_INDENT = 2;
+// The longest lines the window is made for: the call, every other line (which then ends
+// before the depth plot), a matrix row. The compact text is never narrower than a matrix row.
+inline constexpr int NUMBERS_CALL_COLUMNS = 69;
+inline constexpr int NUMBERS_TEXT_COLUMNS = 57;
+inline constexpr int NUMBERS_MATRIX_COLUMNS = 43;
+inline constexpr int NUMBERS_ROW_MAX = 3 * NUMBERS_LINE_COUNT;
+// A row of the window: characters `first` to `first + length` of a line, moved in by `indent`
+// characters.
+struct NumbersRow {
+    int line = 0;
+    int first = 0;
+    int length = 0;
+    int indent = 0;
+};
+struct NumbersLayout {
+    bool compact = false;
+    int characterWidth = NUMBERS_CHARACTER_WIDTH;
+    int lineHeight = NUMBERS_LINE_HEIGHT;
+    int margin = NUMBERS_MARGIN;
+    bool depthPlot = false;
+    NumbersRow rows[NUMBERS_ROW_MAX];
+    int rowCount = 0;   // rows the text takes
+    int rowsShown = 0;  // the first rows, those that fit the window's height whole
+};
+NumbersLayout layOutNumbers(const NumbersText& text, int width, int height);
+// Where a field is drawn: its row and its box in the window's pixels, from the top left;
+// false when its row is not shown.
+struct FieldBox {
+    int row = 0;
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+bool fieldBox(const NumbersLayout& layout, const NumbersFieldPlace& place, FieldBox& box);
+// The layout the numbers window last drew with, where its pointer finds the fields.
+extern NumbersLayout numbersLaidOut;
+
+// A size the numbers window can take, with how well it shows its text there: 1 at its natural
+// size, a little less without the depth plot, less than half in the compact font.
+struct NumbersSizeChoice {
+    WindowSize size{};
+    double quality = 1.0;
+};
+inline constexpr int NUMBERS_SIZE_CHOICE_COUNT = 6;
+// The sizes, from the natural one down, at which the longest text the window is made for (with
+// the probe's lines or without) shows whole.
+void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]);
+inline constexpr int DEPTH_PLOT_LEAST_WIDTH = 150;  // of its panel, right of DEPTH_PLOT_LEFT
+
+// Draws text in the compact font with the bottom of its first character cell at (x, y) of the
+// current window (one pixel per unit), in the current colour; a `greekSymbol` (FONT_GREEK's
+// letter for it, such as 'q' for theta), when not 0, comes first.
+void drawCompactText(float x, float y, char greekSymbol, const char* text, int length);
 
 // Adds a line to the numbers window's text, formatted like printf.
 NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format, ...)
