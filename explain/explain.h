@@ -294,16 +294,43 @@ void explainViewsFollow();
 void explainViewsRedraw();
 
 // Where the explaining windows open, in the order they are made (the outside view, the
-// numbers, then the clip-space view): each to the right of the main window at its largest (its
-// first size or the largest preset), the later ones below the earlier ones; those that do not fit
-// there in a row below the main window; always on the screen, and apart wherever the screen has
-// room.
+// numbers, then the clip-space view): beside the main window at its largest (its first size or
+// the largest preset), each wholly on the screen, none covering the main window or another; a
+// window manager's frame around each window is counted as part of it. They keep their natural
+// sizes where these fit; where they do not, the outside and clip-space windows are made smaller
+// in proportion (by one scale) and the numbers window takes a size its text adapts to (see
+// numbersSizeChoices), whichever keeps the least-shrunk window largest.
 inline constexpr int EXPLAIN_GAP = 50;
 inline constexpr int EXPLAIN_SMALL_GAP = 30;  // where the screen has no room for the wider one
+inline constexpr int EXPLAIN_LEAST_GAP = 10;  // where it has room for neither
 inline constexpr int EXPLAIN_WINDOW_COUNT = 3;
-void placeWindowsBeside(const WindowPlacement& main, const WindowSize& largestPreset,
-                        const WindowSize& screen, const WindowSize sizes[], int count,
-                        WindowPlacement placed[]);
+inline constexpr WindowSize OUTSIDE_NATURAL_SIZE{400, 400};
+inline constexpr WindowSize CLIP_NATURAL_SIZE{300, 300};
+// The outside and clip-space windows are never made smaller than this part of their natural size.
+inline constexpr double LEAST_VIEW_SCALE = 0.2;
+
+// What the placement starts from.
+struct PlacementRequest {
+    WindowPlacement main{};      // the main window's place and first size
+    WindowSize largestPreset{};  // the largest window-size preset
+    WindowSize screen{0, 0};     // 0 by 0 when unknown: any place is on it
+    WindowFrame frame{};         // what the window manager adds around every window
+    bool probe = false;          // the numbers window shows the probe's lines
+};
+
+// Where the explaining windows go: each window's place (where its frame, if any, starts, as
+// glutInitWindowPosition and glutPositionWindow take it) and its own size.
+struct ExplainPlacement {
+    WindowPlacement windows[EXPLAIN_WINDOW_COUNT];
+    double viewScale = 1.0;       // the outside and clip-space windows over their natural sizes
+    double numbersQuality = 1.0;  // of the numbers window's size (see NumbersSizeChoice)
+    int gap = EXPLAIN_GAP;        // between the windows' frames
+    bool clear = false;           // every rule holds; false only when the screen has no room
+};
+ExplainPlacement placeExplainWindows(const PlacementRequest& request);
+// Places the open explaining windows again, after the numbers window's text changed its length
+// (the probe's lines came or went): moves and resizes those whose place or size changed.
+void placeExplainWindowsAgain();
 
 // The matrices OpenGL holds while the main window draws its model with this camera: the
 // projection and the model-view matrix with the eye placement and the model transform. Made
