@@ -2,7 +2,11 @@
 // printable ASCII character in a 6 by 11 pixel cell, one-pixel strokes, capitals and digits 8
 // rows high and lowercase letters 5, with theta for the angle line. The overlay's own small
 // font has the digits and a few letters only.
+#define GL_GLEXT_PROTOTYPES  // glWindowPos, OpenGL 1.4
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
 
 #include "explain/explain.h"
 #include "textoverlay/src/glyph_sheet.h"
@@ -201,7 +205,7 @@ void drawGlyph(const unsigned char* rows) {
 void drawCompactText(float x, float y, char greekSymbol, const char* text, int length) {
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // a byte a row
-    glRasterPos2f(x, y);
+    glWindowPos2f(x, y);
     if (greekSymbol != 0) {
         drawGlyph(compactGreek.glyphs[static_cast<unsigned char>(greekSymbol) & 127].data());
     }
@@ -209,4 +213,38 @@ void drawCompactText(float x, float y, char greekSymbol, const char* text, int l
         drawGlyph(compact.glyphs[static_cast<unsigned char>(text[i]) & 127].data());
     }
     glPopClientAttrib();
+}
+
+int wrapText(const char* text, int length, int columns, int first, TextRow rows[], int room) {
+    int start = 0;
+    int limit = columns - first;
+    int count = 0;
+    for (;;) {
+        int taken = std::min(length - start, limit);
+        int next = start + taken;
+        if (length - start > limit) {
+            if (text == nullptr) {
+                taken = limit - WRAP_WORD_ROOM;  // the shortest row a break leaves
+                next = start + taken;
+            }
+            // The last space at or just past the row's end, if it leaves the row full enough.
+            for (int k = start + limit;
+                 text != nullptr && k >= start + limit - WRAP_WORD_ROOM && k > start; --k) {
+                if (text[k] == ' ') {
+                    taken = k - start;
+                    next = k + 1;
+                    break;
+                }
+            }
+        }
+        if (rows != nullptr && count < room) {
+            rows[count] = {start, taken};
+        }
+        ++count;
+        start = next;
+        if (start >= length) {
+            return count;
+        }
+        limit = columns - COMPACT_INDENT;
+    }
 }

@@ -233,12 +233,25 @@ inline constexpr int NUMBERS_SIZE_CHOICE_COUNT = 6;
 // The sizes, from the natural one down, at which the longest text the window is made for (with
 // the probe's lines or without) shows whole.
 void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]);
-inline constexpr int DEPTH_PLOT_LEAST_WIDTH = 150;  // of its panel, right of DEPTH_PLOT_LEFT
+inline constexpr int DEPTH_PLOT_LEAST_WIDTH = 160;  // of its panel, right of DEPTH_PLOT_LEFT:
+                                                    // its labels whole
 
-// Draws text in the compact font with the bottom of its first character cell at (x, y) of the
-// current window (one pixel per unit), in the current colour; a `greekSymbol` (FONT_GREEK's
+// Draws text in the compact font with the bottom of its first character cell at window pixel
+// (x, y), from the lower left, in the current colour; a `greekSymbol` (FONT_GREEK's
 // letter for it, such as 'q' for theta), when not 0, comes first.
 void drawCompactText(float x, float y, char greekSymbol, const char* text, int length);
+// Breaks a line of compact text into rows of `columns` characters at most (the first row `first`
+// fewer, the rows after it COMPACT_INDENT fewer): after the last space that leaves a row at
+// most WRAP_WORD_ROOM characters short, else at the row's end. No number the program writes is
+// longer, so numbers and fields stay whole. Writes up to `room` rows (the first character and
+// the length of each) and returns how many the line takes; with no text, the most rows a line
+// of `length` characters can take.
+inline constexpr int WRAP_WORD_ROOM = 12;
+struct TextRow {
+    int first = 0;
+    int length = 0;
+};
+int wrapText(const char* text, int length, int columns, int first, TextRow rows[], int room);
 
 // Adds a line to the numbers window's text, formatted like printf.
 NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format, ...)

@@ -188,10 +188,6 @@ NumbersLayout numbersLaidOut;
 
 namespace {
 
-// A row of the compact text breaks after the last space that leaves at least this many
-// characters fewer than the row holds, else at its end: no number the text writes is longer,
-// so numbers and fields are never split.
-constexpr int WORD_ROOM = 12;
 // Lines the text has without the probe's: five about the call, a message, the two matrices
 // with their headings, four about the model.
 constexpr int NUMBERS_BASE_LINES = 21;
@@ -199,46 +195,21 @@ constexpr int NUMBERS_MATRIX_LINES = 10;
 constexpr int NUMBERS_NORMAL_LEAST_WIDTH =
     2 * NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * NUMBERS_CALL_COLUMNS;
 
-// Lays a line of `length` characters out in rows of `columns` characters (the first row
-// `first` fewer), the rows after the first moved in; adds them to the layout unless it is
-// null, and returns how many it takes.
-int wrapLine(const char* text, int length, int columns, int first, int line,
-             NumbersLayout* layout) {
-    int start = 0;
-    int limit = columns - first;
-    int rows = 0;
-    for (;;) {
-        int taken = std::min(length - start, limit);
-        int next = start + taken;
-        if (length - start > limit) {
-            // The last space at or just past the row's end, if it leaves the row full enough.
-            for (int k = start + limit; k >= start + limit - WORD_ROOM && k > start; --k) {
-                if (text != nullptr && text[k] == ' ') {
-                    taken = k - start;
-                    next = k + 1;
-                    break;
-                }
-            }
-            if (text == nullptr) {  // the most a row may leave: WORD_ROOM characters and a space
-                taken = limit - WORD_ROOM;
-                next = start + taken;
-            }
-        }
-        if (layout != nullptr && layout->rowCount < NUMBERS_ROW_MAX) {
-            layout->rows[layout->rowCount++] = {line, start, taken, rows == 0 ? 0 : COMPACT_INDENT};
-        }
-        ++rows;
-        start = next;
-        if (start >= length) {
-            return rows;
-        }
-        limit = columns - COMPACT_INDENT;
+// Lays a line out in compact rows of `columns` characters (the first `first` fewer) and adds
+// them to the layout.
+void wrapLine(const char* text, int columns, int first, int line, NumbersLayout& layout) {
+    TextRow rows[NUMBERS_ROW_MAX];
+    const int count =
+        wrapText(text, static_cast<int>(std::strlen(text)), columns, first, rows, NUMBERS_ROW_MAX);
+    for (int r = 0; r < count && layout.rowCount < NUMBERS_ROW_MAX; ++r) {
+        layout.rows[layout.rowCount++] = {line, rows[r].first, rows[r].length,
+                                          r == 0 ? 0 : COMPACT_INDENT};
     }
 }
 
 // Columns of the compact text at a width; never so few that a row holds nothing.
 int compactColumns(int width) {
-    return std::max(WORD_ROOM + COMPACT_INDENT + 1,
+    return std::max(WRAP_WORD_ROOM + COMPACT_INDENT + 1,
                     (width - 2 * COMPACT_MARGIN) / COMPACT_CHARACTER_WIDTH);
 }
 
@@ -257,11 +228,10 @@ NumbersLayout layOutNumbers(const NumbersText& text, int width, int height) {
     const int columns = compactColumns(width);
     for (int i = 0; i < text.count; ++i) {
         const NumbersLine& line = text.lines[i];
-        const int length = static_cast<int>(std::strlen(line.text));
         if (layout.compact) {
-            wrapLine(line.text, length, columns, line.greekSymbol != 0 ? 1 : 0, i, &layout);
+            wrapLine(line.text, columns, line.greekSymbol != 0 ? 1 : 0, i, layout);
         } else if (layout.rowCount < NUMBERS_ROW_MAX) {
-            layout.rows[layout.rowCount++] = {i, 0, length, 0};
+            layout.rows[layout.rowCount++] = {i, 0, static_cast<int>(std::strlen(line.text)), 0};
         }
     }
     // A row is shown when its glyphs' lowest row stays inside the window: a compact row's
@@ -305,11 +275,11 @@ void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOIC
                                         NUMBERS_MATRIX_COLUMNS};
     for (int k = 0; k < 3; ++k) {
         const int columns = compactColumnChoices[k];
-        const int rows = wrapLine(nullptr, NUMBERS_CALL_COLUMNS, columns, 0, 0, nullptr) +
+        const int rows = wrapText(nullptr, NUMBERS_CALL_COLUMNS, columns, 0, nullptr, 0) +
                          NUMBERS_MATRIX_LINES *
-                             wrapLine(nullptr, NUMBERS_MATRIX_COLUMNS, columns, 0, 0, nullptr) +
+                             wrapText(nullptr, NUMBERS_MATRIX_COLUMNS, columns, 0, nullptr, 0) +
                          (lines - 1 - NUMBERS_MATRIX_LINES) *
-                             wrapLine(nullptr, NUMBERS_TEXT_COLUMNS, columns, 0, 0, nullptr);
+                             wrapText(nullptr, NUMBERS_TEXT_COLUMNS, columns, 0, nullptr, 0);
         choices[3 + k] = {{2 * COMPACT_MARGIN + COMPACT_CHARACTER_WIDTH * columns,
                            2 * COMPACT_MARGIN + COMPACT_LINE_HEIGHT * rows},
                           0.45 - 0.01 * k};
