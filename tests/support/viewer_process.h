@@ -55,6 +55,7 @@ struct StartOptions {
     bool closeError = false;
     std::string outputPath;     // when not empty, standard output goes to this file
     bool waitForWindow = true;  // wait until the main window shows a first frame
+    Display* display = nullptr;  // the connection to drive it through; the shared one when null
 };
 
 class ViewerProcess {
