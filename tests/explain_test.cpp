@@ -1141,6 +1141,68 @@ TEST_F(ExplainTest, TheDepthPlotPassesHalfDepthAtTwoFarNearOverFarPlusNearAndFol
     glutSetWindow(explainState.mainWindow);
 }
 
+TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
+    // A window 43 compact characters wide (6 pixels each, 6-pixel margins), as the placement
+    // gives where a matrix row is all the width there is; the probe's lines shown.
+    explainState.probe = 7;
+    loadCameraSetup(5);
+    constexpr int columns = 43;
+    const int width = 2 * 6 + 6 * columns;
+    // Rows: a line of up to 43 characters (the theta line's symbol counted) takes one, a longer
+    // one two, continued 2 characters in, broken after a space.
+    const NumbersText text = numbers();
+    int rows = 0;
+    int callRow = -1;
+    for (int i = 0; i < text.count; ++i) {
+        const int length = static_cast<int>(std::strlen(text.lines[i].text)) +
+                           (text.lines[i].greekSymbol != 0 ? 1 : 0);
+        ASSERT_LE(length, 2 * columns - 2 - 12) << text.lines[i].text;
+        callRow = i == 1 ? rows : callRow;
+        rows += length <= columns ? 1 : 2;
+    }
+    const int height = 2 * 6 + 11 * rows;
+    glutSetWindow(explainState.numbersWindow);
+    ASSERT_TRUE(resizeCurrentWindow(width, height));
+    drawNumbersView();
+    const std::vector<Rgb> pixels = readBackBuffer(width, height);
+    const Rgb ground{31, 31, 38};  // (0.12, 0.12, 0.15)
+    // Which 11-pixel rows below the top margin hold ink, and any ink in the margins.
+    std::vector<bool> inked(static_cast<size_t>(rows) + 1);
+    int inMargins = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixels[static_cast<size_t>(height - 1 - y) * width + x] == ground) {
+                continue;
+            }
+            const bool margin = x < 6 || x >= width - 6 || y < 6 || y >= height - 6;
+            inMargins += margin ? 1 : 0;
+            if (!margin) {
+                inked[static_cast<size_t>(std::min((y - 6) / 11, rows))] = true;
+            }
+        }
+    }
+    EXPECT_EQ(inMargins, 0) << "text reaches the window's edge";
+    int inkedRows = 0;
+    for (int r = 0; r < rows; ++r) {
+        EXPECT_TRUE(inked[static_cast<size_t>(r)]) << "row " << r << " of " << rows << " is empty";
+        inkedRows += inked[static_cast<size_t>(r)] ? 1 : 0;
+    }
+    EXPECT_EQ(inkedRows, rows) << "rows written, of the " << text.count << " lines";
+    EXPECT_FALSE(inked[static_cast<size_t>(rows)]) << "a row below the last one";
+    // The call's first field, glFrustum's left, is where its row puts it: the pointer over it
+    // highlights it.
+    const int left = static_cast<int>(std::strlen("glFrustum("));
+    onNumbersPassiveMotion(6 + 6 * left + 3, 6 + 11 * callRow + 5);
+    EXPECT_EQ(explainState.editing.hovered, 0) << "over the call's first field, row " << callRow;
+    onNumbersPassiveMotion(6 + 6 * left + 3, 6 + 11 * callRow + 5 + 11);
+    EXPECT_NE(explainState.editing.hovered, 0) << "a row below it";
+    EXPECT_NO_GL_ERROR();
+    ASSERT_TRUE(resizeCurrentWindow(NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT));
+    glutSetWindow(explainState.mainWindow);
+    explainState.probe = -1;
+    loadCameraSetup(0);
+}
+
 namespace {
 
 // What a program of its own draws with the frame's printed calls: its matrices, viewport and
