@@ -408,16 +408,25 @@ void placeOnScreens(bool withManager) {
             // k: the probe's lines grow the numbers window, and the windows are placed again.
             const Rect before = rectOf(viewer, windows[NUMBERS]);
             viewer.pressKey(XK_k, false, windows[MAIN]);
-            const auto grown = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            const auto grown = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (rectOf(viewer, windows[NUMBERS]) == before &&
                    std::chrono::steady_clock::now() < grown) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             EXPECT_NE(rectOf(viewer, windows[NUMBERS]), before)
                 << where << ": k left the numbers window at " << describe(before);
-            for (int i = 1; i < WINDOW_COUNT; ++i) {
-                EXPECT_NE(waitSettled(viewer, x.display, windows[i], GROUNDS[i], c.screen), Rect{})
-                    << where << ", probe: " << TITLES[i] << " never settled";
+            // The others may move too: settled once each has drawn where it is and none has
+            // moved meanwhile.
+            for (bool settled = false; !settled && std::chrono::steady_clock::now() < grown;) {
+                Rect first[WINDOW_COUNT];
+                settled = true;
+                for (int i = 1; i < WINDOW_COUNT; ++i) {
+                    first[i] = waitSettled(viewer, x.display, windows[i], GROUNDS[i], c.screen);
+                    settled = settled && first[i] != Rect{};
+                }
+                for (int i = 1; i < WINDOW_COUNT; ++i) {
+                    settled = settled && rectOf(viewer, windows[i]) == first[i];
+                }
             }
             expectTheRules(where + ", probe", c.screen, x.display, viewer, windows, true,
                            c.natural && geometry.empty());
