@@ -42,8 +42,7 @@ bool apart(const Box& a, const Box& b, int gap) {
 // would leave the screen or come closer than `gap` to another.
 bool layOut(const Arrangement& arrangement, const Box& main, const WindowSize& screen,
             const WindowSize outer[], int gap, Box placed[]) {
-    // Each side's column or row: its length along the main window's edge and its depth away
-    // from it.
+    // Each side's column or row: its length along the main window's edge.
     int length[SIDE_COUNT] = {};
     int count[SIDE_COUNT] = {};
     for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {

@@ -36,6 +36,8 @@ void redrawOnceMoreAfterResize(int window, int width, int height, DrawnSize& dra
 WindowFrame frameAround;
 ExplainPlacement lastPlacement;
 
+// What the placement starts from: the main window's first place and size, the screen, the frame,
+// and whether the numbers window shows the probe's lines.
 PlacementRequest placementRequest() {
     PlacementRequest request;
     request.main = firstWindowPlacement;
