@@ -50,11 +50,14 @@ int ignoreXErrors(Display*, XErrorEvent*) {
     return 0;  // a window that went between two requests is not a fault of the program
 }
 
-// Starts a program with DISPLAY set to `name`, its output thrown away.
+// Starts a program with DISPLAY set to `name`, its output thrown away, and without the
+// sanitizer runtime a sanitized run preloads: the X server and the window manager are not the
+// program under test.
 pid_t spawnOnDisplay(const std::vector<std::string>& words, const std::string& name) {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "DISPLAY=", 8) != 0) {
+        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 &&
+            std::strncmp(*variable, "LD_PRELOAD=", 11) != 0) {
             environment.emplace_back(*variable);
         }
     }
