@@ -55,7 +55,9 @@ struct StartOptions {
     bool closeError = false;
     std::string outputPath;     // when not empty, standard output goes to this file
     bool waitForWindow = true;  // wait until the main window shows a first frame
-    Display* display = nullptr;  // the connection to drive it through; the shared one when null
+    // The connection to drive it through (on a display of the test's own); the shared one when
+    // null.
+    Display* display = nullptr;
 };
 
 class ViewerProcess {
