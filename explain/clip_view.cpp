@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "explain/explain.h"
 
@@ -255,23 +256,53 @@ void drawProbeInStage(ClipStage stage) {
     drawProbeMark({at[0], at[1], at[2], 1.0});
 }
 
+// Writes the stage's lines from the window's top left, each in the normal font where it fits the
+// window's width, else in the compact font, continued on the next rows as it needs; a line or
+// row that would run past the window's right or bottom edge is left out.
+void drawStageLines(const char* const lines[], const float* const colours[], int count, int width,
+                    int height) {
+    constexpr int LEFT = 6;
+    constexpr int NORMAL_INK = 8;  // the normal font's last glyph ends 2 pixels before its advance
+    int top = 4;
+    for (int i = 0; i < count; ++i) {
+        glColor4fv(colours[i]);
+        const int length = static_cast<int>(std::strlen(lines[i]));
+        if (LEFT + 10 * (length - 1) + NORMAL_INK <= width) {
+            if (top + TEXT_LINE_HEIGHT <= height) {
+                textoverlayDrawAt(LEFT, static_cast<float>(top), TEXTOVERLAY_FONT_NORMAL, "%s",
+                                  lines[i]);
+            }
+            top += TEXT_LINE_HEIGHT;
+            continue;
+        }
+        TextRow rows[4];
+        const int columns = (width - 2 * LEFT) / COMPACT_CHARACTER_WIDTH;
+        const int rowCount = wrapText(lines[i], length, columns, 0, rows, 4);
+        for (int r = 0; r < rowCount && r < 4; ++r) {
+            const int indent = r == 0 ? 0 : COMPACT_INDENT;
+            if (columns > WRAP_WORD_ROOM + COMPACT_INDENT && top + COMPACT_LINE_HEIGHT <= height) {
+                drawCompactText(static_cast<float>(LEFT + indent * COMPACT_CHARACTER_WIDTH),
+                                static_cast<float>(height - top - COMPACT_LINE_HEIGHT + 1), 0,
+                                lines[i] + rows[r].first, rows[r].length);
+            }
+            top += COMPACT_LINE_HEIGHT;
+        }
+    }
+}
+
 // The stage's name, what it shows, and, for a parallel projection, that w stays 1.
-void drawStageText(ClipStage stage, const CameraSetup& issued) {
+void drawStageText(ClipStage stage, const CameraSetup& issued, int width, int height) {
     static constexpr const char* TITLES[CLIP_STAGE_COUNT][2] = {
         {"eye space, viewing volume", "dashed: clipped away"},
         {"clip space, before the divide", "inside: -w <= x,y,z <= w"},
         {"device coords: divided by w", "box -1 to 1: what shows"},
     };
     const int index = static_cast<int>(stage);
-    glColor4fv(colorHeadingText);
-    textoverlayDrawAt(6.0f, 4.0f, TEXTOVERLAY_FONT_NORMAL, "%s", TITLES[index][0]);
-    textoverlayDrawAt(6.0f, 4.0f + TEXT_LINE_HEIGHT, TEXTOVERLAY_FONT_NORMAL, "%s",
-                      TITLES[index][1]);
-    if (issued.projection == Projection::Orthographic) {
-        glColor4fv(colorLesson);
-        textoverlayDrawAt(6.0f, 4.0f + 2 * TEXT_LINE_HEIGHT, TEXTOVERLAY_FONT_NORMAL, "%s",
-                          "orthographic: w = 1 everywhere");
-    }
+    const char* const lines[] = {TITLES[index][0], TITLES[index][1],
+                                 "orthographic: w = 1 everywhere"};
+    const float* const colours[] = {colorHeadingText, colorHeadingText, colorLesson};
+    drawStageLines(lines, colours, issued.projection == Projection::Orthographic ? 3 : 2, width,
+                   height);
 }
 
 }  // namespace
@@ -344,5 +375,5 @@ void drawClipView() {
         drawCornerW(frame);
     }
     drawProbeInStage(stage);
-    drawStageText(stage, issued);
+    drawStageText(stage, issued, width, height);
 }

@@ -355,10 +355,9 @@ namespace {
 int fieldUnder(int x, int y) {
     for (int i = 0; i < numbersShown.fieldCount; ++i) {
         const NumbersFieldPlace& place = numbersShown.fields[i];
-        const int top = NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT * place.line;
-        const int left = NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * place.column;
-        if (place.line >= 0 && y >= top && y < top + NUMBERS_LINE_HEIGHT && x >= left &&
-            x < left + NUMBERS_CHARACTER_WIDTH * place.length) {
+        FieldBox box;
+        if (place.line >= 0 && fieldBox(numbersLaidOut, place, box) && y >= box.top &&
+            y < box.bottom && x >= box.left && x < box.right) {
             return i;
         }
     }

@@ -68,8 +68,12 @@ inline constexpr int CLIP_STAGE_COUNT = 3;
 // The vertex probe: the corner of the model's box it shows, -1 for none. `k` steps through
 // the eight corners and then off; a click near a corner in the main window picks it.
 inline constexpr int PROBE_CORNER_COUNT = 8;
+inline constexpr int PROBE_LINE_COUNT = 7;  // the most lines it adds to the numbers window
 
-// The numbers window's height without the probe's lines: 21 lines of text.
+// The numbers window's width: the longest call, 69 characters, and beside the lines below it
+// the depth plot.
+inline constexpr int NUMBERS_NATURAL_WIDTH = 780;
+// Its height without the probe's lines: 21 lines of text.
 inline constexpr int NUMBERS_BASE_HEIGHT = 330;
 // Its height while the probe's seven lines are shown too.
 inline constexpr int NUMBERS_PROBE_HEIGHT = 435;
@@ -82,8 +86,7 @@ struct ExplainState {
     int clipWindow = 0;
     int outsideWidth = 400;  // the windows' sizes as GLUT last reported them
     int outsideHeight = 400;
-    int numbersWidth = 780;  // the longest call, 69 characters, and beside the lines below it
-                             // the depth plot
+    int numbersWidth = 780;
     int numbersHeight = NUMBERS_BASE_HEIGHT;  // taller while the probe's lines need it
     int clipWidth = 300;
     int clipHeight = 300;
@@ -174,6 +177,83 @@ struct NumbersText {
     int fieldCount = 0;
 };
 
+// How the numbers window sets its text at a size. At its natural size and down to the width
+// of the longest call, the overlay's normal font, one line a row, with the depth plot right of
+// the lines from DEPTH_PLOT_FIRST_LINE on while it has DEPTH_PLOT_LEAST_WIDTH; narrower, a
+// compact font of its own, the longer lines continued on the next row (moved in by
+// COMPACT_INDENT), and no plot. Only rows that fit whole are drawn.
+inline constexpr int COMPACT_MARGIN = 6;
+inline constexpr int COMPACT_LINE_HEIGHT = 11;
+inline constexpr int COMPACT_CHARACTER_WIDTH = 6;
+inline constexpr int COMPACT_INDENT = 2;
+// The longest lines the window is made for: the call, every other line (which then ends
+// before the depth plot), a matrix row. The compact text is never narrower than a matrix row.
+inline constexpr int NUMBERS_CALL_COLUMNS = 69;
+inline constexpr int NUMBERS_TEXT_COLUMNS = 57;
+inline constexpr int NUMBERS_MATRIX_COLUMNS = 43;
+inline constexpr int NUMBERS_ROW_MAX = 3 * NUMBERS_LINE_COUNT;
+// A row of the window: characters `first` to `first + length` of a line, moved in by `indent`
+// characters.
+struct NumbersRow {
+    int line = 0;
+    int first = 0;
+    int length = 0;
+    int indent = 0;
+};
+struct NumbersLayout {
+    bool compact = false;
+    int characterWidth = NUMBERS_CHARACTER_WIDTH;
+    int lineHeight = NUMBERS_LINE_HEIGHT;
+    int margin = NUMBERS_MARGIN;
+    bool depthPlot = false;
+    NumbersRow rows[NUMBERS_ROW_MAX];
+    int rowCount = 0;   // rows the text takes
+    int rowsShown = 0;  // the first rows, those that fit the window's height whole
+};
+NumbersLayout layOutNumbers(const NumbersText& text, int width, int height);
+// Where a field is drawn: its row and its box in the window's pixels, from the top left;
+// false when its row is not shown.
+struct FieldBox {
+    int row = 0;
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+bool fieldBox(const NumbersLayout& layout, const NumbersFieldPlace& place, FieldBox& box);
+// The layout the numbers window last drew with, where its pointer finds the fields.
+extern NumbersLayout numbersLaidOut;
+
+// A size the numbers window can take, with how well it shows its text there: 1 at its natural
+// size, a little less without the depth plot, less than half in the compact font.
+struct NumbersSizeChoice {
+    WindowSize size{};
+    double quality = 1.0;
+};
+inline constexpr int NUMBERS_SIZE_CHOICE_COUNT = 6;
+// The sizes, from the natural one down, at which the longest text the window is made for (with
+// the probe's lines or without) shows whole.
+void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]);
+inline constexpr int DEPTH_PLOT_LEAST_WIDTH = 160;  // of its panel, right of DEPTH_PLOT_LEFT:
+                                                    // its labels whole
+
+// Draws text in the compact font with the bottom of its first character cell at window pixel
+// (x, y), from the lower left, in the current colour; a `greekSymbol` (FONT_GREEK's
+// letter for it, such as 'q' for theta), when not 0, comes first.
+void drawCompactText(float x, float y, char greekSymbol, const char* text, int length);
+// Breaks a line of compact text into rows of `columns` characters at most (the first row `first`
+// fewer, the rows after it COMPACT_INDENT fewer): after the last space that leaves a row at
+// most WRAP_WORD_ROOM characters short, else at the row's end. No number the program writes is
+// longer, so numbers and fields stay whole. Writes up to `room` rows (the first character and
+// the length of each) and returns how many the line takes; with no text, the most rows a line
+// of `length` characters can take.
+inline constexpr int WRAP_WORD_ROOM = 12;
+struct TextRow {
+    int first = 0;
+    int length = 0;
+};
+int wrapText(const char* text, int length, int columns, int first, TextRow rows[], int room);
+
 // Adds a line to the numbers window's text, formatted like printf.
 NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -228,16 +308,43 @@ void explainViewsFollow();
 void explainViewsRedraw();
 
 // Where the explaining windows open, in the order they are made (the outside view, the
-// numbers, then the clip-space view): each to the right of the main window at its largest (its
-// first size or the largest preset), the later ones below the earlier ones; those that do not fit
-// there in a row below the main window; always on the screen, and apart wherever the screen has
-// room.
+// numbers, then the clip-space view): beside the main window at its largest (its first size or
+// the largest preset), each wholly on the screen, none covering the main window or another; a
+// window manager's frame around each window is counted as part of it. They keep their natural
+// sizes where these fit; where they do not, the outside and clip-space windows are made smaller
+// in proportion (by one scale) and the numbers window takes a size its text adapts to (see
+// numbersSizeChoices), whichever keeps the least-shrunk window largest.
 inline constexpr int EXPLAIN_GAP = 50;
 inline constexpr int EXPLAIN_SMALL_GAP = 30;  // where the screen has no room for the wider one
+inline constexpr int EXPLAIN_LEAST_GAP = 10;  // where it has room for neither
 inline constexpr int EXPLAIN_WINDOW_COUNT = 3;
-void placeWindowsBeside(const WindowPlacement& main, const WindowSize& largestPreset,
-                        const WindowSize& screen, const WindowSize sizes[], int count,
-                        WindowPlacement placed[]);
+inline constexpr WindowSize OUTSIDE_NATURAL_SIZE{400, 400};
+inline constexpr WindowSize CLIP_NATURAL_SIZE{300, 300};
+// The outside and clip-space windows are never made smaller than this part of their natural size.
+inline constexpr double LEAST_VIEW_SCALE = 0.2;
+
+// What the placement starts from.
+struct PlacementRequest {
+    WindowPlacement main{};      // the main window's place and first size
+    WindowSize largestPreset{};  // the largest window-size preset
+    WindowSize screen{0, 0};     // 0 by 0 when unknown: any place is on it
+    WindowFrame frame{};         // what the window manager adds around every window
+    bool probe = false;          // the numbers window shows the probe's lines
+};
+
+// Where the explaining windows go: each window's place (where its frame, if any, starts, as
+// glutInitWindowPosition and glutPositionWindow take it) and its own size.
+struct ExplainPlacement {
+    WindowPlacement windows[EXPLAIN_WINDOW_COUNT];
+    double viewScale = 1.0;       // the outside and clip-space windows over their natural sizes
+    double numbersQuality = 1.0;  // of the numbers window's size (see NumbersSizeChoice)
+    int gap = EXPLAIN_GAP;        // between the windows' frames
+    bool clear = false;           // every rule holds; false only when the screen has no room
+};
+ExplainPlacement placeExplainWindows(const PlacementRequest& request);
+// Places the open explaining windows again, after the numbers window's text changed its length
+// (the probe's lines came or went): moves and resizes those whose place or size changed.
+void placeExplainWindowsAgain();
 
 // The matrices OpenGL holds while the main window draws its model with this camera: the
 // projection and the model-view matrix with the eye placement and the model transform. Made

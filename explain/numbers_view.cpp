@@ -184,38 +184,157 @@ void describeMainFrame(NumbersText& text) {
     describeProbe(text);
 }
 
+NumbersLayout numbersLaidOut;
+
 namespace {
 
-// Window x of a column and the baseline of a line of the numbers window.
-float columnX(int column) {
-    return static_cast<float>(NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * column);
+// Lines the text has without the probe's: five about the call, a message, the two matrices
+// with their headings, four about the model.
+constexpr int NUMBERS_BASE_LINES = 21;
+constexpr int NUMBERS_MATRIX_LINES = 10;
+constexpr int NUMBERS_NORMAL_LEAST_WIDTH =
+    2 * NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * NUMBERS_CALL_COLUMNS;
+
+// Lays a line out in compact rows of `columns` characters (the first `first` fewer) and adds
+// them to the layout.
+void wrapLine(const char* text, int columns, int first, int line, NumbersLayout& layout) {
+    TextRow rows[NUMBERS_ROW_MAX];
+    const int count =
+        wrapText(text, static_cast<int>(std::strlen(text)), columns, first, rows, NUMBERS_ROW_MAX);
+    for (int r = 0; r < count && layout.rowCount < NUMBERS_ROW_MAX; ++r) {
+        layout.rows[layout.rowCount++] = {line, rows[r].first, rows[r].length,
+                                          r == 0 ? 0 : COMPACT_INDENT};
+    }
 }
 
-float baselineOf(int line, int height) {
-    return static_cast<float>(height - NUMBERS_MARGIN - NUMBERS_LINE_HEIGHT * (line + 1) + 4);
+// Columns of the compact text at a width; never so few that a row holds nothing.
+int compactColumns(int width) {
+    return std::max(WRAP_WORD_ROOM + COMPACT_INDENT + 1,
+                    (width - 2 * COMPACT_MARGIN) / COMPACT_CHARACTER_WIDTH);
 }
 
-void drawString(float x, float baseline, const char* text, TextoverlayFont font) {
-    textoverlaySetAnchor(x, baseline, 0.0f);
-    textoverlayDraw(font, 0, "%s", text);
+}  // namespace
+
+NumbersLayout layOutNumbers(const NumbersText& text, int width, int height) {
+    NumbersLayout layout;
+    layout.compact = width < NUMBERS_NORMAL_LEAST_WIDTH;
+    if (layout.compact) {
+        layout.characterWidth = COMPACT_CHARACTER_WIDTH;
+        layout.lineHeight = COMPACT_LINE_HEIGHT;
+        layout.margin = COMPACT_MARGIN;
+    }
+    layout.depthPlot =
+        !layout.compact && width - NUMBERS_MARGIN - DEPTH_PLOT_LEFT >= DEPTH_PLOT_LEAST_WIDTH;
+    const int columns = compactColumns(width);
+    for (int i = 0; i < text.count; ++i) {
+        const NumbersLine& line = text.lines[i];
+        if (layout.compact) {
+            wrapLine(line.text, columns, line.greekSymbol != 0 ? 1 : 0, i, layout);
+        } else if (layout.rowCount < NUMBERS_ROW_MAX) {
+            layout.rows[layout.rowCount++] = {i, 0, static_cast<int>(std::strlen(line.text)), 0};
+        }
+    }
+    // A row is shown when its glyphs' lowest row stays inside the window: a compact row's
+    // cells end at its bottom, a normal row's descenders 2 pixels under its baseline, 4 pixels
+    // above its bottom.
+    const int descent = layout.compact ? 0 : -2;
+    layout.rowsShown = 0;
+    while (layout.rowsShown < layout.rowCount &&
+           layout.margin + layout.lineHeight * (layout.rowsShown + 1) + descent <= height) {
+        ++layout.rowsShown;
+    }
+    return layout;
+}
+
+bool fieldBox(const NumbersLayout& layout, const NumbersFieldPlace& place, FieldBox& box) {
+    for (int r = 0; r < layout.rowsShown; ++r) {
+        const NumbersRow& row = layout.rows[r];
+        if (row.line == place.line && place.column >= row.first &&
+            place.column < row.first + std::max(row.length, 1)) {
+            box.row = r;
+            box.left =
+                layout.margin + layout.characterWidth * (row.indent + place.column - row.first);
+            box.right = box.left + layout.characterWidth * place.length;
+            box.top = layout.margin + layout.lineHeight * r;
+            box.bottom = box.top + layout.lineHeight;
+            return true;
+        }
+    }
+    return false;
+}
+
+void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]) {
+    const int lines = NUMBERS_BASE_LINES + (probe ? PROBE_LINE_COUNT : 0);
+    const int height = probe ? NUMBERS_PROBE_HEIGHT : NUMBERS_BASE_HEIGHT;
+    choices[0] = {{NUMBERS_NATURAL_WIDTH, height}, 1.0};
+    choices[1] = {{NUMBERS_MARGIN + DEPTH_PLOT_LEFT + DEPTH_PLOT_LEAST_WIDTH, height}, 0.97};
+    choices[2] = {{NUMBERS_NORMAL_LEAST_WIDTH, height}, 0.94};
+    // The compact text as wide as the call, as the other lines, as a matrix row; its rows for
+    // the longest lines.
+    const int compactColumnChoices[] = {NUMBERS_CALL_COLUMNS, NUMBERS_TEXT_COLUMNS,
+                                        NUMBERS_MATRIX_COLUMNS};
+    for (int k = 0; k < 3; ++k) {
+        const int columns = compactColumnChoices[k];
+        const int rows = wrapText(nullptr, NUMBERS_CALL_COLUMNS, columns, 0, nullptr, 0) +
+                         NUMBERS_MATRIX_LINES *
+                             wrapText(nullptr, NUMBERS_MATRIX_COLUMNS, columns, 0, nullptr, 0) +
+                         (lines - 1 - NUMBERS_MATRIX_LINES) *
+                             wrapText(nullptr, NUMBERS_TEXT_COLUMNS, columns, 0, nullptr, 0);
+        choices[3 + k] = {{2 * COMPACT_MARGIN + COMPACT_CHARACTER_WIDTH * columns,
+                           2 * COMPACT_MARGIN + COMPACT_LINE_HEIGHT * rows},
+                          0.45 - 0.01 * k};
+    }
+}
+
+namespace {
+
+// Where the characters of a row start: the window x of one of its columns and the baseline of
+// a normal row or the bottom of a compact row's character cells, from the window's bottom.
+float columnX(const NumbersLayout& layout, const NumbersRow& row, int column) {
+    return static_cast<float>(layout.margin +
+                              layout.characterWidth * (row.indent + column - row.first));
+}
+
+float rowY(const NumbersLayout& layout, int r, int height) {
+    const int bottom = height - layout.margin - layout.lineHeight * (r + 1);
+    return static_cast<float>(layout.compact ? bottom : bottom + 4);
+}
+
+// Draws characters of a row in the current colour, in the layout's font.
+void drawRowText(const NumbersLayout& layout, float x, float y, char greekSymbol, const char* text,
+                 int length) {
+    if (layout.compact) {
+        drawCompactText(x, y, greekSymbol, text, length);
+        return;
+    }
+    if (greekSymbol != 0) {
+        textoverlaySetAnchor(x, y, 0.0f);
+        textoverlayDraw(TEXTOVERLAY_FONT_GREEK, 0, "%c", greekSymbol);
+        x += static_cast<float>(NUMBERS_CHARACTER_WIDTH);
+    }
+    textoverlaySetAnchor(x, y, 0.0f);
+    textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%.*s", length, text);
 }
 
 // The fields over the line already drawn: hovered on a lighter ground, the selected one and
 // those at a bound in colours of their own.
-void drawFields(const NumbersText& text, int height, bool ground) {
+void drawFields(const NumbersText& text, const NumbersLayout& layout, int height, bool ground) {
     CameraField fields[CAMERA_FIELD_MAX];
     cameraFields(viewState.camera.projection, fields);
     const CameraEditing& editing = explainState.editing;
     for (int i = 0; i < text.fieldCount; ++i) {
         const NumbersFieldPlace& place = text.fields[i];
-        const float left = columnX(place.column) - 1.0f;
-        const float right = columnX(place.column + place.length) + 1.0f;
-        const float top =
-            static_cast<float>(height - NUMBERS_MARGIN - NUMBERS_LINE_HEIGHT * place.line);
+        FieldBox box;
+        if (place.line < 0 || !fieldBox(layout, place, box)) {
+            continue;
+        }
+        const float left = static_cast<float>(box.left) - 1.0f;
+        const float right = static_cast<float>(box.right) + 1.0f;
+        const float top = static_cast<float>(height - box.top);
         if (ground) {
             if (i == editing.hovered || i == editing.dragged) {
                 glColor4fv(colorHovered);
-                glRectf(left, top - static_cast<float>(NUMBERS_LINE_HEIGHT), right, top);
+                glRectf(left, top - static_cast<float>(layout.lineHeight), right, top);
             }
             continue;
         }
@@ -224,13 +343,11 @@ void drawFields(const NumbersText& text, int height, bool ground) {
             continue;
         }
         glColor4fv(atBound ? colorAtBound : colorSelected);
-        char value[NUMBERS_LINE_SIZE];
-        std::snprintf(value, sizeof value, "%.*s", place.length,
-                      text.lines[place.line].text + place.column);
-        drawString(columnX(place.column), baselineOf(place.line, height), value,
-                   TEXTOVERLAY_FONT_NORMAL);
+        const float y = rowY(layout, box.row, height);
+        drawRowText(layout, static_cast<float>(box.left), y, 0,
+                    text.lines[place.line].text + place.column, place.length);
         if (i == editing.selected) {
-            const float underline = baselineOf(place.line, height) - 2.0f;
+            const float underline = layout.compact ? y + 1.0f : y - 2.0f;
             glRectf(left + 1.0f, underline - 1.0f, right - 1.0f, underline);
         }
     }
@@ -244,6 +361,8 @@ void drawNumbersView() {
 
     const int width = std::max(1, explainState.numbersWidth);
     const int height = std::max(1, explainState.numbersHeight);
+    NumbersLayout& layout = numbersLaidOut;
+    layout = layOutNumbers(text, width, height);
     glClearColor(numbersBackground[0], numbersBackground[1], numbersBackground[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, width, height);
@@ -254,19 +373,16 @@ void drawNumbersView() {
     glLoadIdentity();
     glDisable(GL_LIGHTING);
 
-    drawFields(text, height, true);
-    for (int i = 0; i < text.count; ++i) {
-        const NumbersLine& line = text.lines[i];
-        const float baseline = baselineOf(i, height);
-        float x = columnX(0);
+    drawFields(text, layout, height, true);
+    for (int r = 0; r < layout.rowsShown; ++r) {
+        const NumbersRow& row = layout.rows[r];
+        const NumbersLine& line = text.lines[row.line];
         glColor4fv(line.warning ? colorMessage : line.heading ? colorHeading : colorValue);
-        if (line.greekSymbol != 0) {
-            textoverlaySetAnchor(x, baseline, 0.0f);
-            textoverlayDraw(TEXTOVERLAY_FONT_GREEK, 0, "%c", line.greekSymbol);
-            x += static_cast<float>(NUMBERS_CHARACTER_WIDTH);
-        }
-        drawString(x, baseline, line.text, TEXTOVERLAY_FONT_NORMAL);
+        drawRowText(layout, columnX(layout, row, row.first), rowY(layout, r, height),
+                    row.first == 0 ? line.greekSymbol : 0, line.text + row.first, row.length);
     }
-    drawFields(text, height, false);
-    drawDepthPlot(width, height);
+    drawFields(text, layout, height, false);
+    if (layout.depthPlot) {
+        drawDepthPlot(width, height);
+    }
 }

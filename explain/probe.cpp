@@ -12,22 +12,11 @@ constexpr double PICK_RADIUS = 10.0;     // pixels from a corner that a click pi
 constexpr float PROBE_MARK_SIZE = 7.0f;  // pixels, odd so that the mark centres on a pixel
 constexpr float colorProbe[4] = {1.0f, 0.45f, 0.0f, 1.0f};
 
-// The numbers window grows while the probe's lines are shown and shrinks back after; it opens
-// at the smaller height, so that it finds a place beside larger main windows.
-void fitNumbersWindow() {
-    const int height = explainState.probe >= 0 ? NUMBERS_PROBE_HEIGHT : NUMBERS_BASE_HEIGHT;
-    if (explainState.numbersWindow == 0 || explainState.numbersHeight == height) {
-        return;
-    }
-    const int here = glutGetWindow();
-    glutSetWindow(explainState.numbersWindow);
-    glutReshapeWindow(explainState.numbersWidth, height);
-    glutSetWindow(here);
-}
-
 // Every window shows the probe: a frame of each.
 void probeChanged() {
-    fitNumbersWindow();
+    // The numbers window grows while the probe's lines are shown and shrinks back after, and
+    // the others move or shrink where it needs their room.
+    placeExplainWindowsAgain();
     glutPostWindowRedisplay(explainState.mainWindow);
     explainViewsRedraw();
 }

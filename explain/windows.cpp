@@ -43,6 +43,22 @@ void presentExplainFrame(int window, int width, int height, DrawnSize& drawn) {
     }
 }
 
+// The frame the window manager puts around each window, and where the windows were last put.
+WindowFrame frameAround;
+ExplainPlacement lastPlacement;
+
+// What the placement starts from: the main window's first place and size, the screen, the frame,
+// and whether the numbers window shows the probe's lines.
+PlacementRequest placementRequest() {
+    PlacementRequest request;
+    request.main = firstWindowPlacement;
+    request.largestPreset = largestPresetSize();
+    request.screen = {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
+    request.frame = frameAround;
+    request.probe = explainState.probe >= 0;
+    return request;
+}
+
 void onMainClosed() {
     forgetWindow();
     glutLeaveMainLoop();  // main returns, and the program ends with status 0
@@ -86,14 +102,15 @@ void startExplainViews() {
     glutMouseFunc(onMainMouse);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCloseFunc(onMainClosed);
-    const WindowSize sizes[EXPLAIN_WINDOW_COUNT] = {
-        {explainState.outsideWidth, explainState.outsideHeight},
-        {explainState.numbersWidth, explainState.numbersHeight},
-        {explainState.clipWidth, explainState.clipHeight}};
-    WindowPlacement placed[EXPLAIN_WINDOW_COUNT];
-    placeWindowsBeside(firstWindowPlacement, largestPresetSize(),
-                       {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)}, sizes,
-                       EXPLAIN_WINDOW_COUNT, placed);
+    frameAround = windowManagerFrame();
+    lastPlacement = placeExplainWindows(placementRequest());
+    const WindowPlacement* placed = lastPlacement.windows;
+    explainState.outsideWidth = placed[0].width;
+    explainState.outsideHeight = placed[0].height;
+    explainState.numbersWidth = placed[1].width;
+    explainState.numbersHeight = placed[1].height;
+    explainState.clipWidth = placed[2].width;
+    explainState.clipHeight = placed[2].height;
 
     glutInitWindowSize(explainState.outsideWidth, explainState.outsideHeight);
     glutInitWindowPosition(placed[0].x, placed[0].y);
@@ -132,6 +149,29 @@ void startExplainViews() {
     handOrbitInput();  // the outside view's orbit, zoom and pan, on an orbit of its own
 
     glutSetWindow(explainState.mainWindow);
+}
+
+void placeExplainWindowsAgain() {
+    const ExplainPlacement placement = placeExplainWindows(placementRequest());
+    const int windows[EXPLAIN_WINDOW_COUNT] = {explainState.outsideWindow,
+                                               explainState.numbersWindow, explainState.clipWindow};
+    const int here = glutGetWindow();
+    for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+        const WindowPlacement& now = placement.windows[i];
+        const WindowPlacement& before = lastPlacement.windows[i];
+        if (windows[i] == 0 || !windowReady(windows[i])) {
+            continue;
+        }
+        glutSetWindow(windows[i]);
+        if (now.x != before.x || now.y != before.y) {
+            glutPositionWindow(now.x, now.y);
+        }
+        if (now.width != before.width || now.height != before.height) {
+            glutReshapeWindow(now.width, now.height);
+        }
+    }
+    glutSetWindow(here);
+    lastPlacement = placement;
 }
 
 OrbitWindow currentOrbitWindow() {
@@ -302,99 +342,4 @@ void forwardEntry(int state) {
 
 void forwardWindowStatus(int state) {
     onMainWindow([&] { onWindowStatus(state); });
-}
-
-namespace {
-
-// Lays the windows beside the main window's largest extent `main`, `gap` pixels apart: the
-// first `inColumn` in a column to its right (moved up as far as it needs to stay on the screen),
-// the others in a row below it (moved left likewise). True when every window is on the screen and
-// none covers the main window or another; an unknown screen size (0) takes any place as on it.
-bool layWindowsOut(const WindowPlacement& main, const WindowSize sizes[], int count, int inColumn,
-                   int gap, const WindowSize& screen, WindowPlacement placed[]) {
-    const int mainRight = main.x + main.width;
-    const int mainBottom = main.y + main.height;
-    int columnHeight = -gap;
-    int rowWidth = -gap;
-    for (int i = 0; i < count; ++i) {
-        (i < inColumn ? columnHeight : rowWidth) +=
-            gap + (i < inColumn ? sizes[i].height : sizes[i].width);
-    }
-    const auto within = [](int position, int size, int screenSize) {
-        return screenSize <= 0 ? position : std::max(0, std::min(position, screenSize - size));
-    };
-    int columnY = within(main.y, columnHeight, screen.height);
-    int rowX = within(main.x, rowWidth, screen.width);
-    // The row goes above the main window when there is no room below it and room above.
-    int rowHeight = 0;
-    for (int i = inColumn; i < count; ++i) {
-        rowHeight = std::max(rowHeight, sizes[i].height);
-    }
-    int rowY = mainBottom + gap;
-    if (screen.height > 0 && rowY + rowHeight > screen.height && main.y - gap - rowHeight >= 0) {
-        rowY = main.y - gap - rowHeight;
-    }
-    for (int i = 0; i < count; ++i) {
-        WindowPlacement& window = placed[i];
-        window.width = sizes[i].width;
-        window.height = sizes[i].height;
-        if (i < inColumn) {
-            window.x = mainRight + gap;
-            window.y = columnY;
-            columnY += window.height + gap;
-        } else {
-            window.x = rowX;
-            window.y = rowY;
-            rowX += window.width + gap;
-        }
-    }
-    const auto overlap = [](const WindowPlacement& a, const WindowPlacement& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-               b.y < a.y + a.height;
-    };
-    for (int i = 0; i < count; ++i) {
-        const WindowPlacement& window = placed[i];
-        const bool offScreen = (screen.width > 0 && window.x + window.width > screen.width) ||
-                               (screen.height > 0 && window.y + window.height > screen.height);
-        if (offScreen || window.x < 0 || window.y < 0 || overlap(window, main)) {
-            return false;
-        }
-        for (int j = 0; j < i; ++j) {
-            if (overlap(window, placed[j])) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-void placeWindowsBeside(const WindowPlacement& main, const WindowSize& largestPreset,
-                        const WindowSize& screen, const WindowSize sizes[], int count,
-                        WindowPlacement placed[]) {
-    // The main window's largest extent: its first size or the largest preset, whichever is more.
-    WindowPlacement largest = main;
-    largest.width = std::max(main.width, largestPreset.width);
-    largest.height = std::max(main.height, largestPreset.height);
-    // As many windows to the right as fit, the rest below; all of them below as the last try;
-    // closer together (a title bar apart) before giving up.
-    for (const int gap : {EXPLAIN_GAP, EXPLAIN_SMALL_GAP}) {
-        for (int inColumn = count; inColumn >= 0; --inColumn) {
-            if (layWindowsOut(largest, sizes, count, inColumn, gap, screen, placed)) {
-                return;
-            }
-        }
-    }
-    // No layout keeps clear of the main window: a row below it, each window on the screen.
-    layWindowsOut(largest, sizes, count, 0, EXPLAIN_GAP, screen, placed);
-    for (int i = 0; i < count; ++i) {
-        WindowPlacement& window = placed[i];
-        if (screen.width > 0) {
-            window.x = std::max(0, std::min(window.x, screen.width - window.width));
-        }
-        if (screen.height > 0) {
-            window.y = std::max(0, std::min(window.y, screen.height - window.height));
-        }
-    }
 }

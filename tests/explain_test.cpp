@@ -1155,6 +1155,68 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
     glutSetWindow(explainState.mainWindow);
 }
 
+TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
+    // A window 43 compact characters wide (6 pixels each, 6-pixel margins), as the placement
+    // gives where a matrix row is all the width there is; the probe's lines shown.
+    explainState.probe = 7;
+    loadCameraSetup(5);
+    constexpr int columns = 43;
+    const int width = 2 * 6 + 6 * columns;
+    // Rows: a line of up to 43 characters (the theta line's symbol counted) takes one, a longer
+    // one two, continued 2 characters in, broken after a space.
+    const NumbersText text = numbers();
+    int rows = 0;
+    int callRow = -1;
+    for (int i = 0; i < text.count; ++i) {
+        const int length = static_cast<int>(std::strlen(text.lines[i].text)) +
+                           (text.lines[i].greekSymbol != 0 ? 1 : 0);
+        ASSERT_LE(length, 2 * columns - 2 - 12) << text.lines[i].text;
+        callRow = i == 1 ? rows : callRow;
+        rows += length <= columns ? 1 : 2;
+    }
+    const int height = 2 * 6 + 11 * rows;
+    glutSetWindow(explainState.numbersWindow);
+    ASSERT_TRUE(resizeCurrentWindow(width, height));
+    drawNumbersView();
+    const std::vector<Rgb> pixels = readBackBuffer(width, height);
+    const Rgb ground{31, 31, 38};  // (0.12, 0.12, 0.15)
+    // Which 11-pixel rows below the top margin hold ink, and any ink in the margins.
+    std::vector<bool> inked(static_cast<size_t>(rows) + 1);
+    int inMargins = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixels[static_cast<size_t>(height - 1 - y) * width + x] == ground) {
+                continue;
+            }
+            const bool margin = x < 6 || x >= width - 6 || y < 6 || y >= height - 6;
+            inMargins += margin ? 1 : 0;
+            if (!margin) {
+                inked[static_cast<size_t>(std::min((y - 6) / 11, rows))] = true;
+            }
+        }
+    }
+    EXPECT_EQ(inMargins, 0) << "text reaches the window's edge";
+    int inkedRows = 0;
+    for (int r = 0; r < rows; ++r) {
+        EXPECT_TRUE(inked[static_cast<size_t>(r)]) << "row " << r << " of " << rows << " is empty";
+        inkedRows += inked[static_cast<size_t>(r)] ? 1 : 0;
+    }
+    EXPECT_EQ(inkedRows, rows) << "rows written, of the " << text.count << " lines";
+    EXPECT_FALSE(inked[static_cast<size_t>(rows)]) << "a row below the last one";
+    // The call's first field, glFrustum's left, is where its row puts it: the pointer over it
+    // highlights it.
+    const int left = static_cast<int>(std::strlen("glFrustum("));
+    onNumbersPassiveMotion(6 + 6 * left + 3, 6 + 11 * callRow + 5);
+    EXPECT_EQ(explainState.editing.hovered, 0) << "over the call's first field, row " << callRow;
+    onNumbersPassiveMotion(6 + 6 * left + 3, 6 + 11 * callRow + 5 + 11);
+    EXPECT_NE(explainState.editing.hovered, 0) << "a row below it";
+    EXPECT_NO_GL_ERROR();
+    ASSERT_TRUE(resizeCurrentWindow(NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT));
+    glutSetWindow(explainState.mainWindow);
+    explainState.probe = -1;
+    loadCameraSetup(0);
+}
+
 namespace {
 
 // What a program of its own draws with the frame's printed calls: its matrices, viewport and
@@ -1349,83 +1411,173 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
     explainState.probe = -1;
 }
 
-TEST(ExplainPlacement, WindowsOpenRightOfOrBelowTheMainWindowAtItsLargestAndOnTheScreen) {
-    // The explaining windows' sizes, as the program makes them: outside 400 by 400, numbers
-    // 720 by 330. The main window at its largest is its first size or the 400 by 300 preset.
-    const WindowSize sizes[2] = {{400, 400}, {720, 330}};
+namespace {
+
+// A rectangle on the screen, and whether two keep at least `gap` pixels apart.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool apartBy(const Rect& a, const Rect& b, int gap) {
+    return a.x + a.width + gap <= b.x || b.x + b.width + gap <= a.x ||
+           a.y + a.height + gap <= b.y || b.y + b.height + gap <= a.y;
+}
+
+std::string describeRect(const Rect& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%dx%d+%d+%d", r.width, r.height, r.x, r.y);
+    return text;
+}
+
+// A window with the frame the window manager puts around it, where the placement puts it.
+Rect framed(const WindowPlacement& w, const WindowFrame& frame) {
+    return {w.x, w.y, w.width + frame.left + frame.right, w.height + frame.top + frame.bottom};
+}
+
+// The longest text the numbers window is made for: the call 69 characters long, every other line
+// 57 and the matrix rows 43 (with their headings), with numbers as long as the window writes them
+// and a space after each, with the probe's lines or without.
+NumbersText longestNumbersText(bool probe) {
+    NumbersText text;
+    const auto line = [&](int length) {
+        char words[NUMBERS_LINE_SIZE] = {};
+        for (int i = 0; i < length; ++i) {
+            words[i] = "-0.001234, "[i % 11];
+        }
+        addNumbersLine(text, false, "%s", words);
+    };
+    line(NUMBERS_CALL_COLUMNS);
+    for (int i = 0; i < 10; ++i) {
+        line(NUMBERS_MATRIX_COLUMNS);
+    }
+    for (int i = 0; i < 10 + (probe ? PROBE_LINE_COUNT : 0); ++i) {
+        line(NUMBERS_TEXT_COLUMNS);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(ExplainPlacement, WhereTheyFitTheWindowsOpenAtTheirNaturalSizesBesideTheMainWindow) {
+    // The outside view 400 by 400, the numbers 780 by 330, the clip-space view 300 by 300. The
+    // main window at its largest is its first size or the 400 by 300 preset.
     const struct {
         const char* name;
         WindowPlacement main;
-        WindowSize screen;
-        int outsideX, outsideY, numbersX, numbersY;  // -1: anywhere on the screen
+        Rect outside, numbers, clip;
     } cases[] = {
-        // Right of x 450, 50 apart, the numbers under the outside view.
-        {"default", {50, 50, 200, 200}, {1280, 1024}, 500, 50, 500, 500},
-        // No column of 720 fits right of x 650, nor a row of 400 below y 650: the outside view
-        // goes right and the numbers below, 30 apart (680 + 330 = 1010 on a 1024 screen).
-        {"600x600+50+50", {50, 50, 600, 600}, {1280, 1024}, 680, 50, 50, 680},
-        // Nothing fits right of x 1300: a row below y 400, moved left to end at 1280.
-        {"+900+100", {900, 100, 200, 200}, {1280, 1024}, 110, 450, 560, 450},
-        // The column of 400 + 50 + 330 moved up to end at the screen's bottom.
-        {"300x200+0+824", {0, 824, 300, 200}, {1280, 1024}, 450, 244, 450, 694},
-        {"small screen", {50, 50, 200, 200}, {800, 600}, -1, -1, -1, -1},
+        // Right of x 450, 50 apart: the outside view, the numbers under it (500 + 780 = 1280);
+        // the clip-space view below the main window (y 350 + 50).
+        {"default",
+         {50, 50, 200, 200},
+         {500, 50, 400, 400},
+         {500, 500, 780, 330},
+         {50, 400, 300, 300}},
+        // A 600 by 600 main window: the outside view right of x 650, the others in a row below
+        // y 650, 30 apart (680 + 330 = 1010 on a 1024 screen; 50 + 780 + 30 = 860).
+        {"600x600+50+50",
+         {50, 50, 600, 600},
+         {680, 50, 400, 400},
+         {50, 680, 780, 330},
+         {860, 680, 300, 300}},
+        // At the bottom: the column of 400 + 50 + 330 moved up to end at 1024; the clip-space
+        // view above the main window (824 - 50 - 300).
+        {"300x200+0-0",
+         {0, 824, 300, 200},
+         {450, 244, 400, 400},
+         {450, 694, 780, 330},
+         {0, 474, 300, 300}},
     };
     for (const auto& c : cases) {
-        WindowPlacement placed[2];
-        placeWindowsBeside(c.main, largestPresetSize(), c.screen, sizes, 2, placed);
-        if (c.outsideX >= 0) {
-            EXPECT_EQ(placed[0].x, c.outsideX) << c.name << ": outside x";
-            EXPECT_EQ(placed[0].y, c.outsideY) << c.name << ": outside y";
-            EXPECT_EQ(placed[1].x, c.numbersX) << c.name << ": numbers x";
-            EXPECT_EQ(placed[1].y, c.numbersY) << c.name << ": numbers y";
-        }
-        for (int i = 0; i < 2; ++i) {
-            const WindowPlacement& w = placed[i];
-            EXPECT_EQ(w.width, sizes[i].width) << c.name;
-            EXPECT_GE(w.x, 0) << c.name;
-            EXPECT_GE(w.y, 0) << c.name;
-            EXPECT_LE(w.x + w.width, c.screen.width) << c.name << ": x " << w.x;
-            EXPECT_LE(w.y + w.height, c.screen.height) << c.name << ": y " << w.y;
+        PlacementRequest request;
+        request.main = c.main;
+        request.largestPreset = largestPresetSize();
+        request.screen = {1280, 1024};
+        const ExplainPlacement placed = placeExplainWindows(request);
+        const Rect expected[] = {c.outside, c.numbers, c.clip};
+        EXPECT_TRUE(placed.clear) << c.name;
+        for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+            const Rect observed = framed(placed.windows[i], {});
+            EXPECT_EQ(describeRect(observed), describeRect(expected[i]))
+                << c.name << ", window " << i;
         }
     }
 }
 
-TEST(ExplainPlacement, TheClipSpaceWindowFindsAPlaceApartFromTheMainWindowAndTheOthers) {
-    // The three windows as the program opens them: outside, numbers (at the height without the
-    // probe's lines) and clip space.
-    const WindowSize sizes[EXPLAIN_WINDOW_COUNT] = {
-        {400, 400}, {780, NUMBERS_BASE_HEIGHT}, {300, 300}};
-    const struct {
-        const char* name;
-        WindowPlacement main;
-    } cases[] = {
-        {"default", {50, 50, 200, 200}},
-        {"600x600+50+50", {50, 50, 600, 600}},
-        // No room below: the clip-space window goes above the main window.
-        {"300x200+0-0", {0, 824, 300, 200}},
-    };
-    const WindowSize screen{1280, 1024};
-    for (const auto& c : cases) {
-        WindowPlacement placed[EXPLAIN_WINDOW_COUNT];
-        placeWindowsBeside(c.main, largestPresetSize(), screen, sizes, EXPLAIN_WINDOW_COUNT,
-                           placed);
-        const WindowPlacement largest{c.main.x, c.main.y, std::max(c.main.width, 400),
-                                      std::max(c.main.height, 300)};
-        auto overlap = [](const WindowPlacement& a, const WindowPlacement& b) {
-            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-                   b.y < a.y + a.height;
-        };
-        for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
-            const WindowPlacement& w = placed[i];
-            const std::string where = std::string(c.name) + ", window " + std::to_string(i) +
-                                      " at " + std::to_string(w.x) + ", " + std::to_string(w.y);
-            EXPECT_FALSE(overlap(w, largest)) << where;
-            EXPECT_GE(w.x, 0) << where;
-            EXPECT_GE(w.y, 0) << where;
-            EXPECT_LE(w.x + w.width, screen.width) << where;
-            EXPECT_LE(w.y + w.height, screen.height) << where;
-            for (int j = 0; j < i; ++j) {
-                EXPECT_FALSE(overlap(w, placed[j])) << where << " covers window " << j;
+TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMainWindow) {
+    const WindowSize screens[] = {{800, 600}, {1024, 768}, {1280, 1024}, {1366, 768}};
+    // Without a window manager, and with one that frames each window as openbox does: a pixel
+    // left and right, a 20-pixel title bar, 5 pixels below.
+    const WindowFrame frames[] = {{}, {1, 1, 20, 5}};
+    for (const WindowSize& screen : screens) {
+        // The program's own place, and -geometry 200x200 at each corner (+0+0, -0+0, +0-0, -0-0).
+        const WindowPlacement mains[] = {{50, 50, 200, 200},
+                                         {0, 0, 200, 200},
+                                         {screen.width - 200, 0, 200, 200},
+                                         {0, screen.height - 200, 200, 200},
+                                         {screen.width - 200, screen.height - 200, 200, 200}};
+        for (const WindowPlacement& main : mains) {
+            for (const WindowFrame& frame : frames) {
+                for (const bool probe : {false, true}) {
+                    PlacementRequest request;
+                    request.main = main;
+                    request.largestPreset = largestPresetSize();
+                    request.screen = screen;
+                    request.frame = frame;
+                    request.probe = probe;
+                    const ExplainPlacement placed = placeExplainWindows(request);
+                    // The main window at its largest, 400 by 300 at its place, with its frame.
+                    const Rect largest{main.x, main.y, 400 + frame.left + frame.right,
+                                       300 + frame.top + frame.bottom};
+                    Rect windows[EXPLAIN_WINDOW_COUNT];
+                    for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+                        windows[i] = framed(placed.windows[i], frame);
+                    }
+                    char where[200];
+                    std::snprintf(
+                        where, sizeof where, "%dx%d, main at %d,%d%s%s: %s %s %s", screen.width,
+                        screen.height, main.x, main.y, frame.top > 0 ? ", framed" : "",
+                        probe ? ", probe" : "", describeRect(windows[0]).c_str(),
+                        describeRect(windows[1]).c_str(), describeRect(windows[2]).c_str());
+                    EXPECT_TRUE(placed.clear) << where;
+                    for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+                        const Rect& w = windows[i];
+                        EXPECT_TRUE(w.x >= 0 && w.y >= 0 && w.x + w.width <= screen.width &&
+                                    w.y + w.height <= screen.height)
+                            << where << ": window " << i << " leaves the screen";
+                        EXPECT_TRUE(apartBy(w, largest, 1))
+                            << where << ": window " << i << " covers the main window "
+                            << describeRect(largest);
+                        for (int j = 0; j < i; ++j) {
+                            EXPECT_TRUE(apartBy(w, windows[j], EXPLAIN_LEAST_GAP))
+                                << where << ": windows " << j << " and " << i << " meet";
+                        }
+                    }
+                    // The two views square, shrunk by one scale (to a pixel), never grown.
+                    const WindowPlacement& outside = placed.windows[0];
+                    const WindowPlacement& clip = placed.windows[2];
+                    EXPECT_EQ(outside.width, outside.height) << where;
+                    EXPECT_EQ(clip.width, clip.height) << where;
+                    EXPECT_LE(outside.width, 400) << where;
+                    EXPECT_NEAR(outside.width / 400.0, clip.width / 300.0, 1.0 / 300.0) << where;
+                    EXPECT_GE(outside.width, 80) << where;
+                    // The numbers window holds its longest text whole at the size it is given.
+                    const WindowPlacement& numbers = placed.windows[1];
+                    const NumbersText text = longestNumbersText(probe);
+                    const NumbersLayout layout = layOutNumbers(text, numbers.width, numbers.height);
+                    EXPECT_EQ(layout.rowsShown, layout.rowCount)
+                        << where << ": rows of the longest text shown";
+                    for (int r = 0; r < layout.rowCount; ++r) {
+                        const NumbersRow& row = layout.rows[r];
+                        EXPECT_LE(
+                            2 * layout.margin + layout.characterWidth * (row.indent + row.length),
+                            numbers.width)
+                            << where << ": row " << r << " runs past the edge";
+                    }
+                }
             }
         }
     }

@@ -150,6 +150,15 @@ struct WindowPlacement {
 
 extern WindowPlacement firstWindowPlacement;
 
+// The frame a window manager draws around each top-level window: its width on each side, in
+// pixels (the title bar is usually the top). All 0 without a window manager.
+struct WindowFrame {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
 // Hands the command line to GLUT, opens the window, fixes light and material and registers
 // the callbacks; everything `main` does before it enters the event loop. Returns false, with a
 // line on standard error and before any connection to the display, when -geometry is refused.
@@ -211,6 +220,10 @@ void forgetWindow();
 // window that another client makes larger than the renderer can draw is given back that
 // largest size before GLUT hears of it.
 void fitFirstWindowToRenderer();
+// The frame the window manager puts around the current window, as it says in
+// _NET_FRAME_EXTENTS (asking for it first when the window has none yet); all 0 when no window
+// manager that says so runs, or when it does not answer within a short while.
+WindowFrame windowManagerFrame();
 // Whether GLUT may make the window's context current now: it was not destroyed by another
 // client, and no size past what the renderer can draw is waiting to be given back.
 bool windowReady(int window);

@@ -379,6 +379,51 @@ const char* misreadGeometry(const char* value) {
     return *text == '\0' ? nullptr : notAGeometry;
 }
 
+// Reads up to `count` 32-bit values of a window's property of this type; how many it read.
+int readProperty(Window window, Atom property, Atom type, long values[], int count) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long read = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, count, False, type, &actualType, &format,
+                           &read, &left, &data) != Success ||
+        data == nullptr) {
+        return 0;
+    }
+    int kept = 0;
+    if (actualType == type && format == 32) {
+        kept = static_cast<int>(std::min<unsigned long>(read, static_cast<unsigned long>(count)));
+        std::memcpy(values, data, sizeof(long) * static_cast<size_t>(kept));
+    }
+    XFree(data);
+    return kept;
+}
+
+// Whether a window manager that follows the common window-manager hints runs: the root names
+// a window of it that still exists (asked of the root's children, so that a window gone since
+// raises no X error).
+bool hintingWindowManagerRuns() {
+    const Window root = DefaultRootWindow(display);
+    long check = 0;
+    if (readProperty(root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW,
+                     &check, 1) != 1) {
+        return false;
+    }
+    Window rootBack = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    if (XQueryTree(display, root, &rootBack, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            found = found || children[i] == static_cast<Window>(check);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
 }  // namespace
 
 bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
@@ -505,6 +550,55 @@ void fitFirstWindowToRenderer() {
     if (width != glutGet(GLUT_INIT_WINDOW_WIDTH) || height != glutGet(GLUT_INIT_WINDOW_HEIGHT)) {
         glutReshapeWindow(width, height);
     }
+}
+
+WindowFrame windowManagerFrame() {
+    WindowFrame frame;
+    const WatchedWindow* watched = watchedByGlut(glutGetWindow());
+    if (display == nullptr || watched == nullptr || !hintingWindowManagerRuns()) {
+        return frame;
+    }
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    const auto readFrame = [&] {
+        long sides[4] = {};
+        if (readProperty(watched->xWindow, extents, XA_CARDINAL, sides, 4) != 4) {
+            return false;
+        }
+        frame = {static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
+                 static_cast<int>(sides[3])};
+        return true;
+    };
+    if (readFrame()) {
+        return frame;
+    }
+    // Asks the window manager, if it says it can, to set the property now, for a window it may
+    // not frame yet.
+    const Atom asking = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    long supported[512] = {};
+    const int count =
+        readProperty(DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False),
+                     XA_ATOM, supported, 512);
+    if (std::find(supported, supported + count, static_cast<long>(asking)) == supported + count) {
+        return frame;
+    }
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = watched->xWindow;
+    request.xclient.message_type = asking;
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    // It answers at once; one that has not within a second is taken to draw no frame.
+    constexpr int WAIT_MILLISECONDS = 1000;
+    constexpr int ROUND_MILLISECONDS = 5;
+    for (int waited = 0; waited < WAIT_MILLISECONDS; waited += ROUND_MILLISECONDS) {
+        XSync(display, False);
+        if (readFrame()) {
+            return frame;
+        }
+        usleep(ROUND_MILLISECONDS * 1000);
+    }
+    return frame;
 }
 
 bool windowReady(int window) {

@@ -141,7 +141,7 @@ WindowImage readPng(const std::string& path) {
 
 ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments,
                              const StartOptions& options) {
-    display_ = sharedDisplay();
+    display_ = options.display != nullptr ? options.display : sharedDisplay();
     if (display_ == nullptr) {
         return;
     }

@@ -56,6 +56,9 @@ struct StartOptions {
     std::string outputPath;              // when not empty, standard output goes to this file
     bool waitForWindow = true;           // wait until the main window shows a first frame
     int firstFrameMilliseconds = 30000;  // how long that first frame may take at most
+    // The connection to drive it through (on a display of the test's own); the shared one when
+    // null.
+    Display* display = nullptr;
 };
 
 class ViewerProcess {
