@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -509,6 +512,22 @@ std::pair<int, int> fieldPoint(int field) {
             NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT * place.line + 1};
 }
 
+std::uint64_t environmentNumber(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+// Every value of a camera, exactly, for failure messages.
+std::string describeCamera(const CameraSetup& c) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "kind %d, left %.17g, right %.17g, bottom %.17g, top %.17g, fovy %.17g, "
+                  "aspect %.17g, near %.17g, far %.17g, eye distance %.9g",
+                  static_cast<int>(c.projection), c.left, c.right, c.bottom, c.top, c.fieldOfView,
+                  c.aspect, c.zNear, c.zFar, static_cast<double>(c.eyeDistance));
+    return text;
+}
+
 // What takes a field of the camera past the bounds the README gives, "" when none does: every
 // value within 10000 of 0, the eye distance at least 0, the field of view from 1 to 179
 // degrees, the aspect ratio from 0.01 to 100, each pair at least 0.01 apart (less the rounding
@@ -547,6 +566,148 @@ std::string outOfBounds(const CameraSetup& c) {
     apart("near and far", c.zNear, c.zFar);
     within("eye distance", c.eyeDistance, 0.0, 10000.0);
     return fault;
+}
+
+// Issues the projection call as the main window's frame does, with its routine, for the
+// current camera and window size; returns what is wrong with the call or the camera, "" for
+// nothing: an OpenGL error, a matrix entry that is not finite, a field past its bound.
+std::string issueAndCheck() {
+    const CameraSetup issued =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    applyCameraSetup(issued);
+    std::string fault;
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        fault += "OpenGL error " + glErrorName(error) + "; ";
+    }
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    if (!std::all_of(projection, projection + 16, [](float v) { return std::isfinite(v); })) {
+        fault += "a projection matrix entry is not finite; ";
+    }
+    fault += outOfBounds(viewState.camera);
+    if (!fault.empty()) {
+        char call[160];
+        formatProjectionCall(issued, call, sizeof call);
+        fault += std::string("call ") + call + "; camera " + describeCamera(viewState.camera);
+    }
+    return fault;
+}
+
+// A window size for the stretch: most of the time an ordinary one, otherwise one as thin or as
+// large as the renderer allows.
+WindowSize randomWindowSize(std::mt19937_64& random) {
+    const auto side = [&] {
+        static const int extremes[] = {1, 2, 3, 16384};
+        return random() % 3 == 0 ? extremes[random() % 4]
+                                 : std::uniform_int_distribution<int>(1, 16384)(random);
+    };
+    if (random() % 4 != 0) {
+        return {std::uniform_int_distribution<int>(50, 800)(random),
+                std::uniform_int_distribution<int>(50, 800)(random)};
+    }
+    return {side(), side()};
+}
+
+// How many times a key is pressed: mostly a few, sometimes enough to cross decades.
+int randomPresses(std::mt19937_64& random) {
+    return random() % 4 == 0 ? std::uniform_int_distribution<int>(20, 400)(random)
+                             : std::uniform_int_distribution<int>(1, 5)(random);
+}
+
+// A pixel distance of a drag: mostly a few hundred, sometimes far past every bound.
+int randomDragDistance(std::mt19937_64& random) {
+    const int distance = random() % 2 == 0 ? std::uniform_int_distribution<int>(0, 200000)(random)
+                                           : std::uniform_int_distribution<int>(0, 600)(random);
+    return random() % 2 == 0 ? distance : -distance;
+}
+
+struct EditCounts {
+    long calls = 0;
+    long drags = 0;
+    long kindSwitches = 0;
+};
+
+// One random edit through the explaining views' own callbacks, the call issued and checked
+// after it (and after every motion of a drag); returns the first fault, "" for none, and adds
+// what it did to `history`.
+std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts& counts) {
+    const auto checked = [&] {
+        ++counts.calls;
+        return issueAndCheck();
+    };
+    char text[80];
+    switch (random() % 12) {
+        case 0:
+        case 1: {
+            const int tabs = std::uniform_int_distribution<int>(1, 7)(random);
+            std::snprintf(text, sizeof text, "Tab x%d, ", tabs);
+            typeKey('\t', tabs);
+            break;
+        }
+        case 2:
+        case 3:
+        case 4: {
+            const unsigned char key = random() % 2 == 0 ? '+' : '-';
+            const int presses = randomPresses(random);
+            std::snprintf(text, sizeof text, "%c x%d, ", key, presses);
+            typeKey(key, presses);
+            break;
+        }
+        case 5:
+        case 6: {
+            CameraField fields[CAMERA_FIELD_MAX];
+            const int field =
+                static_cast<int>(random() % cameraFields(viewState.camera.projection, fields));
+            const auto [x, y] = fieldPoint(field);
+            onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+            if (explainState.editing.dragged != field) {
+                return "the press on field " + std::to_string(field) + " started no drag";
+            }
+            ++counts.drags;
+            history += "drag field " + std::to_string(field) + " by";
+            const int motions = std::uniform_int_distribution<int>(1, 3)(random);
+            for (int i = 0; i < motions; ++i) {
+                const int distance = randomDragDistance(random);
+                history += " " + std::to_string(distance);
+                onNumbersMotion(x + distance, y);
+                if (std::string fault = checked(); !fault.empty()) {
+                    return fault;
+                }
+                if (random() % 8 == 0) {  // a key while the button is held
+                    const unsigned char key = "pf"[random() % 2];
+                    history += std::string(" (") + static_cast<char>(key) + ")";
+                    typeKey(key);
+                    if (std::string fault = checked(); !fault.empty()) {
+                        return fault;
+                    }
+                }
+            }
+            onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+            std::snprintf(text, sizeof text, ", ");
+            break;
+        }
+        case 7:
+        case 8:
+            ++counts.kindSwitches;
+            std::snprintf(text, sizeof text, "p, ");
+            typeKey('p');
+            break;
+        case 9:
+            std::snprintf(text, sizeof text, "f, ");
+            typeKey('f');
+            break;
+        case 10:
+            std::snprintf(text, sizeof text, "Home, ");
+            onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
+            break;
+        default:
+            std::snprintf(text, sizeof text, "space, ");
+            typeKey(' ');
+            break;
+    }
+    history += text;
+    return checked();
 }
 
 }  // namespace
@@ -652,6 +813,50 @@ TEST_F(ExplainTest, TheReportedEditsKeepEveryCallValid) {
     EXPECT_DOUBLE_EQ(camera.top, camera.bottom + 0.01);
     onDisplay();
     EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(ExplainTest, NoOrderOfEditsPFAndHomeMakesACallInvalidOrTakesAFieldPastItsBound) {
+    const std::uint64_t seed = environmentNumber("TORAVEL_EDIT_SEED", 2026122801);
+    const std::uint64_t sequences = environmentNumber("TORAVEL_EDIT_SEQUENCES", 10000);
+    SCOPED_TRACE("edit seed " + std::to_string(seed) +
+                 " (TORAVEL_EDIT_SEED=" + std::to_string(seed) + " repeats it)");
+    std::mt19937_64 random(seed);
+    modifierWarnings = 0;
+    otherWarnings.clear();
+    glutInitWarningFunc(noteWarning);
+    StdoutCapture output;
+
+    EditCounts counts;
+    std::string fault;
+    std::string history;
+    std::uint64_t sequence = 0;
+    for (; sequence < sequences && fault.empty(); ++sequence) {
+        viewState = ViewState{};
+        explainState.editing = CameraEditing{};
+        windowSize = randomWindowSize(random);
+        const int setup = static_cast<int>(random() % CAMERA_SETUP_COUNT);
+        typeKey(' ', setup);
+        history = "set-up " + std::to_string(setup) + " in a window of " +
+                  std::to_string(windowSize.width) + " x " + std::to_string(windowSize.height) +
+                  ": ";
+        const int edits = std::uniform_int_distribution<int>(1, 32)(random);
+        for (int i = 0; i < edits && fault.empty(); ++i) {
+            fault = randomEdit(random, history, counts);
+        }
+    }
+    const std::string printed = output.finish();
+    glutInitWarningFunc(nullptr);
+    windowSize = WindowSize{};
+
+    EXPECT_EQ(fault, "") << "sequence " << sequence << ", " << history;
+    EXPECT_EQ(printed, "") << "the edits printed on standard output";
+    EXPECT_EQ(otherWarnings, "");
+    EXPECT_EQ(modifierWarnings, counts.drags) << "one warning per press, no more";
+    std::printf(
+        "edits: seed %llu, %llu sequences, %ld calls issued and checked, %ld drags, %ld "
+        "presses of p\n",
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(sequence),
+        counts.calls, counts.drags, counts.kindSwitches);
 }
 
 namespace {
