@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <numbers>
 
 #include "explain/explain.h"
@@ -14,6 +15,11 @@ namespace {
 
 constexpr unsigned char KEY_TAB = 9;
 constexpr unsigned char KEY_SPACE = 32;
+
+// The driver keeps a call's arguments in single precision. Two values MIN_GAP apart within
+// MAX_MAGNITUDE of 0 stay apart there: rounding moves each by at most half the spacing of
+// floats at that magnitude, which is below MAX_MAGNITUDE times epsilon.
+static_assert(MIN_GAP > MAX_MAGNITUDE * std::numeric_limits<float>::epsilon());
 
 double degrees(double radians) {
     return radians * 180.0 / std::numbers::pi;
@@ -50,6 +56,45 @@ double* fieldSlot(CameraSetup& camera, CameraField field) {
             break;
     }
     return nullptr;
+}
+
+// Brings a pair (left and right, bottom and top, near and far) within its bounds: from `lowest`
+// to MAX_MAGNITUDE, the second at least MIN_GAP above the first. A value past a bound stops at
+// it, the first MIN_GAP short of the upper one; a second value that the first's bound or a
+// rounding left too near it moves up. A pair within its bounds stays exactly as it is.
+void keepPairWithinBounds(double& low, double& high, double lowest) {
+    low = std::clamp(low, lowest, MAX_MAGNITUDE - MIN_GAP);
+    high = std::clamp(high, std::min(low + MIN_GAP, MAX_MAGNITUDE), MAX_MAGNITUDE);
+}
+
+// Brings every argument of the camera's call, and its eye distance, within the bounds that
+// `fieldRange` gives the edits; a camera within them stays exactly as it is.
+void keepWithinBounds(CameraSetup& camera) {
+    if (camera.projection == Projection::Perspective) {
+        camera.fieldOfView = std::clamp(camera.fieldOfView, MIN_FIELD_OF_VIEW, MAX_FIELD_OF_VIEW);
+        camera.aspect = std::clamp(camera.aspect, MIN_ASPECT, MAX_ASPECT);
+    } else {
+        keepPairWithinBounds(camera.left, camera.right, -MAX_MAGNITUDE);
+        keepPairWithinBounds(camera.bottom, camera.top, -MAX_MAGNITUDE);
+    }
+    keepPairWithinBounds(camera.zNear, camera.zFar,
+                         camera.projection == Projection::Orthographic ? -MAX_MAGNITUDE : MIN_NEAR);
+    camera.eyeDistance = std::clamp(camera.eyeDistance, 0.0f, static_cast<float>(MAX_MAGNITUDE));
+}
+
+// Gives the camera the rectangle `section` as its left, right, bottom and top, to four
+// digits; false, changing nothing, when that is narrower than MIN_GAP either way.
+bool takeRectangle(CameraSetup& camera, const CrossSection& section) {
+    const CrossSection rounded = {fourDigits(section.left), fourDigits(section.right),
+                                  fourDigits(section.bottom), fourDigits(section.top)};
+    if (rounded.right - rounded.left < MIN_GAP || rounded.top - rounded.bottom < MIN_GAP) {
+        return false;
+    }
+    camera.left = rounded.left;
+    camera.right = rounded.right;
+    camera.bottom = rounded.bottom;
+    camera.top = rounded.top;
+    return true;
 }
 
 // After a change of the camera: a new frame of every window, the explaining ones included
@@ -191,6 +236,9 @@ void fieldRange(const CameraSetup& camera, CameraField field, double& low, doubl
             low = 0.0;
             break;
     }
+    // A camera whose other value of the pair lies past a bound (one not made by the edits)
+    // still gives a range, of one value, and never one with its low above its high.
+    high = std::max(low, high);
 }
 
 void setFieldValue(CameraSetup& camera, CameraField field, double value) {
@@ -236,16 +284,13 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
             const double atDepth = camera.eyeDistance > 0.0f ? camera.eyeDistance : zNear;
             const double k = zNear / atDepth;
             next.projection = Projection::Frustum;
-            next.left = fourDigits(camera.left * k);
-            next.right = fourDigits(camera.right * k);
-            next.bottom = fourDigits(camera.bottom * k);
-            next.top = fourDigits(camera.top * k);
             next.zNear = zNear;
-            if (next.right - next.left < MIN_GAP || next.top - next.bottom < MIN_GAP) {
+            if (!takeRectangle(
+                    next, {camera.left * k, camera.right * k, camera.bottom * k, camera.top * k})) {
                 message = "too narrow at the near plane: p did nothing";
                 return false;
             }
-            return true;
+            break;
         }
         case Projection::Frustum: {
             if (camera.left != -camera.right || camera.bottom != -camera.top) {
@@ -253,23 +298,25 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
                 return false;
             }
             next.projection = Projection::Perspective;
-            next.fieldOfView =
-                std::clamp(fourDigits(2.0 * degrees(std::atan(camera.top / camera.zNear))),
-                           MIN_FIELD_OF_VIEW, MAX_FIELD_OF_VIEW);
-            next.aspect = std::clamp(fourDigits(camera.right / camera.top), MIN_ASPECT, MAX_ASPECT);
-            return true;
+            next.fieldOfView = fourDigits(2.0 * degrees(std::atan(camera.top / camera.zNear)));
+            next.aspect = fourDigits(camera.right / camera.top);
+            break;
         }
         case Projection::Perspective: {
-            const CrossSection section = crossSectionAt(camera, depth);
             next.projection = Projection::Orthographic;
-            next.left = fourDigits(section.left);
-            next.right = fourDigits(section.right);
-            next.bottom = fourDigits(section.bottom);
-            next.top = fourDigits(section.top);
-            return true;
+            if (!takeRectangle(next, crossSectionAt(camera, depth))) {
+                message = camera.eyeDistance > 0.0f
+                              ? "too narrow at the eye distance: p did nothing"
+                              : "too narrow at the near plane: p did nothing";
+                return false;
+            }
+            break;
         }
     }
-    return false;
+    // A wide volume, a large eye distance or a near plane far from the model can take the new
+    // call past the bounds: it stops at them.
+    keepWithinBounds(next);
+    return true;
 }
 
 void onExplainKeyboard(unsigned char key, int x, int y) {

@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "explain/explain.h"
@@ -476,6 +482,381 @@ TEST_F(ExplainTest, SpaceForgetsTheEditsAndTheNewKeysNeedTheExplainingViews) {
     onSpecialKey(GLUT_KEY_HOME, 0, 0);
     EXPECT_TRUE(viewState.camera == before.camera);
     EXPECT_EQ(viewState.stretchFixed, before.stretchFixed);
+}
+
+namespace {
+
+// freeglut's warnings during the edits: a press that comes from no X event makes it say that
+// it knows no modifiers (so a drag here is never a fine one); any other is kept.
+int modifierWarnings = 0;
+std::string otherWarnings;
+
+void noteWarning(const char* format, va_list arguments) {
+    char text[200];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    if (std::strstr(text, "glutGetModifiers") != nullptr) {
+        ++modifierWarnings;
+    } else {
+        otherWarnings += std::string(text) + "\n";
+    }
+}
+
+// Where the numbers window writes a field of the current camera, its layout made afresh as
+// its frame makes it: a point on the field's first character, in window coordinates.
+std::pair<int, int> fieldPoint(int field) {
+    glutSetWindow(explainState.numbersWindow);
+    describeMainFrame(numbersShown);
+    glutSetWindow(explainState.mainWindow);
+    const NumbersFieldPlace& place = numbersShown.fields[field];
+    return {NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * place.column + 1,
+            NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT * place.line + 1};
+}
+
+std::uint64_t environmentNumber(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+// Every value of a camera, exactly, for failure messages.
+std::string describeCamera(const CameraSetup& c) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "kind %d, left %.17g, right %.17g, bottom %.17g, top %.17g, fovy %.17g, "
+                  "aspect %.17g, near %.17g, far %.17g, eye distance %.9g",
+                  static_cast<int>(c.projection), c.left, c.right, c.bottom, c.top, c.fieldOfView,
+                  c.aspect, c.zNear, c.zFar, static_cast<double>(c.eyeDistance));
+    return text;
+}
+
+// What takes a field of the camera past the bounds the README gives, "" when none does: every
+// value within 10000 of 0, the eye distance at least 0, the field of view from 1 to 179
+// degrees, the aspect ratio from 0.01 to 100, each pair at least 0.01 apart (less the rounding
+// of a sum of doubles), near at least 0.01 for a frustum and a perspective.
+std::string outOfBounds(const CameraSetup& c) {
+    constexpr double ROUNDING = 1e-9;
+    std::string fault;
+    const auto within = [&](const char* name, double value, double low, double high) {
+        if (!(value >= low && value <= high)) {
+            char text[120];
+            std::snprintf(text, sizeof text, "%s %.17g not within %g to %g; ", name, value, low,
+                          high);
+            fault += text;
+        }
+    };
+    const auto apart = [&](const char* name, double low, double high) {
+        if (!(high - low >= 0.01 - ROUNDING)) {
+            char text[120];
+            std::snprintf(text, sizeof text, "%s %.17g apart; ", name, high - low);
+            fault += text;
+        }
+    };
+    if (c.projection == Projection::Perspective) {
+        within("fovy", c.fieldOfView, 1.0, 179.0);
+        within("aspect", c.aspect, 0.01, 100.0);
+    } else {
+        within("left", c.left, -10000.0, 10000.0);
+        within("right", c.right, -10000.0, 10000.0);
+        within("bottom", c.bottom, -10000.0, 10000.0);
+        within("top", c.top, -10000.0, 10000.0);
+        apart("left and right", c.left, c.right);
+        apart("bottom and top", c.bottom, c.top);
+    }
+    within("near", c.zNear, c.projection == Projection::Orthographic ? -10000.0 : 0.01, 10000.0);
+    within("far", c.zFar, -10000.0, 10000.0);
+    apart("near and far", c.zNear, c.zFar);
+    within("eye distance", c.eyeDistance, 0.0, 10000.0);
+    return fault;
+}
+
+// Issues the projection call as the main window's frame does, with its routine, for the
+// current camera and window size; returns what is wrong with the call or the camera, "" for
+// nothing: an OpenGL error, a matrix entry that is not finite, a field past its bound.
+std::string issueAndCheck() {
+    const CameraSetup issued =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    applyCameraSetup(issued);
+    std::string fault;
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        fault += "OpenGL error " + glErrorName(error) + "; ";
+    }
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    if (!std::all_of(projection, projection + 16, [](float v) { return std::isfinite(v); })) {
+        fault += "a projection matrix entry is not finite; ";
+    }
+    fault += outOfBounds(viewState.camera);
+    if (!fault.empty()) {
+        char call[160];
+        formatProjectionCall(issued, call, sizeof call);
+        fault += std::string("call ") + call + "; camera " + describeCamera(viewState.camera);
+    }
+    return fault;
+}
+
+// A window size for the stretch: most of the time an ordinary one, otherwise one as thin or as
+// large as the renderer allows.
+WindowSize randomWindowSize(std::mt19937_64& random) {
+    const auto side = [&] {
+        static const int extremes[] = {1, 2, 3, 16384};
+        return random() % 3 == 0 ? extremes[random() % 4]
+                                 : std::uniform_int_distribution<int>(1, 16384)(random);
+    };
+    if (random() % 4 != 0) {
+        return {std::uniform_int_distribution<int>(50, 800)(random),
+                std::uniform_int_distribution<int>(50, 800)(random)};
+    }
+    return {side(), side()};
+}
+
+// How many times a key is pressed: mostly a few, sometimes enough to cross decades.
+int randomPresses(std::mt19937_64& random) {
+    return random() % 4 == 0 ? std::uniform_int_distribution<int>(20, 400)(random)
+                             : std::uniform_int_distribution<int>(1, 5)(random);
+}
+
+// A pixel distance of a drag: mostly a few hundred, sometimes far past every bound.
+int randomDragDistance(std::mt19937_64& random) {
+    const int distance = random() % 2 == 0 ? std::uniform_int_distribution<int>(0, 200000)(random)
+                                           : std::uniform_int_distribution<int>(0, 600)(random);
+    return random() % 2 == 0 ? distance : -distance;
+}
+
+struct EditCounts {
+    long calls = 0;
+    long drags = 0;
+    long kindSwitches = 0;
+};
+
+// One random edit through the explaining views' own callbacks, the call issued and checked
+// after it (and after every motion of a drag); returns the first fault, "" for none, and adds
+// what it did to `history`.
+std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts& counts) {
+    const auto checked = [&] {
+        ++counts.calls;
+        return issueAndCheck();
+    };
+    char text[80];
+    switch (random() % 12) {
+        case 0:
+        case 1: {
+            const int tabs = std::uniform_int_distribution<int>(1, 7)(random);
+            std::snprintf(text, sizeof text, "Tab x%d, ", tabs);
+            typeKey('\t', tabs);
+            break;
+        }
+        case 2:
+        case 3:
+        case 4: {
+            const unsigned char key = random() % 2 == 0 ? '+' : '-';
+            const int presses = randomPresses(random);
+            std::snprintf(text, sizeof text, "%c x%d, ", key, presses);
+            typeKey(key, presses);
+            break;
+        }
+        case 5:
+        case 6: {
+            CameraField fields[CAMERA_FIELD_MAX];
+            const int field =
+                static_cast<int>(random() % cameraFields(viewState.camera.projection, fields));
+            const auto [x, y] = fieldPoint(field);
+            onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+            if (explainState.editing.dragged != field) {
+                return "the press on field " + std::to_string(field) + " started no drag";
+            }
+            ++counts.drags;
+            history += "drag field " + std::to_string(field) + " by";
+            const int motions = std::uniform_int_distribution<int>(1, 3)(random);
+            for (int i = 0; i < motions; ++i) {
+                const int distance = randomDragDistance(random);
+                history += " " + std::to_string(distance);
+                onNumbersMotion(x + distance, y);
+                if (std::string fault = checked(); !fault.empty()) {
+                    return fault;
+                }
+                if (random() % 8 == 0) {  // a key while the button is held
+                    const unsigned char key = "pf"[random() % 2];
+                    history += std::string(" (") + static_cast<char>(key) + ")";
+                    typeKey(key);
+                    if (std::string fault = checked(); !fault.empty()) {
+                        return fault;
+                    }
+                }
+            }
+            onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+            std::snprintf(text, sizeof text, ", ");
+            break;
+        }
+        case 7:
+        case 8:
+            ++counts.kindSwitches;
+            std::snprintf(text, sizeof text, "p, ");
+            typeKey('p');
+            break;
+        case 9:
+            std::snprintf(text, sizeof text, "f, ");
+            typeKey('f');
+            break;
+        case 10:
+            std::snprintf(text, sizeof text, "Home, ");
+            onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
+            break;
+        default:
+            std::snprintf(text, sizeof text, "space, ");
+            typeKey(' ');
+            break;
+    }
+    history += text;
+    return checked();
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, PStopsItsCallAtTheBoundsOrSaysItIsTooNarrow) {
+    // Past 10000 a value stops there; a pair that the bound closes keeps its second value 0.01
+    // above its first.
+    const double half = 30 * std::tan(179 / 2.0 / DEGREES);  // set-up 6 at fovy 179, eye 30
+    const struct {
+        const char* name;
+        CameraSetup from;
+        CameraSetup expected;  // the camera from before when p does nothing
+        const char* message;
+    } cases[] = {
+        {"a wide perspective, at 100 times the height",
+         {Projection::Perspective, 0, 0, 0, 0, 179, 100, 0.5, 10, 30.0f},
+         {Projection::Orthographic, -10000, 10000, std::stod(fourDigits(-half)),
+          std::stod(fourDigits(half)), 179, 100, 0.5, 10, 30.0f},
+         ""},
+        {"a rectangle above the eye, the eye 1000 times nearer than the near plane",
+         {Projection::Orthographic, -30, 40, 20, 25, 0, 0, 1, 10, 0.001f},
+         {Projection::Frustum, -10000, 10000, 10000 - 0.01, 10000, 0, 0, 1, 10, 0.001f},
+         ""},
+        {"a rectangle below and left of the eye, the eye as near",
+         {Projection::Orthographic, -40, -30, -25, -20, 0, 0, 1, 10, 0.001f},
+         {Projection::Frustum, -10000, -10000 + 0.01, -10000, -10000 + 0.01, 0, 0, 1, 10, 0.001f},
+         ""},
+        {"a perspective narrower than 0.01 at its eye distance",
+         {Projection::Perspective, 0, 0, 0, 0, 1, 0.01, 0.5, 10, 0.001f},
+         {Projection::Perspective, 0, 0, 0, 0, 1, 0.01, 0.5, 10, 0.001f},
+         "too narrow at the eye distance: p did nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        explainState.editing = CameraEditing{};
+        viewState.camera = c.from;
+        typeKey('p');
+        const CameraSetup& to = viewState.camera;
+        EXPECT_EQ(to.projection, c.expected.projection);
+        for (const auto& [name, observed, expected] :
+             {std::tuple{"left", to.left, c.expected.left},
+              {"right", to.right, c.expected.right},
+              {"bottom", to.bottom, c.expected.bottom},
+              {"top", to.top, c.expected.top},
+              {"fovy", to.fieldOfView, c.expected.fieldOfView},
+              {"aspect", to.aspect, c.expected.aspect},
+              {"near", to.zNear, c.expected.zNear},
+              {"far", to.zFar, c.expected.zFar}}) {
+            EXPECT_DOUBLE_EQ(observed, expected) << name;
+        }
+        EXPECT_STREQ(explainState.editing.message, c.message);
+        EXPECT_EQ(outOfBounds(to), "");
+        StdoutCapture output;
+        onDisplay();
+        EXPECT_EQ(output.finish(), "") << "the frame's error line";
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+TEST_F(ExplainTest, TheReportedEditsKeepEveryCallValid) {
+    // Set-up 6, fovy up to 179, aspect up to 100, eye distance up to 30, then p.
+    loadCameraSetup(6);
+    typeKey('\t');
+    typeKey('+', 113);
+    typeKey('\t');
+    typeKey('+', 180);
+    typeKey('\t', 3);
+    typeKey('+', 95);
+    ASSERT_EQ(callLine(), "gluPerspective(179, 100, 0.5, 10)");
+    ASSERT_EQ(viewState.camera.eyeDistance, 30.0f);
+    typeKey('p');
+    const double half = 30 * std::tan(179 / 2.0 / DEGREES);
+    EXPECT_EQ(callLine(), "glOrtho(-1e+04, 1e+04, " + fourDigits(-half) + ", " + fourDigits(half) +
+                              ", 0.5, 10)");
+
+    // The right field dragged 200 pixels left, 100 steps of 1000: it stops 0.01 right of left,
+    // apart in single precision too.
+    modifierWarnings = 0;
+    otherWarnings.clear();
+    glutInitWarningFunc(noteWarning);
+    const auto [x, y] = fieldPoint(1);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    onNumbersMotion(x - 200, y);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x - 200, y);
+    glutInitWarningFunc(nullptr);
+    EXPECT_EQ(otherWarnings, "");
+    const CameraSetup& camera = viewState.camera;
+    EXPECT_EQ(camera.left, -10000.0);
+    EXPECT_DOUBLE_EQ(camera.right, -10000 + 0.01);
+    EXPECT_LT(static_cast<float>(camera.left), static_cast<float>(camera.right));
+    StdoutCapture output;
+    onDisplay();
+    EXPECT_EQ(output.finish(), "") << "the frame's error line";
+    EXPECT_NO_GL_ERROR();
+
+    // Top pushed down onto bottom in a frustum whose rectangle p stopped at the bound.
+    explainState.editing = CameraEditing{};
+    viewState.camera = {Projection::Orthographic, -30, 40, 20, 25, 0, 0, 1, 10, 0.001f};
+    typeKey('p');
+    typeKey('\t', 4);
+    typeKey('-', 50);
+    EXPECT_EQ(outOfBounds(camera), "");
+    EXPECT_DOUBLE_EQ(camera.top, camera.bottom + 0.01);
+    onDisplay();
+    EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(ExplainTest, NoOrderOfEditsPFAndHomeMakesACallInvalidOrTakesAFieldPastItsBound) {
+    const std::uint64_t seed = environmentNumber("TORAVEL_EDIT_SEED", 2026122801);
+    const std::uint64_t sequences = environmentNumber("TORAVEL_EDIT_SEQUENCES", 10000);
+    SCOPED_TRACE("edit seed " + std::to_string(seed) +
+                 " (TORAVEL_EDIT_SEED=" + std::to_string(seed) + " repeats it)");
+    std::mt19937_64 random(seed);
+    modifierWarnings = 0;
+    otherWarnings.clear();
+    glutInitWarningFunc(noteWarning);
+    StdoutCapture output;
+
+    EditCounts counts;
+    std::string fault;
+    std::string history;
+    std::uint64_t sequence = 0;
+    for (; sequence < sequences && fault.empty(); ++sequence) {
+        viewState = ViewState{};
+        explainState.editing = CameraEditing{};
+        windowSize = randomWindowSize(random);
+        const int setup = static_cast<int>(random() % CAMERA_SETUP_COUNT);
+        typeKey(' ', setup);
+        history = "set-up " + std::to_string(setup) + " in a window of " +
+                  std::to_string(windowSize.width) + " x " + std::to_string(windowSize.height) +
+                  ": ";
+        const int edits = std::uniform_int_distribution<int>(1, 32)(random);
+        for (int i = 0; i < edits && fault.empty(); ++i) {
+            fault = randomEdit(random, history, counts);
+        }
+    }
+    const std::string printed = output.finish();
+    glutInitWarningFunc(nullptr);
+    windowSize = WindowSize{};
+
+    EXPECT_EQ(fault, "") << "sequence " << sequence << ", " << history;
+    EXPECT_EQ(printed, "") << "the edits printed on standard output";
+    EXPECT_EQ(otherWarnings, "");
+    EXPECT_EQ(modifierWarnings, counts.drags) << "one warning per press, no more";
+    std::printf(
+        "edits: seed %llu, %llu sequences, %ld calls issued and checked, %ld drags, %ld "
+        "presses of p\n",
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(sequence),
+        counts.calls, counts.drags, counts.kindSwitches);
 }
 
 namespace {

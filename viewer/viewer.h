@@ -65,7 +65,9 @@ double verticalFieldOfView(const CameraSetup& camera);
 double horizontalFieldOfView(const CameraSetup& camera);
 // The camera as the frame issues it: unchanged, or with the stretch of a window of this size
 // fixed, `gluPerspective`'s aspect multiplied by width / height and the other calls widened
-// left and right, or bottom and top, by the window's longer side over its shorter one.
+// left and right, or bottom and top, by the window's longer side over its shorter one. That
+// only widens: a pair's gap grows with its values, so a camera whose pairs are apart in single
+// precision gives a valid call at any window size, even where the values pass the edits' bounds.
 CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width, int height);
 
 // The models the frame can draw. Only the first, the cube with its axes, is drawn unless the
