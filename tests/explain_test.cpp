@@ -504,8 +504,13 @@ void noteWarning(const char* format, va_list arguments) {
 // Where the numbers window writes a field of the current camera, its layout made afresh as
 // its frame makes it: a point on the field's first character, in window coordinates.
 std::pair<int, int> fieldPoint(int field) {
+    // The window lays out its text as its frame does before a user can press (drawing it would
+    // make the ten thousand sequences slow): its pointer finds the fields where that layout puts
+    // them, at its natural size one character every 10 pixels.
     glutSetWindow(explainState.numbersWindow);
     describeMainFrame(numbersShown);
+    numbersLaidOut =
+        layOutNumbers(numbersShown, explainState.numbersWidth, explainState.numbersHeight);
     glutSetWindow(explainState.mainWindow);
     const NumbersFieldPlace& place = numbersShown.fields[field];
     return {NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * place.column + 1,
