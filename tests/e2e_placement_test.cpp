@@ -335,7 +335,8 @@ void expectTheRules(const std::string& where, const Screen& screen, Display* dis
     std::string observed = where + ":";
     for (int i = 0; i < WINDOW_COUNT; ++i) {
         clients[i] = rectOf(viewer, windows[i]);
-        observed += " " + describe(clients[i]);
+        observed += ' ';
+        observed += describe(clients[i]);
     }
     Rect largest = clients[MAIN];
     largest.width = std::max(largest.width, 400);
