@@ -200,18 +200,27 @@ void explainViewsRedraw() {
 }
 
 void onOutsideDisplay() {
+    if (!windowReady(glutGetWindow())) {
+        return;  // gone, or larger than the renderer draws
+    }
     drawOutsideView();
     presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
                         explainState.outsideHeight, outsideDrawn);
 }
 
 void onNumbersDisplay() {
+    if (!windowReady(glutGetWindow())) {
+        return;  // gone, or larger than the renderer draws
+    }
     drawNumbersView();
     presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
                         explainState.numbersHeight, numbersDrawn);
 }
 
 void onClipDisplay() {
+    if (!windowReady(glutGetWindow())) {
+        return;  // gone, or larger than the renderer draws
+    }
     drawClipView();
     presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
                         clipDrawn);

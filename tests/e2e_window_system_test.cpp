@@ -511,6 +511,30 @@ TEST(WindowSystemEndToEnd, TheCodeOfWThatCannotGoAtOnceIsDroppedWithOneLine) {
     }
 }
 
+TEST(WindowSystemEndToEnd, AConnectionKilledByAnotherClientEndsWithOneLine) {
+    // Another client kills the program's connection (as xkill does), naming any of its windows.
+    const struct {
+        bool explain;
+        Target target;
+    } cases[] = {{false, Target::Main},
+                 {true, Target::Main},
+                 {true, Target::Outside},
+                 {true, Target::Numbers}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.explain ? "--explain, " : "") +
+                                 "killed through the " + name(c.target) + " window";
+        RunningViewer run(c.explain);
+        ASSERT_TRUE(run.started(c.explain)) << what;
+        const Window target = c.target == Target::Main      ? run.viewer.window()
+                              : c.target == Target::Outside ? run.outside
+                                                            : run.numbers;
+        XKillClient(sharedDisplay(), target);
+        XSync(sharedDisplay(), False);
+        expectEnding(waitForEnding(run.viewer, 5000), 1,
+                     "toravel-viewer: the connection to the X display was lost\n", what);
+    }
+}
+
 TEST(WindowSystemEndToEnd, ADisplayThatNeverAnswersIsGivenUpWithOneLine) {
     // A port of the loopback that accepts connections and never says a word: display number
     // N listens on TCP port 6000 + N.

@@ -65,6 +65,11 @@ void viewStateChanged() {
 }
 
 void onDisplay() {
+    // A window gone, or larger than the renderer draws, is not drawn: the driver would work on
+    // a drawable it cannot hold.
+    if (!windowReady(glutGetWindow())) {
+        return;
+    }
     drawFrame();
     if (frameOverlay != nullptr) {
         frameOverlay();

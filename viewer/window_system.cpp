@@ -34,6 +34,8 @@ namespace {
 
 constexpr const char* DESTROYED_LINE =
     "toravel-viewer: the window was destroyed by another X client\n";
+constexpr const char* CONNECTION_LOST_LINE =
+    "toravel-viewer: the connection to the X display was lost\n";
 
 // X counts window sizes and positions in 16 bits; larger values wrap.
 constexpr int X_COORDINATE_MAX = 32767;
@@ -217,13 +219,67 @@ int onXError(Display* errorDisplay, XErrorEvent* error) {
     std::_Exit(1);
 }
 
+// The connection is gone (the server ended, or another client killed ours): one line, and the
+// program ends at once. Xlib's own report and an exit() through GLUT's clean-up, which makes
+// contexts current on a display that no longer answers, are never reached.
+int onXConnectionLost(Display* /*lostDisplay*/) {
+    writeLineWithoutBlocking(STDERR_FILENO, CONNECTION_LOST_LINE);
+    std::_Exit(1);
+}
+
 // Sees every DestroyNotify as Xlib reads it, before GLUT, which drops them.
+// The window an event is about, as GLUT looks it up.
+Window windowOf(const XEvent& event) {
+    switch (event.type) {
+        case ConfigureNotify:
+            return event.xconfigure.window;
+        case MapNotify:
+            return event.xmap.window;
+        case UnmapNotify:
+            return event.xunmap.window;
+        default:
+            return event.xany.window;
+    }
+}
+
+// Makes an event name no window, so that GLUT passes it by without making a context current.
+void hideFromGlut(XEvent& event) {
+    switch (event.type) {
+        case ConfigureNotify:
+            event.xconfigure.window = None;
+            break;
+        case MapNotify:
+            event.xmap.window = None;
+            break;
+        case UnmapNotify:
+            event.xunmap.window = None;
+            break;
+        default:
+            break;
+    }
+    event.xany.window = None;
+}
+
+// Whether GLUT must not hear of the window's events: it is gone, or larger than the renderer
+// draws until it has its limit back.
+bool hiddenFromGlut(const WatchedWindow* watched) {
+    return watched != nullptr && (watched->destroyed || watched->resizePending);
+}
+
+// Sees every DestroyNotify as Xlib reads it, before GLUT, which drops them. The events of the
+// window already queued (its unmap, its exposure, the pointer leaving) are hidden from GLUT,
+// which would make the dead window's context current to report them.
 Bool onDestroyNotifyRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
     const Bool kept = previousDestroyConverter(eventDisplay, event, wire);
     if (event->type == DestroyNotify) {
         WatchedWindow* watched = watchedByX(event->xdestroywindow.window);
         if (watched != nullptr) {
             noteDestroyedElsewhere(*watched);
+            for (_XQEvent* queued = eventDisplay->head; queued != nullptr; queued = queued->next) {
+                if (windowOf(queued->event) == watched->xWindow) {
+                    hideFromGlut(queued->event);
+                }
+            }
         }
     }
     return kept;
@@ -237,9 +293,16 @@ Bool onConfigureNotifyRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
     if (event->type == ConfigureNotify) {
         XConfigureEvent& configure = event->xconfigure;
         WatchedWindow* watched = watchedByX(configure.window);
-        if (watched != nullptr && !watched->closed) {
+        if (watched != nullptr && watched->destroyed) {
+            hideFromGlut(*event);
+        } else if (watched != nullptr && !watched->closed) {
+            const bool wasPending = watched->resizePending;
             watched->resizePending =
                 configure.width > drawableLimit[0] || configure.height > drawableLimit[1];
+            if (wasPending && !watched->resizePending && glutGet(GLUT_INIT_STATE) != 0) {
+                // Its frames were skipped while it was too large; GLUT may see no new size.
+                glutPostWindowRedisplay(watched->glutWindow);
+            }
             if (watched->resizePending) {
                 watched->width = configure.width;
                 watched->height = configure.height;
@@ -252,14 +315,13 @@ Bool onConfigureNotifyRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
     return kept;
 }
 
-// Hides every other event of a window that is too large from GLUT, which would make its
-// context current to report it (exposure, input, the pointer coming in).
-Bool onEventOfResizedWindowRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
+// Hides every other event of a window that is gone or too large from GLUT, which would make
+// its context current to report it (exposure, input, the pointer coming in, its unmap).
+Bool onEventOfHiddenWindowRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
     const int type = wire->u.u.type & 0x7f;
     const Bool kept = previousConverters[type](eventDisplay, event, wire);
-    const WatchedWindow* watched = watchedByX(event->xany.window);
-    if (watched != nullptr && watched->resizePending) {
-        event->xany.window = None;
+    if (hiddenFromGlut(watchedByX(windowOf(*event)))) {
+        hideFromGlut(*event);
     }
     return kept;
 }
@@ -305,12 +367,13 @@ void watchDisplay() {
         glxFirstError = -1;
     }
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
     previousDestroyConverter = XESetWireToEvent(display, DestroyNotify, onDestroyNotifyRead);
     previousConfigureConverter = XESetWireToEvent(display, ConfigureNotify, onConfigureNotifyRead);
     for (const int type :
          {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify, EnterNotify, LeaveNotify,
           Expose, VisibilityNotify, MapNotify, UnmapNotify}) {
-        previousConverters[type] = XESetWireToEvent(display, type, onEventOfResizedWindowRead);
+        previousConverters[type] = XESetWireToEvent(display, type, onEventOfHiddenWindowRead);
     }
     watchFrameRequests();
     GLint viewport[2] = {0, 0};
