@@ -226,19 +226,19 @@ int loadedFontCentreDrop(TextFont font) {
     return loaded != nullptr ? (loaded->capitalHeight + 1) / 2 : 0;
 }
 
-int loadedTextWidth(TextFont font, const std::uint32_t* codes, int count) {
+std::int64_t loadedTextWidth(TextFont font, const std::uint32_t* codes, int count) {
     LoadedFont* loaded = loadedFont(font);
     if (loaded == nullptr) {
         return 0;
     }
-    int width = 0;
+    std::int64_t width = 0;
     unsigned int previous = 0;
     for (int i = 0; i < count; ++i) {
         const LoadedFont::Advance& advance = advanceOf(*loaded, codes[i]);
         width += kerningPixels(*loaded, previous, advance.index) + advance.pixels;
         previous = advance.index;
     }
-    return width;
+    return std::max<std::int64_t>(width, 0);  // kerning of a damaged font may pull it below 0
 }
 
 ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint32_t* codes,

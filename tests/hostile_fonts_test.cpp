@@ -1,0 +1,271 @@
+// Loaded fonts of the widest advances: a copy of DejaVu Sans with its tables patched
+// (advances, kerning hidden) is measured exactly, past the 24 bits a float holds, and draws
+// only what shows.
+#include <ft2build.h>
+#include <malloc.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/gl_test_support.h"
+#include "support/text_fixture.h"
+#include "textoverlay/textoverlay.h"
+
+using namespace testsupport;
+
+namespace {
+
+// The font every case starts from, from fonts-dejavu-core.
+constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The widest advance the library lets a font have, in ems of its pixel size.
+constexpr int ADVANCE_EMS = 8;
+
+// The most one load or one line's drawing may add to the memory in use.
+constexpr std::int64_t MEMORY_BOUND = 64 << 20;
+
+using Bytes = std::vector<unsigned char>;
+using Picture = std::vector<std::string>;
+
+Bytes readBytes(const char* path) {
+    Bytes bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return bytes;
+    }
+    unsigned char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+int u16(const Bytes& font, std::size_t at) {
+    return font[at] << 8 | font[at + 1];
+}
+
+void setU16(Bytes& font, std::size_t at, int value) {
+    font[at] = static_cast<unsigned char>((value >> 8) & 0xFF);
+    font[at + 1] = static_cast<unsigned char>(value & 0xFF);
+}
+
+// The offset of the table `tag` from the font's table directory: the table count at byte 4,
+// then one 16-byte record per table (tag, checksum, offset, length) from byte 12. 0 when the
+// font has no such table.
+std::size_t tableAt(const Bytes& font, const char* tag) {
+    const int tables = u16(font, 4);
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+        if (std::memcmp(&font[record], tag, 4) == 0) {
+            return static_cast<std::size_t>(font[record + 8]) << 24 |
+                   static_cast<std::size_t>(font[record + 9]) << 16 |
+                   static_cast<std::size_t>(font[record + 10]) << 8 | font[record + 11];
+        }
+    }
+    return 0;
+}
+
+// Renames a table in the directory, so that FreeType no longer finds it (FreeType checks no
+// checksum, so none is fixed here or below).
+void hideTable(Bytes& font, const char* tag) {
+    const int tables = u16(font, 4);
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+        if (std::memcmp(&font[record], tag, 4) == 0) {
+            font[record] = 'X';
+        }
+    }
+}
+
+// The advance of glyph `index` in the hmtx table (the first of each 4-byte record, for the
+// first numberOfHMetrics glyphs, hhea's byte 34).
+void setAdvance(Bytes& font, int index, int advance) {
+    const std::size_t hhea = tableAt(font, "hhea");
+    ASSERT_LT(index, u16(font, hhea + 34));
+    setU16(font, tableAt(font, "hmtx") + 4 * static_cast<std::size_t>(index), advance);
+}
+
+// Every advance in hmtx, and the largest advance hhea declares (byte 10).
+void setEveryAdvance(Bytes& font, int advance, bool declared) {
+    const std::size_t hhea = tableAt(font, "hhea");
+    for (int i = 0; i < u16(font, hhea + 34); ++i) {
+        setAdvance(font, i, advance);
+    }
+    if (declared) {
+        setU16(font, hhea + 10, advance);
+    }
+}
+
+// DejaVu Sans's own glyph index of a code, from FreeType.
+int glyphIndexOf(char32_t code) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int index = 0;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, DEJAVU_SANS, 0, &face) == 0) {
+        index = static_cast<int>(FT_Get_Char_Index(face, code));
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return index;
+}
+
+// The advance FreeType itself gives a code of a font file at a pixel size, hinted as the
+// library draws, in whole pixels.
+int pixels26(FT_Pos value) {
+    return static_cast<int>((value + 32) >> 6);
+}
+int freeTypeAdvance(const std::string& path, int pixelSize, char32_t code) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int advance = -1;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_TARGET_NORMAL) == 0) {
+            advance = pixels26(face->glyph->advance.x);
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return advance;
+}
+
+// The heap memory in use, in bytes (-1 under a sanitizer, whose allocator keeps its own).
+std::int64_t memoryInUse() {
+#ifdef TORAVEL_SANITIZED
+    return -1;
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// Checks that memory in use grew by less than MEMORY_BOUND since `before`.
+void expectLittleMemory(std::int64_t before, const std::string& what) {
+    if (before < 0) {
+        return;  // a sanitized build: no figure to judge
+    }
+    const std::int64_t grown = memoryInUse() - before;
+    EXPECT_LT(grown, MEMORY_BOUND) << what << ": memory in use grew by " << grown
+                                   << " bytes, expected less than " << MEMORY_BOUND;
+}
+
+class HostileFontTest : public TextOverlayTest {
+protected:
+    // A directory of this process's own for the patched copies.
+    static const std::string& directory() {
+        static const std::string path = [] {
+            char name[] = "/tmp/toravel-hostile-fonts-XXXXXX";
+            return std::string(mkdtemp(name) != nullptr ? name : "/tmp");
+        }();
+        return path;
+    }
+
+    // The copies written, removed with the directory after the test.
+    static std::vector<std::string>& written() {
+        static std::vector<std::string> paths;
+        return paths;
+    }
+
+    // Writes a patched copy as `name` in the directory and returns its path.
+    static std::string writeFont(const Bytes& bytes, const std::string& name) {
+        const std::string path = directory() + "/" + name + ".ttf";
+        written().push_back(path);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr) << path;
+        if (file != nullptr) {
+            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            std::fclose(file);
+        }
+        return path;
+    }
+
+    // DejaVu Sans patched by `patch`, written as `name`.
+    static std::string patchedFont(const std::string& name,
+                                   const std::function<void(Bytes&)>& patch) {
+        Bytes bytes = readBytes(DEJAVU_SANS);
+        EXPECT_GT(bytes.size(), 12u) << DEJAVU_SANS << " is missing";
+        if (bytes.size() > 12) {
+            patch(bytes);
+        }
+        return writeFont(bytes, name);
+    }
+
+    static void TearDownTestSuite() {
+        for (const std::string& path : written()) {
+            std::remove(path.c_str());
+        }
+        std::remove(directory().c_str());
+    }
+
+    void TearDown() override {
+        textoverlaySetTextScale(1);
+        textoverlaySetTextStyle(TEXTOVERLAY_STYLE_PLAIN, nullptr, 0);
+        TextOverlayTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(HostileFontTest, TheWidestAdvancesAreSummedExactlyAndDrawOnlyTheWindowsPart) {
+    // Every advance 8 em, at the largest size, the space's included; W's a few units less,
+    // so that the sums are odd numbers past the 24 bits a float holds exactly. No kerning.
+    const int em = 2048;
+    const int size = 512;
+    const std::string path = patchedFont("wide", [em](Bytes& font) {
+        setEveryAdvance(font, ADVANCE_EMS * em, true);
+        setAdvance(font, glyphIndexOf('W'), ADVANCE_EMS * em - 4);
+        hideTable(font, "kern");
+    });
+    const TextFont font = textoverlayLoadFont(path.c_str(), size);
+    ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const std::int64_t space = freeTypeAdvance(path, size, ' ');
+    const std::int64_t w = freeTypeAdvance(path, size, 'W');
+    ASSERT_EQ(space, ADVANCE_EMS * size);
+    ASSERT_EQ(w % 2, 1) << "W's advance " << w << " is even";
+
+    // A line of 1998 tabs (15984 spaces) and a W, and a line of 1999 W.
+    const std::string tabs = std::string(1998, '\t') + "W";
+    const std::string ws(1999, 'W');
+    for (int scale = 1; scale <= 4; scale += 3) {
+        textoverlaySetTextScale(scale);
+        const std::int64_t tabsWidth = (15984 * space + w) * scale;
+        const std::int64_t wsWidth = 1999 * w * scale;
+        EXPECT_EQ(textWidth(font, "%s", tabs.c_str()), tabsWidth) << "scale " << scale;
+        EXPECT_EQ(textWidth(font, "%s", ws.c_str()), wsWidth) << "scale " << scale;
+    }
+    textoverlaySetTextScale(1);
+
+    // The next W starts 8 em on, far past the window: the line shows what one W shows.
+    drawAt(20.5f, 60.5f, "W", font);
+    const Picture one = readPicture(0, 0, WINDOW_SIZE, WINDOW_SIZE, black);
+    ASSERT_NE(one, Picture(WINDOW_SIZE, std::string(WINDOW_SIZE, '.'))) << "W drew nothing";
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::int64_t before = memoryInUse();
+    drawAt(20.5f, 60.5f, ws.c_str(), font);
+    expectLittleMemory(before, "1999 W drawn");
+    EXPECT_EQ(readPicture(0, 0, WINDOW_SIZE, WINDOW_SIZE, black), one);
+
+    // A box behind the widest line at the largest scale, 262 million pixels long: the window's
+    // part of it is filled, from the line's start on and from its descent to its ascent.
+    textoverlaySetTextScale(4);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    textoverlaySetTextStyle(TEXTOVERLAY_STYLE_BOX, grey, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawAt(20.5f, 60.5f, tabs.c_str(), font);
+    const TextExtent extent = textExtent(font);
+    Picture boxed;
+    for (int y = WINDOW_SIZE - 1; y >= 0; --y) {
+        const bool inside = y >= 60 - extent.descent && y < 60 + extent.ascent;
+        boxed.push_back(std::string(20, '.') + std::string(WINDOW_SIZE - 20, inside ? '#' : '.'));
+    }
+    EXPECT_EQ(readPictureOfColour(0, 0, WINDOW_SIZE, WINDOW_SIZE, {128, 128, 128}), boxed);
+}
