@@ -1,8 +1,12 @@
-// Loaded fonts of the widest advances: a copy of DejaVu Sans with its tables patched
-// (advances, kerning hidden) is measured exactly, past the 24 bits a float holds, and draws
-// only what shows.
+// Loaded fonts that lie or change: copies of DejaVu Sans with their tables patched (advances,
+// kerning hidden) are measured exactly when their advances are the widest a font may have,
+// and drawn and measured as before when their file is changed after loading; files that
+// cannot be fonts are refused without waiting or reading.
+#include <fcntl.h>
 #include <ft2build.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
@@ -268,4 +272,89 @@ TEST_F(HostileFontTest, TheWidestAdvancesAreSummedExactlyAndDrawOnlyTheWindowsPa
         boxed.push_back(std::string(20, '.') + std::string(WINDOW_SIZE - 20, inside ? '#' : '.'));
     }
     EXPECT_EQ(readPictureOfColour(0, 0, WINDOW_SIZE, WINDOW_SIZE, {128, 128, 128}), boxed);
+}
+
+TEST_F(HostileFontTest, AFontFileChangedAfterLoadingStillDrawsAndMeasuresAsBefore) {
+    const TextFont pristine = textoverlayLoadFont(DEJAVU_SANS, 20);
+    ASSERT_GE(pristine, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"truncated to nothing",
+         [](const std::string& path) {
+             const int descriptor = open(path.c_str(), O_WRONLY);
+             ASSERT_GE(descriptor, 0) << path;
+             EXPECT_EQ(ftruncate(descriptor, 0), 0);
+             close(descriptor);
+         }},
+        {"overwritten with zeros",
+         [](const std::string& path) {
+             const Bytes zeros(readBytes(DEJAVU_SANS).size(), 0);
+             std::FILE* file = std::fopen(path.c_str(), "r+b");
+             ASSERT_NE(file, nullptr) << path;
+             EXPECT_EQ(std::fwrite(zeros.data(), 1, zeros.size(), file), zeros.size());
+             std::fclose(file);
+         }},
+    };
+    // Glyphs neither loaded nor measured before the change, so they must be read after it.
+    const char* const text = "Qz jög ½∂";
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawAt(20.5f, 100.5f, text, pristine);
+    const Picture expected = readPicture(10, 85, 180, 30, black);
+    const int expectedWidth = textWidth(pristine, "%s", text);
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string path = patchedFont("changed" + std::to_string(number++), [](Bytes&) {});
+        const TextFont font = textoverlayLoadFont(path.c_str(), 20);
+        ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << c.name << ": " << textoverlayLoadError();
+        c.change(path);
+        EXPECT_EQ(textWidth(font, "%s", text), expectedWidth) << c.name;
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawAt(20.5f, 100.5f, text, font);
+        const Picture drawn = readPicture(10, 85, 180, 30, black);
+        EXPECT_EQ(drawn, expected) << c.name << "\n  expected:" << pictureText(expected)
+                                   << "\n  observed:" << pictureText(drawn);
+    }
+}
+
+TEST_F(HostileFontTest, FilesThatCannotBeFontsAreRefusedWithoutWaitingOrReading) {
+    const struct {
+        const char* name;
+        std::function<std::string()> make;  // returns the path
+        const char* reason;
+    } cases[] = {
+        // Opening a named pipe for reading waits for a writer, for ever if none comes.
+        {"a named pipe",
+         [] {
+             const std::string path = directory() + "/pipe.ttf";
+             written().push_back(path);
+             EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+             return path;
+         },
+         "not a regular file"},
+        {"a directory", [] { return directory() + "/"; }, "not a regular file"},
+        {"a device that never ends", [] { return std::string("/dev/zero"); }, "not a regular file"},
+        // Sparse: it takes no room on the disk, but would take 257 MB in memory.
+        {"a file of 257 MB",
+         [] {
+             const std::string path = directory() + "/huge.ttf";
+             written().push_back(path);
+             const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             EXPECT_GE(descriptor, 0) << path;
+             EXPECT_EQ(ftruncate(descriptor, off_t{257} << 20), 0);
+             close(descriptor);
+             return path;
+         },
+         "larger than 256 MB"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.make();
+        const std::int64_t before = memoryInUse();
+        EXPECT_EQ(textoverlayLoadFont(path.c_str(), 20), TEXTOVERLAY_LOAD_NOT_A_FONT) << c.name;
+        expectLittleMemory(before, c.name);
+        const std::string message = textoverlayLoadError();
+        EXPECT_NE(message.find(c.reason), std::string::npos)
+            << c.name << ": the message \"" << message << "\" does not say \"" << c.reason << "\"";
+    }
 }

@@ -1,10 +1,16 @@
 // Loading fonts through fontconfig and FreeType, rasterising their glyphs on first use into the
-// current context's cache, and composing a line's glyphs into one image with kerning.
+// current context's cache, and composing a line's glyphs into one image with kerning. A font is
+// read whole into memory when it is loaded, so that a file changed later cannot crash an
+// output.
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,10 +27,24 @@ constexpr int COMPOSED_WIDTH = 2048;
 constexpr int MIN_PIXEL_SIZE = 1;
 constexpr int MAX_PIXEL_SIZE = 512;
 
-// One loaded font: its face at its pixel size, its measures, and the scratch image its lines
-// are composed in (allocated once, when it is loaded).
+// A font file larger than this is refused rather than read into memory; the largest font
+// collections take about 120 MB.
+constexpr off_t MAX_FILE_BYTES = off_t{256} << 20;
+
+// Closes a face when its font goes.
+struct FaceCloser {
+    void operator()(FT_Face face) const {
+        FT_Done_Face(face);
+    }
+};
+
+// One loaded font: its file's bytes, its face at its pixel size, its measures, and the scratch
+// image its lines are composed in (allocated once, when it is loaded).
 struct LoadedFont {
-    FT_Face face = nullptr;
+    // The whole font file, read at load: FreeType reads the face from here, never from the
+    // file again. Declared before the face, so that the face is closed before it is freed.
+    std::vector<unsigned char> file;
+    std::unique_ptr<FT_FaceRec_, FaceCloser> face;
     bool oneBit = false;
     bool kerning = false;
     FT_Int32 loadFlags = 0;
@@ -119,6 +139,47 @@ int roundedPixels(FT_Pos value) {
     return static_cast<int>((value + 32) >> 6);
 }
 
+// Reads a font file whole into `bytes`. Refuses, with the reason in loadError, a file that
+// cannot be read, that is not a regular file (opened without blocking, so that a named pipe is
+// refused rather than waited on) or that is larger than MAX_FILE_BYTES.
+bool readFontFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        std::snprintf(loadError, sizeof loadError, "\"%.400s\" cannot be opened: %s", path.c_str(),
+                      std::strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || status.st_size > MAX_FILE_BYTES) {
+        close(descriptor);
+        std::snprintf(loadError, sizeof loadError,
+                      regular ? "\"%.400s\" is not a font file: larger than %d MB"
+                              : "\"%.400s\" is not a font file: not a regular file",
+                      path.c_str(), static_cast<int>(MAX_FILE_BYTES >> 20));
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    close(descriptor);
+    if (done < bytes.size()) {
+        std::snprintf(loadError, sizeof loadError, "\"%.400s\" could not be read whole",
+                      path.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The glyph index and advance of a code as it is drawn (hinted), without rasterising it; asks
 // FreeType only the first time.
 const LoadedFont::Advance& advanceOf(LoadedFont& font, char32_t code) {
@@ -126,8 +187,8 @@ const LoadedFont::Advance& advanceOf(LoadedFont& font, char32_t code) {
     if (!entry.filled || entry.code != code) {
         entry.code = code;
         entry.filled = true;
-        entry.index = FT_Get_Char_Index(font.face, code);
-        entry.pixels = FT_Load_Glyph(font.face, entry.index, font.loadFlags) == 0
+        entry.index = FT_Get_Char_Index(font.face.get(), code);
+        entry.pixels = FT_Load_Glyph(font.face.get(), entry.index, font.loadFlags) == 0
                            ? roundedPixels(font.face->glyph->advance.x)
                            : 0;
     }
@@ -139,7 +200,7 @@ int kerningPixels(const LoadedFont& font, unsigned int previous, unsigned int in
         return 0;
     }
     FT_Vector delta{};
-    FT_Get_Kerning(font.face, previous, index, FT_KERNING_DEFAULT, &delta);
+    FT_Get_Kerning(font.face.get(), previous, index, FT_KERNING_DEFAULT, &delta);
     return roundedPixels(delta.x);
 }
 
@@ -154,11 +215,11 @@ const CachedGlyph& cachedGlyph(const LoadedFont& font, GlyphCache& cache, char32
     }
     glyph.code = code;
     glyph.filled = true;
-    glyph.index = FT_Get_Char_Index(font.face, code);  // 0, the missing glyph's box, if none
+    glyph.index = FT_Get_Char_Index(font.face.get(), code);  // 0, the missing glyph's box, if none
     glyph.width = 0;
     glyph.rows = 0;
     glyph.advance = 0;
-    if (FT_Load_Glyph(font.face, glyph.index, font.loadFlags | FT_LOAD_RENDER) != 0) {
+    if (FT_Load_Glyph(font.face.get(), glyph.index, font.loadFlags | FT_LOAD_RENDER) != 0) {
         return glyph;
     }
     const FT_GlyphSlot slot = font.face->glyph;
@@ -315,19 +376,22 @@ TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, 
         return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT, "FreeType cannot start to read \"%.400s\"",
                            pattern);
     }
+    auto font = std::make_unique<LoadedFont>();
+    if (!readFontFile(file, font->file)) {
+        return TEXTOVERLAY_LOAD_NOT_A_FONT;
+    }
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), faceIndex, &face) != 0) {
+    if (FT_New_Memory_Face(library, font->file.data(), static_cast<FT_Long>(font->file.size()),
+                           faceIndex, &face) != 0) {
         return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT,
                            "\"%.400s\" is not a font file FreeType can read", file.c_str());
     }
+    font->face.reset(face);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
-        FT_Done_Face(face);
         std::snprintf(loadError, sizeof loadError, "\"%.400s\" has no size of %d pixels",
                       file.c_str(), pixelSize);
         return TEXTOVERLAY_LOAD_BAD_SIZE;
     }
-    auto font = std::make_unique<LoadedFont>();
-    font->face = face;
     font->oneBit = rendering == TEXTOVERLAY_RENDER_ONE_BIT;
     font->kerning = FT_HAS_KERNING(face);
     font->loadFlags = font->oneBit ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
