@@ -1,7 +1,8 @@
-// Loaded fonts that lie or change: copies of DejaVu Sans with their tables patched (advances,
-// kerning hidden) are measured exactly when their advances are the widest a font may have,
-// and drawn and measured as before when their file is changed after loading; files that
-// cannot be fonts are refused without waiting or reading.
+// Loaded fonts that lie: copies of DejaVu Sans with their tables patched (units per em,
+// ascender, descender, line gap, advances) are refused at load when their measures pass what
+// a font may have, measured exactly when their advances are the widest a font may have, drawn
+// with extents of no less than zero when garbled, drawn with nothing for a glyph too large,
+// and drawn and measured as before when their file is changed after loading.
 #include <fcntl.h>
 #include <ft2build.h>
 #include <malloc.h>
@@ -30,7 +31,9 @@ namespace {
 // The font every case starts from, from fonts-dejavu-core.
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The widest advance the library lets a font have, in ems of its pixel size.
+// What the library lets a font reach, in ems of its pixel size: ascent and descent together
+// (and the line height) 4, with a pixel of rounding for each; an advance or a glyph's box 8.
+constexpr int EXTENT_EMS = 4;
 constexpr int ADVANCE_EMS = 8;
 
 // The most one load or one line's drawing may add to the memory in use.
@@ -90,6 +93,19 @@ void hideTable(Bytes& font, const char* tag) {
     }
 }
 
+// The head table's units per em (at byte 18).
+void setUnitsPerEm(Bytes& font, int units) {
+    setU16(font, tableAt(font, "head") + 18, units);
+}
+
+// The hhea table's ascender, descender and line gap (bytes 4, 6 and 8, signed).
+void setVerticalMetrics(Bytes& font, int ascender, int descender, int lineGap) {
+    const std::size_t hhea = tableAt(font, "hhea");
+    setU16(font, hhea + 4, ascender);
+    setU16(font, hhea + 6, descender);
+    setU16(font, hhea + 8, lineGap);
+}
+
 // The advance of glyph `index` in the hmtx table (the first of each 4-byte record, for the
 // first numberOfHMetrics glyphs, hhea's byte 34).
 void setAdvance(Bytes& font, int index, int advance) {
@@ -122,10 +138,29 @@ int glyphIndexOf(char32_t code) {
     return index;
 }
 
-// The advance FreeType itself gives a code of a font file at a pixel size, hinted as the
-// library draws, in whole pixels.
+// What FreeType itself makes of a font file at a pixel size, hinted as the library draws:
+// its measures and the advance of a code, in whole pixels.
+struct Measures {
+    int ascent = 0;
+    int descent = 0;
+    int lineHeight = 0;
+};
 int pixels26(FT_Pos value) {
     return static_cast<int>((value + 32) >> 6);
+}
+Measures freeTypeMeasures(const std::string& path, int pixelSize) {
+    Measures measures;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+        measures.ascent = pixels26(face->size->metrics.ascender);
+        measures.descent = -pixels26(face->size->metrics.descender);
+        measures.lineHeight = pixels26(face->size->metrics.height);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return measures;
 }
 int freeTypeAdvance(const std::string& path, int pixelSize, char32_t code) {
     FT_Library library = nullptr;
@@ -219,6 +254,65 @@ protected:
 
 }  // namespace
 
+TEST_F(HostileFontTest, FontsPastTheLimitsAreRefusedWithTheReasonAndFontsAtThemLoad) {
+    const int em = 2048;  // DejaVu Sans's units per em
+    const struct {
+        const char* name;
+        int pixelSize;
+        std::function<void(Bytes&)> patch;
+        bool refused;
+        const char* reason;  // part of the message when refused
+    } cases[] = {
+        {"an ascender of 32767 at 16 units per em", 512,
+         [](Bytes& font) {
+             setUnitsPerEm(font, 16);
+             setVerticalMetrics(font, 32767, -483, 0);
+         },
+         true, "ascent"},
+        // An ascender of 3 em and a descender of 1: 4 em, at 512 pixels 2048 pixels; a 64th of
+        // an em more is 8 pixels past it.
+        {"ascent and descent a 64th of an em past 4 em", 512,
+         [em](Bytes& font) { setVerticalMetrics(font, (EXTENT_EMS - 1) * em + em / 64, -em, 0); },
+         true, "ascent"},
+        {"ascent and descent of 4 em", 512,
+         [em](Bytes& font) { setVerticalMetrics(font, (EXTENT_EMS - 1) * em, -em, 0); }, false, ""},
+        {"ascent and descent of 4 em at 1 pixel", 1,
+         [em](Bytes& font) { setVerticalMetrics(font, (EXTENT_EMS - 1) * em, -em, 0); }, false, ""},
+        {"a line gap of 16 em", 20,
+         [](Bytes& font) { setVerticalMetrics(font, 1901, -483, 32767); }, true, "line height"},
+        {"every advance 65535 units, declared", 512,
+         [](Bytes& font) { setEveryAdvance(font, 65535, true); }, true, "advance"},
+        {"one advance of 65535 units, not declared", 20,
+         [](Bytes& font) { setAdvance(font, glyphIndexOf('W'), 65535); }, true, "advance"},
+        {"every advance 8 em", 512,
+         [em](Bytes& font) { setEveryAdvance(font, ADVANCE_EMS * em, true); }, false, ""},
+        // At 512 pixels a 256th of an em is 2 pixels, past the pixel of rounding.
+        {"every advance a 256th of an em past 8 em", 512,
+         [em](Bytes& font) { setEveryAdvance(font, ADVANCE_EMS * em + em / 256, true); }, true,
+         "advance"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string path = patchedFont("limits" + std::to_string(number++), c.patch);
+        const std::int64_t before = memoryInUse();
+        const TextFont font = textoverlayLoadFont(path.c_str(), c.pixelSize);
+        const std::string message = textoverlayLoadError();
+        std::printf("%s at %d pixels: %s\n", c.name, c.pixelSize,
+                    font >= TEXTOVERLAY_FONT_LOADED_FIRST ? "loaded" : message.c_str());
+        if (c.refused) {
+            EXPECT_EQ(font, TEXTOVERLAY_LOAD_NOT_A_FONT) << c.name;
+            EXPECT_NE(message.find(c.reason), std::string::npos)
+                << c.name << ": the message \"" << message << "\" does not say \"" << c.reason
+                << "\"";
+        } else {
+            EXPECT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << c.name << ": " << message;
+            // The tallest image a line can take is composed at once.
+            drawAt(20.5f, 100.5f, "Hg", font);
+        }
+        expectLittleMemory(before, c.name);
+    }
+}
+
 TEST_F(HostileFontTest, TheWidestAdvancesAreSummedExactlyAndDrawOnlyTheWindowsPart) {
     // Every advance 8 em, at the largest size, the space's included; W's a few units less,
     // so that the sums are odd numbers past the 24 bits a float holds exactly. No kerning.
@@ -272,6 +366,67 @@ TEST_F(HostileFontTest, TheWidestAdvancesAreSummedExactlyAndDrawOnlyTheWindowsPa
         boxed.push_back(std::string(20, '.') + std::string(WINDOW_SIZE - 20, inside ? '#' : '.'));
     }
     EXPECT_EQ(readPictureOfColour(0, 0, WINDOW_SIZE, WINDOW_SIZE, {128, 128, 128}), boxed);
+}
+
+TEST_F(HostileFontTest, GarbledVerticalMetricsGiveExtentsOfNoLessThanZero) {
+    const struct {
+        const char* name;
+        int ascender;
+        int descender;
+        int lineGap;
+    } cases[] = {
+        {"an ascender below the baseline", -300, -483, 0},
+        {"a descender above the baseline", 1901, 300, 0},
+        {"both the wrong way, and a negative line gap", -600, 900, -3000},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string path = patchedFont(
+            "garbled" + std::to_string(number++),
+            [&](Bytes& font) { setVerticalMetrics(font, c.ascender, c.descender, c.lineGap); });
+        const int size = 20;
+        const TextFont font = textoverlayLoadFont(path.c_str(), size);
+        ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << c.name << ": " << textoverlayLoadError();
+        const Measures own = freeTypeMeasures(path, size);
+        const Measures expected{std::max(0, own.ascent), std::max(0, own.descent),
+                                std::max(0, own.lineHeight)};
+        EXPECT_TRUE(own.ascent < 0 || own.descent < 0 || own.lineHeight < 0)
+            << c.name << ": FreeType's measures are all positive, the case tests nothing";
+        for (int scale = 1; scale <= 4; scale += 3) {
+            textoverlaySetTextScale(scale);
+            const TextExtent extent = textExtent(font);
+            EXPECT_EQ(extent.ascent, expected.ascent * scale) << c.name << ", scale " << scale;
+            EXPECT_EQ(extent.descent, expected.descent * scale) << c.name << ", scale " << scale;
+            EXPECT_EQ(extent.lineHeight, expected.lineHeight * scale)
+                << c.name << ", scale " << scale;
+            glClear(GL_COLOR_BUFFER_BIT);
+            drawAt(20.5f, 100.5f, "Hg\nHg", font);
+            EXPECT_NO_GL_ERROR();
+        }
+        textoverlaySetTextScale(1);
+    }
+}
+
+TEST_F(HostileFontTest, AGlyphLargerThanAFontMayHaveDrawsNothingAndTakesLittleMemory) {
+    // 128 units per em with measures to match: the full block (U+2588), 1615 by 2433 units
+    // from just left of the pen, is 12.6 by 19 em.
+    const std::string path = patchedFont("large", [](Bytes& font) {
+        setUnitsPerEm(font, 128);
+        setVerticalMetrics(font, 119, -30, 0);
+        setEveryAdvance(font, 128, true);
+        hideTable(font, "kern");
+    });
+    const int size = 512;
+    const TextFont font = textoverlayLoadFont(path.c_str(), size);
+    ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const std::int64_t before = memoryInUse();
+    drawAt(20.5f, 100.5f, "\u2588", font);
+    expectLittleMemory(before, "the block drawn");
+    const PixelBox box = ink();
+    EXPECT_TRUE(box.empty) << "the block drew " << toString(box);
+    // Its advance still counts: one em.
+    EXPECT_EQ(textWidth(font, "\u2588\u2588"), 2 * size);
+    EXPECT_EQ(rasterX(), 20.5f + static_cast<float>(size));
 }
 
 TEST_F(HostileFontTest, AFontFileChangedAfterLoadingStillDrawsAndMeasuresAsBefore) {

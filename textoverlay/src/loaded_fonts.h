@@ -40,7 +40,7 @@ constexpr bool isDrawnLoadedCode(char32_t code) {
     return code >= 32 && code != 127 && (code < 128 || code >= 160);
 }
 
-// A loaded font's line height, ascent and descent in pixels.
+// A loaded font's line height, ascent and descent in pixels, none below 0.
 TextoverlayExtent loadedFontExtent(TextFont font);
 // The rows the anchor lies above a centred or right-aligned line's baseline: half the capitals'
 // height.
