@@ -40,13 +40,14 @@ constexpr bool isDrawnLoadedCode(char32_t code) {
     return code >= 32 && code != 127 && (code < 128 || code >= 160);
 }
 
-// A loaded font's line height, ascent and descent in pixels.
+// A loaded font's line height, ascent and descent in pixels, none below 0.
 TextoverlayExtent loadedFontExtent(TextFont font);
 // The rows the anchor lies above a centred or right-aligned line's baseline: half the capitals'
 // height.
 int loadedFontCentreDrop(TextFont font);
-// The width in pixels of `count` codes drawn in a loaded font, kerning included.
-int loadedTextWidth(TextFont font, const std::uint32_t* codes, int count);
+// The width in pixels of `count` codes drawn in a loaded font, kerning included, summed in 64
+// bits; never below 0.
+std::int64_t loadedTextWidth(TextFont font, const std::uint32_t* codes, int count);
 
 // One composed image of a line, or of a part of a long one, to draw with its bottom left
 // corner `originX` columns right of and `originY` rows below the raster position: one coverage

@@ -111,16 +111,23 @@ float alignedWidth(TextFont font, int count) {
     return static_cast<float>(count * nominalWidth(font) * textScale);
 }
 
-// The width the `count` codes of drawnCodes take when drawn: their advances.
-float drawnWidth(TextFont font, int count) {
+// The width in whole pixels the `count` codes of drawnCodes take when drawn: their advances,
+// and a loaded font's kerning, summed in 64 bits (a loaded font's exactly, past the 2^24 a
+// float holds).
+std::int64_t drawnWidth(TextFont font, int count) {
     if (isLoadedFont(font)) {
-        return static_cast<float>(loadedTextWidth(font, drawnCodes, count) * textScale);
+        return loadedTextWidth(font, drawnCodes, count) * textScale;
     }
     float width = 0.0f;
     for (int i = 0; i < count; ++i) {
         width += glyphAdvance(font, drawnCodes[i]) * static_cast<float>(textScale);
     }
-    return width;
+    return static_cast<std::int64_t>(width);
+}
+
+// A width as an int, saturated at INT_MAX (no font that loads comes near it).
+int saturatedWidth(std::int64_t width) {
+    return static_cast<int>(std::min<std::int64_t>(width, INT_MAX));
 }
 
 // The placement of an anchored output: from the anchor, the alignment and the one-shot offsets,
@@ -285,17 +292,20 @@ void restoreCallerSwitches(const CallerState& caller, bool wantDepthTest) {
     }
 }
 
-// The width of the current drawable in pixels, from GLX; unbounded (INT_MAX) if GLX cannot
-// tell.
-int drawableWidth() {
+// The width or the height (GLX_WIDTH, GLX_HEIGHT) of the current drawable in pixels, from
+// GLX; unbounded (INT_MAX) if GLX cannot tell.
+int drawableSize(int attribute) {
     Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
-    unsigned int width = 0;
+    unsigned int size = 0;
     if (display != nullptr && drawable != 0) {
-        glXQueryDrawable(display, drawable, GLX_WIDTH, &width);
+        glXQueryDrawable(display, drawable, attribute, &size);
     }
-    return width > 0 && width < static_cast<unsigned int>(INT_MAX) ? static_cast<int>(width)
-                                                                   : INT_MAX;
+    return size > 0 && size < static_cast<unsigned int>(INT_MAX) ? static_cast<int>(size) : INT_MAX;
+}
+
+int drawableWidth() {
+    return drawableSize(GLX_WIDTH);
 }
 
 // The first window column no glyph of this output can set a pixel in: the scissor box's right
@@ -626,6 +636,36 @@ void drawRun(const float start[3], const GLint viewport[4], ContextFonts& fonts,
 constexpr int SOLID_ROWS = 64;
 unsigned char solidRows[COMPOSED_ROW_BYTES * SOLID_ROWS];
 
+// A filled box of whole pixels.
+struct PixelRectangle {
+    int left = 0;
+    int bottom = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The part of a box where its pixels can show: inside the drawable. GLX is asked for the
+// drawable's size only when the box reaches past the viewport, as a box behind a line in a
+// loaded font of the widest advances may, thousands of windows wide; drawn whole, it would
+// take minutes.
+PixelRectangle visiblePart(const PixelRectangle& box, const GLint viewport[4]) {
+    const auto right = std::int64_t{box.left} + box.width;
+    const auto top = std::int64_t{box.bottom} + box.height;
+    if (box.left >= viewport[0] && box.bottom >= viewport[1] &&
+        right <= std::int64_t{viewport[0]} + viewport[2] &&
+        top <= std::int64_t{viewport[1]} + viewport[3]) {
+        return box;
+    }
+    PixelRectangle part;
+    part.left = std::max(box.left, 0);
+    part.bottom = std::max(box.bottom, 0);
+    part.width = static_cast<int>(std::max<std::int64_t>(
+        0, std::min<std::int64_t>(right, drawableSize(GLX_WIDTH)) - part.left));
+    part.height = static_cast<int>(std::max<std::int64_t>(
+        0, std::min<std::int64_t>(top, drawableSize(GLX_HEIGHT)) - part.bottom));
+    return part;
+}
+
 // Fills a rectangle of the window, from (left, bottom), in the current colour at window depth
 // `depth`, depth-tested when `depthTest` is set, as bitmaps: no matrix is touched.
 void drawFilledBox(float left, float bottom, int width, int height, float depth, int depthTest,
@@ -688,11 +728,14 @@ void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts&
         case TEXTOVERLAY_STYLE_BOX: {
             const TextoverlayExtent extent = outputExtent(run.font);
             const int padding = textStyle.padding;
-            const int width = static_cast<int>(drawnWidth(run.font, run.count)) + 2 * padding;
-            const int height = extent.ascent + extent.descent + 2 * padding;
-            drawFilledBox(static_cast<float>(bitmapColumn(start[0]) - padding),
-                          static_cast<float>(bitmapColumn(start[1]) - extent.descent - padding),
-                          width, height, start[2], depthTest, fonts);
+            PixelRectangle box;
+            box.left = bitmapColumn(start[0]) - padding;
+            box.bottom = bitmapColumn(start[1]) - extent.descent - padding;
+            box.width = saturatedWidth(drawnWidth(run.font, run.count) + 2 * padding);
+            box.height = extent.ascent + extent.descent + 2 * padding;
+            const PixelRectangle part = visiblePart(box, viewport);
+            drawFilledBox(static_cast<float>(part.left), static_cast<float>(part.bottom),
+                          part.width, part.height, start[2], depthTest, fonts);
             break;
         }
         case TEXTOVERLAY_STYLE_HALO:
@@ -905,16 +948,15 @@ int textoverlayTextWidthV(TextoverlayFont font, const char* format, va_list argu
     formatText(measuredText, format, arguments);
     const char* text = measuredText;
     const char* end = text + textLength(measuredText);
-    int widest = 0;
+    std::int64_t widest = 0;
     for (const char* line = text; line <= end;) {
         const int length = lineLength(line, end);
         bool listed = true;
         const int count = collectDrawnCodes(line, length, font, listed);
-        const float width = drawnWidth(font, count);
-        widest = std::max(widest, static_cast<int>(width));
+        widest = std::max(widest, drawnWidth(font, count));
         line += length + 1;
     }
-    return widest;
+    return saturatedWidth(widest);
 }
 
 int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {

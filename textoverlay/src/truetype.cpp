@@ -1,11 +1,20 @@
 // Loading fonts through fontconfig and FreeType, rasterising their glyphs on first use into the
-// current context's cache, and composing a line's glyphs into one image with kerning.
+// current context's cache, and composing a line's glyphs into one image with kerning. A font is
+// read whole into memory and its measures are checked when it is loaded, so that neither a
+// file changed later nor a damaged or hostile font can crash, stall or exhaust an output.
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,10 +30,50 @@ constexpr int COMPOSED_WIDTH = 2048;
 constexpr int MIN_PIXEL_SIZE = 1;
 constexpr int MAX_PIXEL_SIZE = 512;
 
-// One loaded font: its face at its pixel size, its measures, and the scratch image its lines
-// are composed in (allocated once, when it is loaded).
+// What a font's measures may reach, in ems (multiples of its pixel size); a font past them is
+// damaged or hostile, not merely large, and is refused. Real fonts stay far below: ascent and
+// descent add up to 1.2 em in DejaVu Sans and 1.5 em in URW's C059, and the widest advance
+// among the fonts of a desktop system is 3.6 em (DejaVu Math TeX Gyre). The ascent and descent
+// set the rows of a line's image, so they bound its memory; the advances bound the widths,
+// which add up over thousands of codes.
+constexpr int MAX_EXTENT_EMS = 4;   // ascent plus descent, and the line height
+constexpr int MAX_ADVANCE_EMS = 8;  // an advance, a kerning, and a glyph's box each way
+// FreeType rounds the ascent up and the descent down to whole pixels: a pixel for each.
+constexpr int EXTENT_ROUNDING = 2;
+
+// The rows a line's image keeps past the ascent and past the descent, for ink that reaches
+// there.
+constexpr int marginRows(int pixelSize) {
+    return 2 + pixelSize / 8;
+}
+
+// One line's image (one part of it) never takes more than this: with the limits above the
+// largest, at 512 pixels, takes 4.5 MB. A font whose image would be larger is refused.
+constexpr std::size_t MAX_IMAGE_BYTES = std::size_t{64} << 20;
+static_assert(static_cast<std::size_t>(MAX_EXTENT_EMS * MAX_PIXEL_SIZE + EXTENT_ROUNDING +
+                                       2 * marginRows(MAX_PIXEL_SIZE)) *
+                  COMPOSED_WIDTH <=
+              MAX_IMAGE_BYTES);
+
+// A font file larger than this is refused rather than read into memory; the largest font
+// collections take about 120 MB.
+constexpr off_t MAX_FILE_BYTES = off_t{256} << 20;
+
+// Closes a face when its font goes.
+struct FaceCloser {
+    void operator()(FT_Face face) const {
+        FT_Done_Face(face);
+    }
+};
+
+// One loaded font: its file's bytes, its face at its pixel size, its measures, and the scratch
+// image its lines are composed in (allocated once, when it is loaded).
 struct LoadedFont {
-    FT_Face face = nullptr;
+    // The whole font file, read at load: FreeType reads the face from here, never from the
+    // file again. Declared before the face, so that the face is closed before it is freed.
+    std::vector<unsigned char> file;
+    std::unique_ptr<FT_FaceRec_, FaceCloser> face;
+    int limit = 0;  // pixels an advance, a kerning or a glyph's box may reach (MAX_ADVANCE_EMS)
     bool oneBit = false;
     bool kerning = false;
     FT_Int32 loadFlags = 0;
@@ -115,8 +164,151 @@ bool matchFont(const char* pattern, std::string& file, int& index) {
     return found;
 }
 
+// Whole pixels of a 26.6 value, rounded; kept within 2^24 pixels either way, far past every
+// limit, so that what a damaged font gives can neither overflow nor wrap.
 int roundedPixels(FT_Pos value) {
-    return static_cast<int>((value + 32) >> 6);
+    constexpr FT_Pos RANGE = FT_Pos{1} << 30;  // 2^24 pixels in 26.6
+    return static_cast<int>((std::clamp(value, -RANGE, RANGE) + 32) >> 6);
+}
+
+// An advance in whole pixels, from 0 to the font's limit: a hinted advance may differ from the
+// one checked at load (a TrueType glyph's instructions may move it anywhere).
+int advancePixels(const LoadedFont& font, FT_Pos advance) {
+    return std::clamp(roundedPixels(advance), 0, font.limit);
+}
+
+// Reads a font file whole into `bytes`. Refuses, with the reason in loadError, a file that
+// cannot be read, that is not a regular file (opened without blocking, so that a named pipe is
+// refused rather than waited on) or that is larger than MAX_FILE_BYTES.
+bool readFontFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        std::snprintf(loadError, sizeof loadError, "\"%.400s\" cannot be opened: %s", path.c_str(),
+                      std::strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || status.st_size > MAX_FILE_BYTES) {
+        close(descriptor);
+        std::snprintf(loadError, sizeof loadError,
+                      regular ? "\"%.400s\" is not a font file: larger than %d MB"
+                              : "\"%.400s\" is not a font file: not a regular file",
+                      path.c_str(), static_cast<int>(MAX_FILE_BYTES >> 20));
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    close(descriptor);
+    if (done < bytes.size()) {
+        std::snprintf(loadError, sizeof loadError, "\"%.400s\" could not be read whole",
+                      path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The widest advance of the face's glyphs at its pixel size, unhinted, in 16.16 pixels, and
+// its glyph. FreeType reads TrueType and OpenType advances from their metrics table without
+// loading a glyph; other formats load each glyph.
+FT_Fixed widestAdvance(FT_Face face, FT_UInt& widestGlyph) {
+    constexpr FT_UInt CHUNK = 256;
+    FT_Fixed advances[CHUNK];
+    FT_Fixed widest = 0;
+    const auto glyphs = static_cast<FT_UInt>(std::max<FT_Long>(face->num_glyphs, 0));
+    for (FT_UInt first = 0; first < glyphs; first += CHUNK) {
+        const FT_UInt count = std::min(CHUNK, glyphs - first);
+        const bool all = FT_Get_Advances(face, first, count, FT_LOAD_NO_HINTING, advances) == 0;
+        for (FT_UInt i = 0; i < count; ++i) {
+            // Glyphs that cannot be loaded have no advance to check.
+            if (!all && FT_Get_Advance(face, first + i, FT_LOAD_NO_HINTING, &advances[i]) != 0) {
+                advances[i] = 0;
+            }
+            if (std::labs(advances[i]) > widest) {
+                widest = std::labs(advances[i]);
+                widestGlyph = first + i;
+            }
+        }
+    }
+    return widest;
+}
+
+// Takes the face's measures at `pixelSize` into `font` and checks them against the limits; a
+// negative ascent, descent or line height (a garbled font) counts as 0. Refuses, with the
+// reason in loadError, a font whose ascent and descent add up to more than MAX_EXTENT_EMS (a
+// pixel of rounding each allowed), whose line height is more than that, or one of whose
+// advances is more than MAX_ADVANCE_EMS.
+bool takeMeasures(LoadedFont& font, const std::string& file, int pixelSize) {
+    const FT_Size_Metrics& metrics = font.face->size->metrics;
+    font.ascent = std::max(0, roundedPixels(metrics.ascender));
+    font.descent = std::max(0, -roundedPixels(metrics.descender));
+    font.lineHeight = std::max(0, roundedPixels(metrics.height));
+    const int extentLimit = MAX_EXTENT_EMS * pixelSize + EXTENT_ROUNDING;
+    if (font.ascent + font.descent > extentLimit) {
+        std::snprintf(loadError, sizeof loadError,
+                      "\"%.300s\" is a damaged font: its ascent and descent add up to %d pixels "
+                      "at %d pixels, past the %d (%d ems) a font may take",
+                      file.c_str(), font.ascent + font.descent, pixelSize, extentLimit,
+                      MAX_EXTENT_EMS);
+        return false;
+    }
+    if (font.lineHeight > extentLimit) {
+        std::snprintf(loadError, sizeof loadError,
+                      "\"%.300s\" is a damaged font: its line height is %d pixels at %d pixels, "
+                      "past the %d (%d ems) a font may take",
+                      file.c_str(), font.lineHeight, pixelSize, extentLimit, MAX_EXTENT_EMS);
+        return false;
+    }
+    font.limit = MAX_ADVANCE_EMS * pixelSize + 1;  // a pixel of rounding
+    FT_UInt widestGlyph = 0;
+    const FT_Fixed widest = widestAdvance(font.face.get(), widestGlyph);
+    if (widest > static_cast<FT_Fixed>(font.limit) << 16) {
+        std::snprintf(loadError, sizeof loadError,
+                      "\"%.300s\" is a damaged font: glyph %u has an advance of %ld pixels at %d "
+                      "pixels, past the %d (%d ems) a font may take",
+                      file.c_str(), widestGlyph, static_cast<long>((widest + 0x8000) >> 16),
+                      pixelSize, font.limit, MAX_ADVANCE_EMS);
+        return false;
+    }
+    return true;
+}
+
+// Whether the glyph loaded in the face's slot stays within the font's limit: its box no wider
+// and no taller than the limit, and no edge of it farther from the pen. Rasterising a glyph
+// past it could take up to a gigabyte; it draws nothing instead.
+bool withinGlyphLimit(const LoadedFont& font, const FT_GlyphSlot slot) {
+    FT_Pos left = 0;
+    FT_Pos right = 0;
+    FT_Pos bottom = 0;
+    FT_Pos top = 0;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&slot->outline, &box);  // 26.6, rounded outwards to pixels
+        left = box.xMin >> 6;
+        bottom = box.yMin >> 6;
+        right = (box.xMax + 63) >> 6;
+        top = (box.yMax + 63) >> 6;
+    } else if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+        left = slot->bitmap_left;
+        right = left + static_cast<FT_Pos>(slot->bitmap.width);
+        top = slot->bitmap_top;
+        bottom = top - static_cast<FT_Pos>(slot->bitmap.rows);
+    } else {
+        return false;  // a format neither rasterised nor drawn here
+    }
+    const FT_Pos limit = font.limit;
+    return right - left <= limit && top - bottom <= limit && left >= -limit && right <= limit &&
+           bottom >= -limit && top <= limit;
 }
 
 // The glyph index and advance of a code as it is drawn (hinted), without rasterising it; asks
@@ -126,9 +318,9 @@ const LoadedFont::Advance& advanceOf(LoadedFont& font, char32_t code) {
     if (!entry.filled || entry.code != code) {
         entry.code = code;
         entry.filled = true;
-        entry.index = FT_Get_Char_Index(font.face, code);
-        entry.pixels = FT_Load_Glyph(font.face, entry.index, font.loadFlags) == 0
-                           ? roundedPixels(font.face->glyph->advance.x)
+        entry.index = FT_Get_Char_Index(font.face.get(), code);
+        entry.pixels = FT_Load_Glyph(font.face.get(), entry.index, font.loadFlags) == 0
+                           ? advancePixels(font, font.face->glyph->advance.x)
                            : 0;
     }
     return entry;
@@ -139,11 +331,12 @@ int kerningPixels(const LoadedFont& font, unsigned int previous, unsigned int in
         return 0;
     }
     FT_Vector delta{};
-    FT_Get_Kerning(font.face, previous, index, FT_KERNING_DEFAULT, &delta);
-    return roundedPixels(delta.x);
+    FT_Get_Kerning(font.face.get(), previous, index, FT_KERNING_DEFAULT, &delta);
+    return std::clamp(roundedPixels(delta.x), -font.limit, font.limit);
 }
 
-// The glyph of `code` from the cache, rasterised into its slot first if it is not there.
+// The glyph of `code` from the cache, rasterised into its slot first if it is not there; no
+// pixels for a glyph past the font's limit.
 const CachedGlyph& cachedGlyph(const LoadedFont& font, GlyphCache& cache, char32_t code) {
     if (cache.slots.empty()) {
         cache.slots.resize(GLYPH_CACHE_SLOTS);
@@ -154,16 +347,23 @@ const CachedGlyph& cachedGlyph(const LoadedFont& font, GlyphCache& cache, char32
     }
     glyph.code = code;
     glyph.filled = true;
-    glyph.index = FT_Get_Char_Index(font.face, code);  // 0, the missing glyph's box, if none
+    glyph.index = FT_Get_Char_Index(font.face.get(), code);  // 0, the missing glyph's box, if none
     glyph.width = 0;
     glyph.rows = 0;
     glyph.advance = 0;
-    if (FT_Load_Glyph(font.face, glyph.index, font.loadFlags | FT_LOAD_RENDER) != 0) {
+    glyph.pixels.clear();
+    if (FT_Load_Glyph(font.face.get(), glyph.index, font.loadFlags) != 0) {
         return glyph;
     }
     const FT_GlyphSlot slot = font.face->glyph;
+    glyph.advance = advancePixels(font, slot->advance.x);
+    // Rendered as FT_LOAD_RENDER would, once its size is known to be within the limit.
+    if (!withinGlyphLimit(font, slot) ||
+        FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(font.loadFlags))) !=
+            0) {
+        return glyph;
+    }
     const FT_Bitmap& bitmap = slot->bitmap;
-    glyph.advance = roundedPixels(slot->advance.x);
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
     glyph.width = static_cast<int>(bitmap.width);
@@ -226,19 +426,19 @@ int loadedFontCentreDrop(TextFont font) {
     return loaded != nullptr ? (loaded->capitalHeight + 1) / 2 : 0;
 }
 
-int loadedTextWidth(TextFont font, const std::uint32_t* codes, int count) {
+std::int64_t loadedTextWidth(TextFont font, const std::uint32_t* codes, int count) {
     LoadedFont* loaded = loadedFont(font);
     if (loaded == nullptr) {
         return 0;
     }
-    int width = 0;
+    std::int64_t width = 0;
     unsigned int previous = 0;
     for (int i = 0; i < count; ++i) {
         const LoadedFont::Advance& advance = advanceOf(*loaded, codes[i]);
         width += kerningPixels(*loaded, previous, advance.index) + advance.pixels;
         previous = advance.index;
     }
-    return width;
+    return std::max<std::int64_t>(width, 0);  // kerning of a damaged font may pull it below 0
 }
 
 ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint32_t* codes,
@@ -315,31 +515,35 @@ TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, 
         return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT, "FreeType cannot start to read \"%.400s\"",
                            pattern);
     }
+    auto font = std::make_unique<LoadedFont>();
+    if (!readFontFile(file, font->file)) {
+        return TEXTOVERLAY_LOAD_NOT_A_FONT;
+    }
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), faceIndex, &face) != 0) {
+    if (FT_New_Memory_Face(library, font->file.data(), static_cast<FT_Long>(font->file.size()),
+                           faceIndex, &face) != 0) {
         return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT,
                            "\"%.400s\" is not a font file FreeType can read", file.c_str());
     }
+    font->face.reset(face);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
-        FT_Done_Face(face);
         std::snprintf(loadError, sizeof loadError, "\"%.400s\" has no size of %d pixels",
                       file.c_str(), pixelSize);
         return TEXTOVERLAY_LOAD_BAD_SIZE;
     }
-    auto font = std::make_unique<LoadedFont>();
-    font->face = face;
+    if (!takeMeasures(*font, file, pixelSize)) {
+        return TEXTOVERLAY_LOAD_NOT_A_FONT;
+    }
     font->oneBit = rendering == TEXTOVERLAY_RENDER_ONE_BIT;
     font->kerning = FT_HAS_KERNING(face);
     font->loadFlags = font->oneBit ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
-    font->ascent = roundedPixels(face->size->metrics.ascender);
-    font->descent = -roundedPixels(face->size->metrics.descender);
-    font->lineHeight = roundedPixels(face->size->metrics.height);
     font->capitalHeight = font->ascent;
     const FT_UInt capital = FT_Get_Char_Index(face, 'H');
     if (capital != 0 && FT_Load_Glyph(face, capital, font->loadFlags) == 0) {
-        font->capitalHeight = roundedPixels(face->glyph->metrics.horiBearingY);
+        font->capitalHeight = std::clamp(roundedPixels(face->glyph->metrics.horiBearingY), 0,
+                                         font->ascent + font->descent);
     }
-    font->margin = 2 + pixelSize / 8;  // for what reaches past the ascent or the descent
+    font->margin = marginRows(pixelSize);  // for what reaches past the ascent or the descent
     // At least 33 rows, so that a one-bit image never fits the driver's bitmap cache (32 rows)
     // and is drawn at once, under the output's state; the rows above the glyphs stay clear.
     font->imageRows = std::max(font->ascent + font->descent + 2 * font->margin, 33);

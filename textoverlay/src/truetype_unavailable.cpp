@@ -17,7 +17,7 @@ int loadedFontCentreDrop(TextFont) {
     return 0;
 }
 
-int loadedTextWidth(TextFont, const std::uint32_t*, int) {
+std::int64_t loadedTextWidth(TextFont, const std::uint32_t*, int) {
     return 0;
 }
 

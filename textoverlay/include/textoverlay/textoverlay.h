@@ -91,7 +91,7 @@ enum {
     TEXTOVERLAY_TEXT_BUFFER_SIZE = 2000 /* formatted text, NUL included */
 };
 
-/* A font's vertical measures in pixels, for laying out lines. */
+/* A font's vertical measures in pixels, for laying out lines; none is ever below 0. */
 typedef struct TextoverlayExtent {
     int lineHeight; /* from one line's baseline to the next one's */
     int ascent;     /* ink rows above the baseline, the baseline's row included */
@@ -170,7 +170,9 @@ TEXTOVERLAY_API void textoverlayDrawAtDepthV(float x, float y, float depth, Text
     TEXTOVERLAY_PRINTF(5, 0);
 
 /* The width in pixels of the widest line of the formatted text in `font`, as an output would
- * draw it: the advances of its glyphs and tabs. 0 for a NULL format. Needs no context. */
+ * draw it: the advances of its glyphs and tabs (and a loaded font's kerning), added up exactly
+ * in 64 bits; never below 0, and INT_MAX for a width past it (which no font that loads comes
+ * near). 0 for a NULL format. Needs no context. */
 TEXTOVERLAY_API int textoverlayTextWidth(TextoverlayFont font, const char* format, ...)
     TEXTOVERLAY_PRINTF(2, 3) TEXTOVERLAY_NONNULL(2);
 TEXTOVERLAY_API int textoverlayTextWidthV(TextoverlayFont font, const char* format,
@@ -208,7 +210,9 @@ TEXTOVERLAY_API void textoverlaySetTextStyle(int style, const float colour[4], i
 enum {
     TEXTOVERLAY_LOAD_UNAVAILABLE = -1, /* the library was built without FreeType and fontconfig */
     TEXTOVERLAY_LOAD_NO_MATCH = -2,    /* no installed font has the family the pattern names */
-    TEXTOVERLAY_LOAD_NOT_A_FONT = -3,  /* the file is missing or FreeType cannot read it */
+    TEXTOVERLAY_LOAD_NOT_A_FONT = -3,  /* the file is missing, is no regular file of at most
+                                          256 MB, FreeType cannot read it, or its measures pass
+                                          what a font may have (see textoverlayLoadFont) */
     TEXTOVERLAY_LOAD_BAD_SIZE = -4     /* no pixel size from 1 to 512, or no such rendering */
 };
 
@@ -224,7 +228,16 @@ enum {
  * one of the negative TEXTOVERLAY_LOAD_ values with nothing changed; textoverlayLoadError then
  * says why. Glyphs are rasterised at their first output in each context and kept in a bounded
  * cache per font and context, released with the context's fonts. The text scale enlarges their
- * pixels as it does the built-in fonts' bits. Needs no context. */
+ * pixels as it does the built-in fonts' bits. Needs no context.
+ *
+ * The file is read whole into memory (up to 256 MB; a named pipe or a device is refused), so a
+ * file changed or removed later changes nothing. A damaged or hostile font cannot exhaust an
+ * output: at `pixelSize`, its ascent and descent together, and its line height, may each take
+ * at most 4 ems (4 times `pixelSize`, and 2 pixels of rounding), and each advance at most 8 ems
+ * (and a pixel); past that the font is refused with TEXTOVERLAY_LOAD_NOT_A_FONT. A negative
+ * ascent, descent or line height counts as 0. So one line's image takes at most 4.5 MB. Drawn,
+ * an advance or a kerning is kept within 8 ems, and a glyph whose box is wider or taller than
+ * 8 ems, or reaches farther than that from the pen, draws nothing (its advance still counts). */
 TEXTOVERLAY_API TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize);
 
 /* As textoverlayLoadFont, with the rendering: TEXTOVERLAY_RENDER_ANTIALIASED or
