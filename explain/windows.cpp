@@ -37,6 +37,9 @@ bool redrawOnceMoreAfterResize(int window, int width, int height, DrawnSize& dra
 // Ends an explaining window's frame: presents it, then reports it drawn to a test that asked,
 // unless it asks for one more frame, which is then the settled picture.
 void presentExplainFrame(int window, int width, int height, DrawnSize& drawn) {
+    if (!currentWindowDrawable()) {
+        return;  // resized past what the program draws while it drew
+    }
     glutSwapBuffers();
     if (!redrawOnceMoreAfterResize(window, width, height, drawn)) {
         reportFrameDrawn();
@@ -200,8 +203,8 @@ void explainViewsRedraw() {
 }
 
 void onOutsideDisplay() {
-    if (!windowReady(glutGetWindow())) {
-        return;  // gone, or larger than the renderer draws
+    if (!currentWindowDrawable()) {
+        return;  // gone, or larger than the program draws
     }
     drawOutsideView();
     presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
@@ -209,8 +212,8 @@ void onOutsideDisplay() {
 }
 
 void onNumbersDisplay() {
-    if (!windowReady(glutGetWindow())) {
-        return;  // gone, or larger than the renderer draws
+    if (!currentWindowDrawable()) {
+        return;  // gone, or larger than the program draws
     }
     drawNumbersView();
     presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
@@ -218,8 +221,8 @@ void onNumbersDisplay() {
 }
 
 void onClipDisplay() {
-    if (!windowReady(glutGetWindow())) {
-        return;  // gone, or larger than the renderer draws
+    if (!currentWindowDrawable()) {
+        return;  // gone, or larger than the program draws
     }
     drawClipView();
     presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,

@@ -30,6 +30,7 @@ namespace {
 constexpr const char* MAIN_TITLE = "Toravel OpenGL";
 constexpr const char* OUTSIDE_TITLE = "Toravel OpenGL: outside";
 constexpr const char* NUMBERS_TITLE = "Toravel OpenGL: numbers";
+constexpr const char* CLIP_TITLE = "Toravel OpenGL: clip space";
 constexpr const char* DESTROYED_LINE =
     "toravel-viewer: the window was destroyed by another X client\n";
 const Rgb background{153, 153, 153};
@@ -92,17 +93,22 @@ void expectEnding(const Ending& ending, int status, const std::string& errorOutp
     EXPECT_EQ(ending.output, "") << what << ": a frame reported an OpenGL error";
 }
 
+// A window of the program.
+enum class Target { Main, Outside, Numbers };
+
 // The viewer, with the explaining windows when asked, once every window shows a frame.
 struct RunningViewer {
     ViewerProcess viewer;
     Window outside = 0;
     Window numbers = 0;
+    Window clip = 0;
 
     explicit RunningViewer(bool explain, const std::vector<std::string>& more = {})
         : viewer(words(explain, more)) {
         if (explain && viewer.started()) {
             outside = viewer.waitForWindow(OUTSIDE_TITLE);
             numbers = viewer.waitForWindow(NUMBERS_TITLE);
+            clip = viewer.waitForWindow(CLIP_TITLE);
         }
     }
 
@@ -115,17 +121,23 @@ struct RunningViewer {
     }
 
     bool started(bool explain) const {
-        return viewer.started() && (!explain || (outside != 0 && numbers != 0));
+        return viewer.started() && (!explain || (outside != 0 && numbers != 0 && clip != 0));
     }
+
+    // The window a case names.
+    Window window(Target target) const;
 };
 
 // Which window another client destroys, and what the user does afterwards.
-enum class Target { Main, Outside, Numbers };
 enum class Moment { Visible, Hidden, Drawing };
 enum class Then { Nothing, Escape, CloseMain };
 
 const char* name(Target target) {
     return target == Target::Main ? "main" : target == Target::Outside ? "outside" : "numbers";
+}
+
+Window RunningViewer::window(Target target) const {
+    return target == Target::Main ? viewer.window() : target == Target::Outside ? outside : numbers;
 }
 const char* name(Moment moment) {
     return moment == Moment::Visible ? "visible" : moment == Moment::Hidden ? "hidden" : "drawing";
@@ -186,9 +198,7 @@ TEST(WindowSystemEndToEnd, AWindowDestroyedByAnotherClientEndsOrIsForgotten) {
         RunningViewer run(c.explain);
         ASSERT_TRUE(run.started(c.explain)) << what;
         ViewerProcess& viewer = run.viewer;
-        const Window target = c.target == Target::Main      ? viewer.window()
-                              : c.target == Target::Outside ? run.outside
-                                                            : run.numbers;
+        const Window target = run.window(c.target);
         if (c.moment == Moment::Hidden) {
             viewer.unmapWindow(target);
             // A frame of another window shows that the program has seen the unmap; alone, the
@@ -348,38 +358,53 @@ TEST(WindowSystemEndToEnd, GeometryValuesWithNoUsableSizeAreRefusedBeforeAnyWind
     }
 }
 
-TEST(WindowSystemEndToEnd, SizesPastTheRendererAreClampedWithOneLine) {
+// The largest size the program gives a window, by the test's own reckoning: the screen's, or
+// the renderer's largest viewport where that is less; and how its lines name that limit.
+struct SizeLimit {
+    int width = 0;
+    int height = 0;
+    std::string past;
+};
+SizeLimit sizeLimit() {
     const auto [limitWidth, limitHeight] = rendererViewportLimit();
-    ASSERT_GT(limitWidth, 0);
+    const auto [screenWidth, screenHeight] = screenSize();
+    const bool screenLimits = screenWidth <= limitWidth && screenHeight <= limitHeight;
+    return {std::min(screenWidth, limitWidth), std::min(screenHeight, limitHeight),
+            screenLimits ? "larger than the screen" : "larger than the renderer can draw"};
+}
+
+TEST(WindowSystemEndToEnd, FirstSizesPastTheScreenAreCappedWithOneLine) {
+    const SizeLimit limit = sizeLimit();
+    ASSERT_GT(limit.width, 0);
     const struct {
         int width;
         int height;
-    } cases[] = {{99999, 120}, {150, 70000}, {32767, 32767}};
+    } cases[] = {{99999, 120}, {150, 70000}, {32767, 32767}, {2000, 1500}};
     for (const auto& c : cases) {
         const std::string value = std::to_string(c.width) + "x" + std::to_string(c.height);
-        // X keeps sizes in 16 bits: the program never asks for more than 32767.
-        const int width = std::min({c.width, limitWidth, 32767});
-        const int height = std::min({c.height, limitHeight, 32767});
-        // A frame of the renderer's largest size takes Mesa's software renderer long on a busy
-        // machine.
-        StartOptions options;
-        options.firstFrameMilliseconds = 120000;
-        ViewerProcess viewer({"-geometry", value + "+0+0"}, options);
+        const int width = std::min(c.width, limit.width);
+        const int height = std::min(c.height, limit.height);
+        const auto start = Clock::now();
+        ViewerProcess viewer({"-geometry", value + "+0+0"});
         ASSERT_TRUE(viewer.started()) << value << ": no first frame";
-        EXPECT_TRUE(viewer.waitForSize(width, height, 20000))
+        std::printf("-geometry %s: %dx%d, first frame after %.2f s\n", value.c_str(),
+                    viewer.geometry().width, viewer.geometry().height, secondsSince(start));
+        EXPECT_TRUE(viewer.waitForSize(width, height))
             << value << ": expected " << width << " by " << height << ", observed "
             << viewer.geometry().width << " by " << viewer.geometry().height;
-        ASSERT_TRUE(viewer.running()) << value;
+        const WindowImage image = viewer.settledCapture();
+        EXPECT_TRUE(nearColour(image.at(width - 1, height - 1), background))
+            << value << ": the frame does not fill the window";
         viewer.pressKey(XK_Escape);
-        const std::string line = "toravel-viewer: a window of " + value +
-                                 " is larger than the renderer can draw; it opens at " +
-                                 std::to_string(width) + "x" + std::to_string(height) + "\n";
-        expectEnding(waitForEnding(viewer, 20000), 0, line, value, 20.0);
+        const std::string line = "toravel-viewer: a window of " + value + " is " + limit.past +
+                                 "; it opens at " + std::to_string(width) + "x" +
+                                 std::to_string(height) + "\n";
+        expectEnding(waitForEnding(viewer, 5000), 0, line, value);
     }
 }
 
-TEST(WindowSystemEndToEnd, AReshapePastTheRendererIsAnsweredWithTheLargestSize) {
-    const auto [limitWidth, limitHeight] = rendererViewportLimit();
+TEST(WindowSystemEndToEnd, AResizePastTheScreenIsAnsweredWithItsSizeAndOneLine) {
+    const SizeLimit limit = sizeLimit();
     const struct {
         bool explain;
         Target target;
@@ -397,27 +422,28 @@ TEST(WindowSystemEndToEnd, AReshapePastTheRendererIsAnsweredWithTheLargestSize) 
         RunningViewer run(c.explain);
         ASSERT_TRUE(run.started(c.explain)) << what;
         ViewerProcess& viewer = run.viewer;
-        const Window window = c.target == Target::Main ? viewer.window() : run.numbers;
+        const Window window = run.window(c.target);
         viewer.resizeWindow(c.width, c.height, window);
-        const int width = std::min(c.width, limitWidth);
-        const int height = std::min(c.height, limitHeight);
-        viewer.waitForSize(width, height, 20000, window);
+        const int width = std::min(c.width, limit.width);
+        const int height = std::min(c.height, limit.height);
+        viewer.waitForSize(width, height, 10000, window);
         const WindowGeometry observed = viewer.geometry(window);
         EXPECT_EQ(observed.width, width) << what;
         EXPECT_EQ(observed.height, height) << what;
-        // The program goes on, and the main window, given back its own size, draws it whole
-        // (after any frame at the limit, which takes long on a busy machine).
+        // The program goes on, and the main window, given back its own size, draws it whole.
         viewer.resizeWindow(200, 200, window);
         viewer.pressKey(XK_space);
-        const WindowImage image = viewer.waitForPicture(
-            [](const WindowImage& picture) {
-                return picture.width == 200 && nearColour(picture.at(199, 199), background);
-            },
-            120000);
+        const WindowImage image = viewer.waitForPicture([](const WindowImage& picture) {
+            return picture.width == 200 && nearColour(picture.at(199, 199), background);
+        });
         EXPECT_TRUE(nearColour(image.at(199, 199), background)) << what;
-        ASSERT_TRUE(viewer.running()) << what;
+        ASSERT_TRUE(viewer.running()) << what << ": " << viewer.errorOutput();
         viewer.pressKey(XK_Escape);
-        expectEnding(waitForEnding(viewer, 20000), 0, "", what, 20.0);
+        const std::string line = "toravel-viewer: a window made " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + " by another X client is " +
+                                 limit.past + "; it is given " + std::to_string(width) + "x" +
+                                 std::to_string(height) + "\n";
+        expectEnding(waitForEnding(viewer, 5000), 0, line, what);
     }
 }
 
@@ -525,9 +551,7 @@ TEST(WindowSystemEndToEnd, AConnectionKilledByAnotherClientEndsWithOneLine) {
                                  "killed through the " + name(c.target) + " window";
         RunningViewer run(c.explain);
         ASSERT_TRUE(run.started(c.explain)) << what;
-        const Window target = c.target == Target::Main      ? run.viewer.window()
-                              : c.target == Target::Outside ? run.outside
-                                                            : run.numbers;
+        const Window target = run.window(c.target);
         XKillClient(sharedDisplay(), target);
         XSync(sharedDisplay(), False);
         expectEnding(waitForEnding(run.viewer, 5000), 1,

@@ -65,9 +65,9 @@ void viewStateChanged() {
 }
 
 void onDisplay() {
-    // A window gone, or larger than the renderer draws, is not drawn: the driver would work on
-    // a drawable it cannot hold.
-    if (!windowReady(glutGetWindow())) {
+    // A window gone, or larger than the program draws, is neither drawn nor presented: the
+    // driver would work on a drawable it cannot hold.
+    if (!currentWindowDrawable()) {
         return;
     }
     drawFrame();
@@ -75,6 +75,9 @@ void onDisplay() {
         frameOverlay();
     }
     glFlush();
+    if (!currentWindowDrawable()) {
+        return;
+    }
     glutSwapBuffers();
     reportGlError();
     reportFrameDrawn();

@@ -16,7 +16,7 @@ bool startViewer(int* argc, char** argv) {
     applyWindowPlacement(placement);
     glutCreateWindow("Toravel OpenGL");
     watchWindow(true);
-    fitFirstWindowToRenderer();
+    fitFirstWindowToScreen();
 
     initLighting();
 

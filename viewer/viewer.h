@@ -217,11 +217,10 @@ void applyWindowPlacement(WindowPlacement& placement);
 void watchWindow(bool isMain);
 // The current window is being closed by GLUT itself: its destroy is no fault.
 void forgetWindow();
-// Asks for the first window's own size when it is larger than the screen, within the largest
-// size the renderer can draw (saying so in one line on standard error when that is less). A
-// window that another client makes larger than the renderer can draw is given back that
-// largest size before GLUT hears of it.
-void fitFirstWindowToRenderer();
+// Keeps the first window within the screen (or the renderer's largest size, where that is
+// less), saying so in one line on standard error when it asked for more. A window that another
+// client makes larger is given back that largest size before GLUT hears of it, with a line.
+void fitFirstWindowToScreen();
 // The frame the window manager puts around the current window, as it says in
 // _NET_FRAME_EXTENTS (asking for it first when the window has none yet); all 0 when no window
 // manager that says so runs, or when it does not answer within a short while.
@@ -229,6 +228,10 @@ WindowFrame windowManagerFrame();
 // Whether GLUT may make the window's context current now: it was not destroyed by another
 // client, and no size past what the renderer can draw is waiting to be given back.
 bool windowReady(int window);
+// Whether the current window may be drawn or presented now: it is ready, and the size the X
+// server has for it, asked now, is within what the program draws. A larger size is given back
+// as if its ConfigureNotify had been read. Costs a round trip; true for a window not watched.
+bool currentWindowDrawable();
 // Ends every display callback: when a test driving the program from outside asked the current
 // window for a frame (only with TORAVEL_REPORT_FRAMES=1 in the environment), tells it on the
 // window's _TORAVEL_FRAME_SHOWN property that the frame is drawn. Does nothing otherwise.

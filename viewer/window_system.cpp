@@ -70,6 +70,15 @@ Atom frameAskedAtom = None;  // a client message: "draw a frame and report it wi
 Atom frameShownAtom = None;  // the window property that holds the number last reported
 int glxFirstError = -1;
 int drawableLimit[2] = {X_COORDINATE_MAX, X_COORDINATE_MAX};  // width, height
+// The largest size a window of the program takes: the screen's, or less where the renderer
+// draws less. A larger window would take seconds and gigabytes a frame for nothing seen.
+int sizeLimit[2] = {X_COORDINATE_MAX, X_COORDINATE_MAX};
+bool screenLimits = false;  // the screen, not the renderer, sets sizeLimit
+
+// How a line names what a size is past.
+const char* pastTheLimit() {
+    return screenLimits ? "larger than the screen" : "larger than the renderer can draw";
+}
 
 WatchedWindow* watchedByX(XID window) {
     for (WatchedWindow& watched : watchedWindows) {
@@ -132,10 +141,16 @@ void onWindowSystemWork(int /*unused*/) {
                 watched.closed = true;
                 glutDestroyWindow(watched.glutWindow);
             } else if (watched.resizePending) {
-                XResizeWindow(
-                    display, watched.xWindow,
-                    static_cast<unsigned int>(std::min(watched.width, drawableLimit[0])),
-                    static_cast<unsigned int>(std::min(watched.height, drawableLimit[1])));
+                const int width = std::min(watched.width, sizeLimit[0]);
+                const int height = std::min(watched.height, sizeLimit[1]);
+                char line[192];
+                std::snprintf(line, sizeof line,
+                              "toravel-viewer: a window made %dx%d by another X client is %s; "
+                              "it is given %dx%d\n",
+                              watched.width, watched.height, pastTheLimit(), width, height);
+                writeLineWithoutBlocking(STDERR_FILENO, line);
+                XResizeWindow(display, watched.xWindow, static_cast<unsigned int>(width),
+                              static_cast<unsigned int>(height));
                 resized = true;
             }
         }
@@ -298,7 +313,7 @@ Bool onConfigureNotifyRead(Display* eventDisplay, XEvent* event, xEvent* wire) {
         } else if (watched != nullptr && !watched->closed) {
             const bool wasPending = watched->resizePending;
             watched->resizePending =
-                configure.width > drawableLimit[0] || configure.height > drawableLimit[1];
+                configure.width > sizeLimit[0] || configure.height > sizeLimit[1];
             if (wasPending && !watched->resizePending && glutGet(GLUT_INIT_STATE) != 0) {
                 // Its frames were skipped while it was too large; GLUT may see no new size.
                 glutPostWindowRedisplay(watched->glutWindow);
@@ -381,6 +396,17 @@ void watchDisplay() {
     for (int i = 0; i < 2; ++i) {
         if (viewport[i] > 0) {
             drawableLimit[i] = std::min(drawableLimit[i], static_cast<int>(viewport[i]));
+        }
+    }
+    const int screen[2] = {DisplayWidth(display, DefaultScreen(display)),
+                           DisplayHeight(display, DefaultScreen(display))};
+    screenLimits = true;
+    for (int i = 0; i < 2; ++i) {
+        sizeLimit[i] = drawableLimit[i];
+        if (screen[i] > 0 && screen[i] <= drawableLimit[i]) {
+            sizeLimit[i] = screen[i];
+        } else {
+            screenLimits = false;
         }
     }
 }
@@ -575,8 +601,8 @@ void watchWindow(bool isMain) {
             if (hints != nullptr) {
                 XGetWMNormalHints(display, watched.xWindow, hints, &supplied);
                 hints->flags |= PMaxSize;
-                hints->max_width = drawableLimit[0];
-                hints->max_height = drawableLimit[1];
+                hints->max_width = sizeLimit[0];
+                hints->max_height = sizeLimit[1];
                 XSetWMNormalHints(display, watched.xWindow, hints);
                 XFree(hints);
             }
@@ -598,15 +624,14 @@ void forgetWindow() {
     }
 }
 
-void fitFirstWindowToRenderer() {
+void fitFirstWindowToScreen() {
     WindowPlacement& placement = firstWindowPlacement;
-    const int width = std::min(placement.width, drawableLimit[0]);
-    const int height = std::min(placement.height, drawableLimit[1]);
+    const int width = std::min(placement.width, sizeLimit[0]);
+    const int height = std::min(placement.height, sizeLimit[1]);
     if (width != placement.requestedWidth || height != placement.requestedHeight) {
-        std::fprintf(stderr,
-                     "toravel-viewer: a window of %dx%d is larger than the renderer can draw; "
-                     "it opens at %dx%d\n",
-                     placement.requestedWidth, placement.requestedHeight, width, height);
+        std::fprintf(stderr, "toravel-viewer: a window of %dx%d is %s; it opens at %dx%d\n",
+                     placement.requestedWidth, placement.requestedHeight, pastTheLimit(), width,
+                     height);
     }
     placement.width = width;
     placement.height = height;
@@ -662,6 +687,38 @@ WindowFrame windowManagerFrame() {
         usleep(ROUND_MILLISECONDS * 1000);
     }
     return frame;
+}
+
+bool currentWindowDrawable() {
+    WatchedWindow* watched = watchedByGlut(glutGetWindow());
+    if (watched == nullptr) {
+        return true;
+    }
+    if (watched->closed || watched->destroyed || watched->resizePending) {
+        return false;
+    }
+    // Another client may have resized the window since its last ConfigureNotify was read; the
+    // driver reads the size from the server as it presents and fails past its limit. Asking the
+    // server first also brings in the news of a destroy (through the error handler).
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (XGetGeometry(display, watched->xWindow, &root, &x, &y, &width, &height, &border, &depth) ==
+        0) {
+        return false;
+    }
+    if (width > static_cast<unsigned int>(sizeLimit[0]) ||
+        height > static_cast<unsigned int>(sizeLimit[1])) {
+        watched->resizePending = true;
+        watched->width = static_cast<int>(std::min(width, static_cast<unsigned int>(INT_MAX)));
+        watched->height = static_cast<int>(std::min(height, static_cast<unsigned int>(INT_MAX)));
+        askForWindowSystemWork();
+    }
+    return !watched->destroyed && !watched->resizePending;
 }
 
 bool windowReady(int window) {
