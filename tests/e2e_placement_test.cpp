@@ -444,7 +444,9 @@ void placeOnScreens(bool withManager) {
             }
             expectTheRules(where + ", probe", c.screen, x.display, viewer, windows, true,
                            c.natural && geometry.empty());
+            EXPECT_TRUE(viewer.running()) << where << ": " << viewer.errorOutput();
             EXPECT_EQ(viewer.output(), "") << where;
+            EXPECT_EQ(viewer.errorOutput(), "") << where;
         }
     }
 }
