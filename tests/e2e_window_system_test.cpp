@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/gl_test_support.h"
+#include "support/private_display.h"
 #include "support/viewer_process.h"
 
 using namespace testsupport;
@@ -445,6 +446,93 @@ TEST(WindowSystemEndToEnd, AResizePastTheScreenIsAnsweredWithItsSizeAndOneLine) 
                                  std::to_string(height) + "\n";
         expectEnding(waitForEnding(viewer, 5000), 0, line, what);
     }
+}
+
+// Another client makes each window of --explain in turn as large as X counts (32767 by 32767)
+// while the program draws, on a private 1024 by 768 screen, without and with a window manager. The program draws none
+// of them at that size: it neither crashes in the driver nor holds the gigabytes such a frame
+// takes, and each window ends no larger than the screen.
+void resizeEveryWindowToTheLargest(bool withManager) {
+    constexpr int SCREEN_WIDTH = 1024;
+    constexpr int SCREEN_HEIGHT = 768;
+    constexpr int LARGEST = 32767;
+    // The program at rest holds about 120 MB; one frame of 32767 by 32767 takes 4 GB.
+    constexpr long MEMORY_BOUND_KILOBYTES = 300 * 1024;
+    const char* titles[] = {MAIN_TITLE, OUTSIDE_TITLE, NUMBERS_TITLE, CLIP_TITLE};
+    const std::string where = withManager ? "with openbox" : "without a window manager";
+    PrivateDisplay x(SCREEN_WIDTH, SCREEN_HEIGHT, withManager);
+    ASSERT_NE(x.display, nullptr) << "no private X server " << where;
+    StartOptions options;
+    options.display = x.display;
+    options.waitForWindow = false;  // found below, in a window manager's frame or not
+    ViewerProcess viewer({"--explain", "-display", x.name}, options);
+    Window windows[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (windows[i] == 0 && Clock::now() < deadline) {
+            windows[i] = findTitledWindow(x.display, DefaultRootWindow(x.display), titles[i]);
+            if (windows[i] == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        ASSERT_NE(windows[i], 0u) << where << ": no window " << titles[i];
+        ASSERT_TRUE(viewer.waitForFrame(windows[i], 30000)) << where << ": " << titles[i];
+    }
+    std::string lines;
+    for (int i = 0; i < 4; ++i) {
+        const std::string what = where + ", " + titles[i];
+        // A key that has every window drawn, then the size at once: the size comes in while
+        // the windows before this one draw, and this one's frame is still to be drawn.
+        viewer.pressKey(XK_Left, false, windows[0]);
+        viewer.resizeWindow(LARGEST, LARGEST, windows[i]);
+        // Answered once the window is no larger than the screen and has drawn a frame there.
+        WindowGeometry size{};
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            size = viewer.geometry(windows[i]);
+            if ((size.width <= SCREEN_WIDTH && size.height <= SCREEN_HEIGHT) ||
+                Clock::now() >= deadline || !viewer.running()) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(viewer.running()) << what << ": " << viewer.errorOutput();
+        EXPECT_LE(size.width, SCREEN_WIDTH) << what;
+        EXPECT_LE(size.height, SCREEN_HEIGHT) << what;
+        EXPECT_TRUE(viewer.waitForFrame(windows[i], 30000)) << what;
+        ASSERT_TRUE(viewer.running()) << what << ": " << viewer.errorOutput();
+        // Without a window manager the server gives the size, and the program answers with its
+        // own and a line; a window manager keeps to the largest size the window names.
+        if (!withManager) {
+            lines +=
+                "toravel-viewer: a window made 32767x32767 by another X client is larger "
+                "than the screen; it is given " +
+                std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "\n";
+        }
+    }
+    const long peak = viewer.peakResidentKilobytes();
+    std::printf("%s: peak resident memory %ld kB (bound %ld kB)\n", where.c_str(), peak,
+                MEMORY_BOUND_KILOBYTES);
+    EXPECT_GT(peak, 0) << where;
+    EXPECT_LT(peak, MEMORY_BOUND_KILOBYTES) << where;
+    // The main window, uncovered, still follows the keys, and Esc ends the program.
+    for (int i = 1; i < 4; ++i) {
+        viewer.unmapWindow(windows[i]);
+    }
+    viewer.resizeWindow(200, 200, windows[0]);
+    const WindowImage before = viewer.settledCapture(windows[0]);
+    viewer.pressKey(XK_space, false, windows[0]);
+    EXPECT_GT(differingPixels(viewer.waitForChange(before, 10000, windows[0]), before), 0) << where;
+    viewer.pressKey(XK_Escape, false, windows[0]);
+    expectEnding(waitForEnding(viewer, 5000), 0, lines, where);
+}
+
+TEST(WindowSystemEndToEnd, TheLargestSizeGivenToAnyWindowWithoutAWindowManagerIsNeverDrawn) {
+    resizeEveryWindowToTheLargest(false);
+}
+
+TEST(WindowSystemEndToEnd, TheLargestSizeGivenToAnyWindowUnderOpenboxIsNeverDrawn) {
+    resizeEveryWindowToTheLargest(true);
 }
 
 TEST(WindowSystemEndToEnd, ClosedStandardDescriptorsAreOpenedOnDevNull) {

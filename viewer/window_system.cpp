@@ -15,6 +15,7 @@
 #include <X11/Xlibint.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <unistd.h>
 // Xlib's internal header, for the event converter hook, defines these.
 #undef min
@@ -51,8 +52,9 @@ struct WatchedWindow {
     bool resizePending = false;  // another client made it too large; the limit is asked for
     int width = 0;               // the size another client gave it
     int height = 0;
-    long frameAsked = 0;  // the last frame number a driving test asked this window for
-    long frameShown = 0;  // the last such number the window has reported drawn
+    long frameAsked = 0;           // the last frame number a driving test asked this window for
+    long frameShown = 0;           // the last such number the window has reported drawn
+    GLXContext context = nullptr;  // the context GLUT draws the window with
 };
 
 constexpr int WATCHED_WINDOW_COUNT = 4;
@@ -279,6 +281,16 @@ void hideFromGlut(XEvent& event) {
 // draws until it has its limit back.
 bool hiddenFromGlut(const WatchedWindow* watched) {
     return watched != nullptr && (watched->destroyed || watched->resizePending);
+}
+
+using MakeContextCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
+
+// The GLX library's own glXMakeContextCurrent, which the program's definition below stands in
+// front of.
+Bool makeContextCurrent(Display* on, GLXDrawable draw, GLXDrawable read, GLXContext context) {
+    static const auto library =
+        reinterpret_cast<MakeContextCurrent>(dlsym(RTLD_NEXT, "glXMakeContextCurrent"));
+    return library != nullptr && library(on, draw, read, context);
 }
 
 // Sees every DestroyNotify as Xlib reads it, before GLUT, which drops them. The events of the
@@ -515,6 +527,26 @@ bool hintingWindowManagerRuns() {
 
 }  // namespace
 
+// GLUT makes a window's context current before it calls any of the window's callbacks, and for
+// its redisplay, before the program can say no; the driver then asks the server for the
+// window's size and allocates its buffers. For a window another client destroyed, the size it
+// gets back is garbage (gigabytes), and past the renderer's limit the driver fails. GLUT calls
+// this function for every window it makes current, so the program's own definition, which the
+// dynamic linker puts in front of the GLX library's, refuses those windows: no context is
+// current then, GLUT's callbacks of the window find nothing to draw on, and the window's
+// context is made current again before it is next drawn (currentWindowDrawable).
+extern "C" Bool glXMakeContextCurrent(Display* on, GLXDrawable draw, GLXDrawable read,
+                                      GLXContext context) {
+    if (on == display && display != nullptr && draw != None) {
+        // A destroy or a size already sent by the server is read first, so that it counts.
+        XEventsQueued(display, QueuedAfterReading);
+        if (hiddenFromGlut(watchedByX(draw))) {
+            return makeContextCurrent(on, None, None, nullptr);
+        }
+    }
+    return makeContextCurrent(on, draw, read, context);
+}
+
 bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
     placement = WindowPlacement{};
     for (int i = 1; i < argc; ++i) {
@@ -594,6 +626,7 @@ void watchWindow(bool isMain) {
     for (WatchedWindow& watched : watchedWindows) {
         if (watched.glutWindow == 0) {
             watched = WatchedWindow{glutGetWindow(), glXGetCurrentDrawable(), isMain};
+            watched.context = glXGetCurrentContext();
             // GLUT asks for structure events already; the destroy watch depends on them.
             // A window manager then refuses any client a size past what the renderer draws.
             XSizeHints* hints = XAllocSizeHints();
@@ -696,6 +729,11 @@ bool currentWindowDrawable() {
     }
     if (watched->closed || watched->destroyed || watched->resizePending) {
         return false;
+    }
+    // GLUT may believe the window current while its making current was refused, when it was
+    // too large (see glXMakeContextCurrent below).
+    if (glXGetCurrentContext() != watched->context || glXGetCurrentDrawable() != watched->xWindow) {
+        makeContextCurrent(display, watched->xWindow, watched->xWindow, watched->context);
     }
     // Another client may have resized the window since its last ConfigureNotify was read; the
     // driver reads the size from the server as it presents and fails past its limit. Asking the

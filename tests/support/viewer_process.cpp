@@ -533,21 +533,36 @@ bool ViewerProcess::running() {
     return true;
 }
 
-long ViewerProcess::residentKilobytes() const {
-    const std::string path = "/proc/" + std::to_string(pid_) + "/status";
+namespace {
+
+// A memory figure of the process in kilobytes, named by its field in /proc/PID/status; -1 when
+// it cannot be read.
+long statusKilobytes(pid_t pid, const char* field) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) {
         return -1;
     }
+    const std::string format = std::string(field) + ": %ld kB";
     long kilobytes = -1;
     char line[256];
     while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) {
+        if (std::sscanf(line, format.c_str(), &kilobytes) == 1) {
             break;
         }
     }
     std::fclose(file);
     return kilobytes;
+}
+
+}  // namespace
+
+long ViewerProcess::residentKilobytes() const {
+    return statusKilobytes(pid_, "VmRSS");
+}
+
+long ViewerProcess::peakResidentKilobytes() const {
+    return statusKilobytes(pid_, "VmHWM");
 }
 
 std::string ViewerProcess::output() {

@@ -143,6 +143,8 @@ public:
     bool running();
     // Its resident memory in kilobytes, from /proc; -1 when it cannot be read.
     long residentKilobytes() const;
+    // The most it has held resident so far, in kilobytes; -1 when it cannot be read.
+    long peakResidentKilobytes() const;
     // Everything the process wrote on standard output so far. Until this is called, the pipe
     // that takes standard output is not read: a process that writes enough fills it.
     std::string output();
