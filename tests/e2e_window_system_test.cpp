@@ -94,8 +94,12 @@ void expectEnding(const Ending& ending, int status, const std::string& errorOutp
     EXPECT_EQ(ending.output, "") << what << ": a frame reported an OpenGL error";
 }
 
+// The most memory a run may hold: the program at rest holds about 120 MB, and one frame of a
+// window of 32767 by 32767 would take 4 GB.
+constexpr long MEMORY_BOUND_KILOBYTES = 300 * 1024;
+
 // A window of the program.
-enum class Target { Main, Outside, Numbers };
+enum class Target { Main, Outside, Numbers, Clip };
 
 // The viewer, with the explaining windows when asked, once every window shows a frame.
 struct RunningViewer {
@@ -130,18 +134,49 @@ struct RunningViewer {
 };
 
 // Which window another client destroys, and what the user does afterwards.
-enum class Moment { Visible, Hidden, Drawing };
+// Flooded: destroyed in the middle of a flood of keys into the numbers window.
+enum class Moment { Visible, Hidden, Drawing, Flooded };
 enum class Then { Nothing, Escape, CloseMain };
 
 const char* name(Target target) {
-    return target == Target::Main ? "main" : target == Target::Outside ? "outside" : "numbers";
+    switch (target) {
+        case Target::Main:
+            return "main";
+        case Target::Outside:
+            return "outside";
+        case Target::Numbers:
+            return "numbers";
+        case Target::Clip:
+            return "clip-space";
+    }
+    return "";
 }
 
 Window RunningViewer::window(Target target) const {
-    return target == Target::Main ? viewer.window() : target == Target::Outside ? outside : numbers;
+    switch (target) {
+        case Target::Main:
+            return viewer.window();
+        case Target::Outside:
+            return outside;
+        case Target::Numbers:
+            return numbers;
+        case Target::Clip:
+            return clip;
+    }
+    return 0;
 }
 const char* name(Moment moment) {
-    return moment == Moment::Visible ? "visible" : moment == Moment::Hidden ? "hidden" : "drawing";
+    switch (moment) {
+        case Moment::Visible:
+            return "visible";
+        case Moment::Hidden:
+            return "hidden";
+        case Moment::Drawing:
+            return "drawing";
+        case Moment::Flooded:
+            return "flooded with keys";
+    }
+    return "";
 }
 const char* name(Then then) {
     return then == Then::Nothing ? "nothing" : then == Then::Escape ? "Esc" : "close main";
@@ -191,6 +226,8 @@ TEST(WindowSystemEndToEnd, AWindowDestroyedByAnotherClientEndsOrIsForgotten) {
         {true, Target::Numbers, Moment::Visible, Then::CloseMain},
         {true, Target::Numbers, Moment::Hidden, Then::Escape},
         {true, Target::Numbers, Moment::Drawing, Then::Escape},
+        {true, Target::Outside, Moment::Flooded, Then::Escape},
+        {true, Target::Clip, Moment::Flooded, Then::Escape},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.explain ? "--explain, " : "") + name(c.target) +
@@ -216,7 +253,16 @@ TEST(WindowSystemEndToEnd, AWindowDestroyedByAnotherClientEndsOrIsForgotten) {
                 viewer.pressKey(XK_Left);
             }
         }
+        // Each key redraws every window: the destroy comes in while they draw, with frames of
+        // the destroyed window still to come.
+        const auto flood = [&] {
+            for (int press = 0; press < 100 && c.moment == Moment::Flooded; ++press) {
+                viewer.pressKey(XK_Left, false, run.numbers);
+            }
+        };
+        flood();
         viewer.destroyWindow(target);
+        flood();
         if (c.target == Target::Main) {
             expectEnding(waitForEnding(viewer, 5000), 1, DESTROYED_LINE, what);
             continue;
@@ -229,6 +275,13 @@ TEST(WindowSystemEndToEnd, AWindowDestroyedByAnotherClientEndsOrIsForgotten) {
         viewer.pressKey(XK_space);
         EXPECT_GT(differingPixels(viewer.waitForChange(before), before), 0)
             << what << ": the main window no longer follows the keys";
+        // A window gone is never made current again: the driver would take its size from the
+        // server, get garbage, and allocate gigabytes for it.
+        const long peak = viewer.peakResidentKilobytes();
+        std::printf("%s: peak resident memory %ld kB (bound %ld kB)\n", what.c_str(), peak,
+                    MEMORY_BOUND_KILOBYTES);
+        EXPECT_GT(peak, 0) << what;
+        EXPECT_LT(peak, MEMORY_BOUND_KILOBYTES) << what;
         switch (c.then) {
             case Then::Nothing:
                 EXPECT_TRUE(viewer.waitForFrame()) << what;
@@ -449,15 +502,13 @@ TEST(WindowSystemEndToEnd, AResizePastTheScreenIsAnsweredWithItsSizeAndOneLine) 
 }
 
 // Another client makes each window of --explain in turn as large as X counts (32767 by 32767)
-// while the program draws, on a private 1024 by 768 screen, without and with a window manager. The program draws none
-// of them at that size: it neither crashes in the driver nor holds the gigabytes such a frame
-// takes, and each window ends no larger than the screen.
+// while the program draws, on a private 1024 by 768 screen, without and with a window manager. The
+// program draws none of them at that size: it neither crashes in the driver nor holds the gigabytes
+// such a frame takes, and each window ends no larger than the screen.
 void resizeEveryWindowToTheLargest(bool withManager) {
     constexpr int SCREEN_WIDTH = 1024;
     constexpr int SCREEN_HEIGHT = 768;
     constexpr int LARGEST = 32767;
-    // The program at rest holds about 120 MB; one frame of 32767 by 32767 takes 4 GB.
-    constexpr long MEMORY_BOUND_KILOBYTES = 300 * 1024;
     const char* titles[] = {MAIN_TITLE, OUTSIDE_TITLE, NUMBERS_TITLE, CLIP_TITLE};
     const std::string where = withManager ? "with openbox" : "without a window manager";
     PrivateDisplay x(SCREEN_WIDTH, SCREEN_HEIGHT, withManager);
