@@ -538,8 +538,9 @@ void hover(int field) {
 
 void onNumbersMouse(int button, int state, int x, int y) {
     CameraEditing& editing = explainState.editing;
-    if (state == GLUT_DOWN && editing.entry.field >= 0) {
-        editing.entry = FieldEntry{};  // a press elsewhere or anew leaves the entry unapplied
+    if (state == GLUT_DOWN && button <= GLUT_RIGHT_BUTTON && editing.entry.field >= 0) {
+        // A button pressed elsewhere or anew leaves the entry unapplied; the wheel does not.
+        editing.entry = FieldEntry{};
         entryChanged();
     }
     if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
