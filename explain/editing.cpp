@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -13,8 +14,12 @@
 
 namespace {
 
+constexpr unsigned char KEY_BACKSPACE = 8;
 constexpr unsigned char KEY_TAB = 9;
+constexpr unsigned char KEY_ENTER = 13;
+constexpr unsigned char KEY_ESCAPE = 27;
 constexpr unsigned char KEY_SPACE = 32;
+constexpr unsigned char KEY_DELETE = 127;
 
 // The driver keeps a call's arguments in single precision. Two values MIN_GAP apart within
 // MAX_MAGNITUDE of 0 stay apart there: rounding moves each by at most half the spacing of
@@ -134,7 +139,8 @@ void stepSelected(double steps) {
     }
     const CameraField field = fieldAt(editing.selected);
     const double value = fieldValue(viewState.camera, field);
-    setFieldValue(viewState.camera, field, value + steps * fieldStep(value));
+    setFieldValue(viewState.camera, field,
+                  steppedFieldValue(viewState.camera, field, value, steps));
     endKindRound();
     clearMessage();
     cameraChanged();
@@ -266,6 +272,66 @@ double fieldStep(double value) {
     return std::pow(10.0, std::floor(std::log10(size)) - 1.0);
 }
 
+double steppedFieldValue(const CameraSetup& camera, CameraField field, double value, double steps) {
+    const bool nearOrFar = field == CameraField::Near || field == CameraField::Far;
+    if (nearOrFar && camera.projection != Projection::Orthographic && value > 0.0) {
+        // The same press moves a near plane at 0.5 and a far one at 5000 alike, by a quarter.
+        return value * std::pow(NEAR_FAR_FACTOR, steps);
+    }
+    return value + steps * fieldStep(value);
+}
+
+bool editEntry(FieldEntry& entry, unsigned char key) {
+    if (key == KEY_BACKSPACE || key == KEY_DELETE) {
+        if (entry.length > 0) {
+            entry.text[--entry.length] = '\0';
+        }
+        return true;
+    }
+    const bool digit = key >= '0' && key <= '9';
+    const bool sign = key == '-' && entry.length == 0;
+    const bool point = key == '.' && std::find(entry.text, entry.text + entry.length, '.') ==
+                                         entry.text + entry.length;
+    if (!digit && key != '-' && key != '.') {
+        return false;
+    }
+    if ((digit || sign || point) && entry.length < FIELD_ENTRY_SIZE) {
+        entry.text[entry.length++] = static_cast<char>(key);
+        entry.text[entry.length] = '\0';
+    }
+    return true;  // a second sign or point, or one past the room, is taken and dropped
+}
+
+bool entryNumber(const FieldEntry& entry, double& value) {
+    const char* first = entry.text;
+    const char* last = entry.text + entry.length;
+    double number = 0.0;
+    // from_chars reads the C locale's form whatever the process's locale, and no leading '+'.
+    const auto result = std::from_chars(first, last, number);
+    if (result.ec != std::errc{} || result.ptr != last || !std::isfinite(number)) {
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+bool applyEntry(CameraSetup& camera, CameraField field, const FieldEntry& entry) {
+    double value = 0.0;
+    if (!entryNumber(entry, value)) {
+        return false;
+    }
+    setFieldValue(camera, field, value);
+    return true;
+}
+
+void resetModelPose(ViewState& view) {
+    const ViewState start;
+    view.translation = start.translation;
+    view.angleX = start.angleX;
+    view.angleY = start.angleY;
+    view.scale = start.scale;
+}
+
 bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& message) {
     next = camera;
     // The cross-section kept: at the model's depth, or at the near plane when the model sits
@@ -319,8 +385,55 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
     return true;
 }
 
+namespace {
+
+// The numbers window shows the entry, or the field again after it.
+void entryChanged() {
+    if (explainState.numbersWindow != 0) {
+        glutPostWindowRedisplay(explainState.numbersWindow);
+    }
+}
+
+// A key while a field is open for typing: Enter applies the entry, Esc cancels it, the
+// entry's keys edit it; every other key does nothing until then.
+void typeIntoField(unsigned char key) {
+    CameraEditing& editing = explainState.editing;
+    if (key == KEY_ENTER) {
+        if (applyEntry(viewState.camera, fieldAt(editing.entry.field), editing.entry)) {
+            endKindRound();
+            clearMessage();
+        }
+        editing.entry = FieldEntry{};
+        cameraChanged();
+        return;
+    }
+    if (key == KEY_ESCAPE) {
+        editing.entry = FieldEntry{};
+        entryChanged();
+        return;
+    }
+    if (editEntry(editing.entry, key)) {
+        entryChanged();
+    }
+}
+
+// Opens a field for typing, with nothing typed yet.
+void openEntry(int field) {
+    CameraEditing& editing = explainState.editing;
+    editing.entry = FieldEntry{};
+    editing.entry.field = field;
+    editing.selected = field;
+    entryChanged();
+}
+
+}  // namespace
+
 void onExplainKeyboard(unsigned char key, int x, int y) {
     CameraEditing& editing = explainState.editing;
+    if (editing.entry.field >= 0) {
+        typeIntoField(key);
+        return;
+    }
     switch (key) {
         case KEY_TAB:
             editing.selected = (editing.selected + 1) % currentFieldCount();
@@ -371,6 +484,13 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
             viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
             cameraChanged();
             return;
+        case '0':
+            resetModelPose(viewState);
+            cameraChanged();
+            return;
+        case 'o':
+            reopenExplainWindows();
+            return;
         case KEY_SPACE:
             // The next set-up comes with its own values: the edits are forgotten.
             editing = CameraEditing{};
@@ -382,6 +502,9 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
 }
 
 void onExplainSpecialKey(int key, int x, int y) {
+    if (explainState.editing.entry.field >= 0) {
+        return;  // no command while a field is open for typing
+    }
     if (key == GLUT_KEY_HOME) {
         restorePreset();
         if (glutGetWindow() == explainState.outsideWindow) {
@@ -400,15 +523,7 @@ namespace {
 
 // The field under window position (x, y) of the numbers window, origin at the top left.
 int fieldUnder(int x, int y) {
-    for (int i = 0; i < numbersShown.fieldCount; ++i) {
-        const NumbersFieldPlace& place = numbersShown.fields[i];
-        FieldBox box;
-        if (place.line >= 0 && fieldBox(numbersLaidOut, place, box) && y >= box.top &&
-            y < box.bottom && x >= box.left && x < box.right) {
-            return i;
-        }
-    }
-    return -1;
+    return fieldAtPoint(numbersShown, numbersLaidOut, x, y);
 }
 
 void hover(int field) {
@@ -423,45 +538,63 @@ void hover(int field) {
 
 void onNumbersMouse(int button, int state, int x, int y) {
     CameraEditing& editing = explainState.editing;
+    if (state == GLUT_DOWN && button <= GLUT_RIGHT_BUTTON && editing.entry.field >= 0) {
+        // A button pressed elsewhere or anew leaves the entry unapplied; the wheel does not.
+        editing.entry = FieldEntry{};
+        entryChanged();
+    }
     if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
         const int field = fieldUnder(x, y);
-        if (field >= 0) {
-            const double value = fieldValue(viewState.camera, fieldAt(field));
-            const bool fine = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
-            editing.dragged = field;
-            editing.selected = field;
-            editing.dragStartValue = value;
-            editing.dragStep = fieldStep(value) / (fine ? 10.0 : 1.0);
-            editing.dragStartX = x;
-            endKindRound();
-            clearMessage();
-            cameraChanged();
-            return;
+        if (field < 0) {
+            return;  // a drag that starts on no field does nothing
         }
+        editing.dragged = field;
+        editing.selected = field;
+        editing.dragStartValue = fieldValue(viewState.camera, fieldAt(field));
+        editing.dragFine = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
+        editing.dragStartX = x;
+        editing.dragStartY = y;
+        editing.dragMoved = false;
+        endKindRound();
+        clearMessage();
+        cameraChanged();
+        return;
     }
     if (button == GLUT_LEFT_BUTTON && state == GLUT_UP && editing.dragged >= 0) {
+        const int field = editing.dragged;
         editing.dragged = -1;
+        if (!editing.dragMoved && std::abs(x - editing.dragStartX) < PIXELS_PER_STEP &&
+            std::abs(y - editing.dragStartY) < PIXELS_PER_STEP) {
+            openEntry(field);  // a click: the field is open for typing
+        }
         return;
     }
     if (button != GLUT_LEFT_BUTTON && state == GLUT_DOWN && editing.dragged >= 0 &&
         !leftButtonHeld()) {
         editing.dragged = -1;  // another button with the left one up: a lost release's drag
     }
-    forwardMouse(button, state, x, y);
+    if (button != GLUT_LEFT_BUTTON) {
+        forwardMouse(button, state, x, y);
+    }
 }
 
 void onNumbersMotion(int x, int y) {
     CameraEditing& editing = explainState.editing;
     if (editing.dragged < 0) {
-        forwardMotion(x, y);
-        return;
+        return;  // a drag that started on no field turns nothing
+    }
+    if (std::abs(x - editing.dragStartX) >= PIXELS_PER_STEP ||
+        std::abs(y - editing.dragStartY) >= PIXELS_PER_STEP) {
+        editing.dragMoved = true;
     }
     // Whole steps from the value the drag started at, so the result does not depend on how
     // the motion events were grouped.
     const double steps = std::trunc(
         static_cast<double>(static_cast<long long>(x) - editing.dragStartX) / PIXELS_PER_STEP);
-    setFieldValue(viewState.camera, fieldAt(editing.dragged),
-                  editing.dragStartValue + steps * editing.dragStep);
+    const CameraField field = fieldAt(editing.dragged);
+    setFieldValue(viewState.camera, field,
+                  steppedFieldValue(viewState.camera, field, editing.dragStartValue,
+                                    editing.dragFine ? steps / 10.0 : steps));
     cameraChanged();
 }
 

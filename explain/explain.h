@@ -36,16 +36,29 @@ enum class OutsideFraming { EyeNearAndModel, WholeVolume };
 enum class CameraField { Left, Right, Bottom, Top, FieldOfView, Aspect, Near, Far, EyeDistance };
 inline constexpr int CAMERA_FIELD_MAX = 7;
 
+// A value being typed into a field after a click on it: the field (-1 while none is open) and
+// the characters typed so far.
+inline constexpr int FIELD_ENTRY_SIZE = 12;  // the most characters an entry takes, and its end
+struct FieldEntry {
+    int field = -1;
+    char text[FIELD_ENTRY_SIZE + 1] = {};
+    int length = 0;
+};
+
 // Editing of the current camera: the field Tab selected, the field under the pointer in the
-// numbers window, the field being dragged, the round of kind switches in progress and the
-// message the last key left.
+// numbers window, the field being dragged (and whether the pointer moved since the press: a
+// press and release without moving is a click, which opens the field for typing), the entry
+// being typed, the round of kind switches in progress and the message the last key left.
 struct CameraEditing {
     int selected = -1;  // index into the camera's fields, -1 for none
     int hovered = -1;
     int dragged = -1;
     double dragStartValue = 0.0;
-    double dragStep = 0.0;
+    bool dragFine = false;  // Shift was held at the press: a tenth of a step a step
     int dragStartX = 0;
+    int dragStartY = 0;
+    bool dragMoved = false;
+    FieldEntry entry{};
     int kindSwitches = 0;      // presses of p since the camera was last changed otherwise
     CameraSetup cycleStart{};  // the camera before the first of them
     char message[80] = {};
@@ -221,6 +234,10 @@ struct FieldBox {
     int bottom = 0;
 };
 bool fieldBox(const NumbersLayout& layout, const NumbersFieldPlace& place, FieldBox& box);
+// The field whose box, as its highlight covers it (a pixel more either side of its
+// characters, the whole height of its row), holds window pixel (x, y) from the top left; -1
+// for none.
+int fieldAtPoint(const NumbersText& text, const NumbersLayout& layout, int x, int y);
 // The layout the numbers window last drew with, where its pointer finds the fields.
 extern NumbersLayout numbersLaidOut;
 
@@ -254,6 +271,19 @@ struct TextRow {
 };
 int wrapText(const char* text, int length, int columns, int first, TextRow rows[], int room);
 
+// A number as text, kept in a record so that a line can take several without a buffer each.
+struct NumberText {
+    char text[32] = {};
+};
+// One value formatted like printf with `format` (one conversion of a double), never as a
+// negative zero: "-0", "-0.00" and "  -0.0000" come out as "0", "0.00" and "   0.0000".
+NumberText formatNumber(const char* format, double value) __attribute__((format(printf, 1, 0)));
+// A coordinate, in every coordinate line of the numbers window alike: four decimals
+// ("0.1000" beside "0.0948"), and four significant digits with an exponent from
+// COORDINATE_EXPONENT_FROM on, so that a line keeps its width.
+inline constexpr double COORDINATE_EXPONENT_FROM = 1.0e5;
+NumberText formatCoordinate(double value);
+
 // Adds a line to the numbers window's text, formatted like printf.
 NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -271,6 +301,23 @@ void setFieldValue(CameraSetup& camera, CameraField field, double value);
 bool fieldAtBound(const CameraSetup& camera, CameraField field);
 // The step of + and - for a value: a tenth of its power of ten (0.01 for 0.5, 1 for 15).
 double fieldStep(double value);
+// Near and far of a frustum and a perspective step by a factor instead: up multiplies by
+// NEAR_FAR_FACTOR, down divides by it. (glOrtho's near and far, which may be 0 or negative,
+// keep the steps of fieldStep.)
+inline constexpr double NEAR_FAR_FACTOR = 1.25;
+// A field's value `steps` steps (whole or not, up or down) from `value`, before its bounds.
+double steppedFieldValue(const CameraSetup& camera, CameraField field, double value, double steps);
+// Typing into a field: digits, one '-' first, one '.', Backspace (8, or Delete, 127) taking the
+// last character off. Returns whether the key was one of these; other keys change nothing.
+bool editEntry(FieldEntry& entry, unsigned char key);
+// The number an entry holds; false when it holds none (empty, "-", ".").
+bool entryNumber(const FieldEntry& entry, double& value);
+// Enter: sets the field to the entry's number, kept within its range (the field then shows at
+// its bound); false, changing nothing, when the entry holds no number.
+bool applyEntry(CameraSetup& camera, CameraField field, const FieldEntry& entry);
+// 0: the model's move, turns and scale as at start (what X, Y, Z, the arrows and Page Up and
+// Page Down change).
+void resetModelPose(ViewState& view);
 // The camera of the next kind, orthographic, frustum, perspective, orthographic again, with
 // the same cross-section at the eye distance (at the near plane for an eye distance of 0) and
 // the same near and far planes; false with a message when the camera has no such form.
@@ -429,6 +476,9 @@ void onOutsideMotion(int x, int y);
 void onOutsideWheel(int wheel, int direction, int x, int y);
 void onOutsidePassiveMotion(int x, int y);
 void onExplainWindowClosed();
+// o: opens every explaining window that was closed again, where the placement puts it; the
+// current window stays current.
+void reopenExplainWindows();
 // A hidden outside window, or the pointer coming or going with the left button up, ends its
 // orbit drag.
 void onOutsideEntry(int state);

@@ -32,8 +32,11 @@ void add(CodeText& code, const char* piece) {
 }
 
 // A number as printf's %.9g writes it in the C locale, whatever the process's locale: nine
-// significant digits, enough for a float to read back exactly.
+// significant digits, enough for a float to read back exactly; never "-0".
 void addNumber(CodeText& code, double value) {
+    if (value == 0.0) {
+        value = 0.0;  // no "-0": a negative zero is written as the zero it equals
+    }
     char digits[40];
     const auto result =
         std::to_chars(digits, digits + sizeof digits - 1, value, std::chars_format::general, 9);

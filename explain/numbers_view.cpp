@@ -50,12 +50,20 @@ void appendText(NumbersLine& line, const char* text) {
     std::snprintf(line.text + used, sizeof line.text - used, "%s", text);
 }
 
-// Appends a field's value to the line of the text it is on and notes where it stands.
+// Appends a field's value to the line of the text it is on and notes where it stands. The
+// field open for typing shows what is typed so far and a mark where the next character goes.
 void appendField(NumbersText& text, NumbersLine& line, double value) {
-    NumbersFieldPlace& place = text.fields[std::min(text.fieldCount, CAMERA_FIELD_MAX - 1)];
+    const int index = std::min(text.fieldCount, CAMERA_FIELD_MAX - 1);
+    NumbersFieldPlace& place = text.fields[index];
     place.line = static_cast<int>(&line - text.lines);
     place.column = static_cast<int>(std::strlen(line.text));
-    append(line, "%.4g", value);
+    const FieldEntry& entry = explainState.editing.entry;
+    if (entry.field == index) {
+        appendText(line, entry.text);
+        appendText(line, "_");
+    } else {
+        appendText(line, formatNumber("%.4g", value).text);
+    }
     place.length = static_cast<int>(std::strlen(line.text)) - place.column;
     text.fieldCount = std::min(text.fieldCount + 1, CAMERA_FIELD_MAX);
 }
@@ -64,8 +72,10 @@ void appendField(NumbersText& text, NumbersLine& line, double value) {
 void addMatrix(NumbersText& text, const char* name, const double matrix[16]) {
     addLine(text, true, 0, "%s", name);
     for (int row = 0; row < 4; ++row) {
-        addLine(text, false, 0, "%10.4f %10.4f %10.4f %10.4f", matrix[row], matrix[4 + row],
-                matrix[8 + row], matrix[12 + row]);
+        addLine(text, false, 0, "%s %s %s %s", formatNumber("%10.4f", matrix[row]).text,
+                formatNumber("%10.4f", matrix[4 + row]).text,
+                formatNumber("%10.4f", matrix[8 + row]).text,
+                formatNumber("%10.4f", matrix[12 + row]).text);
     }
 }
 
@@ -84,7 +94,9 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
         appendField(text, call, fieldValue(issued, fields[i]));
     }
     appendText(call, ")");
-    NumbersLine& eye = addLine(text, false, 0, "%s", "glTranslatef(0, 0, -");
+    // The field shows the distance, the sign before it the direction; at 0 there is none.
+    NumbersLine& eye =
+        addLine(text, false, 0, "glTranslatef(0, 0, %s", issued.eyeDistance == 0.0f ? "" : "-");
     appendField(text, eye, issued.eyeDistance);
     appendText(eye, issued.eyeDistance == 0.0f ? "): not issued at 0" : ")");
 }
@@ -108,6 +120,27 @@ void frameMatrices(const CameraSetup& camera, double projection[16], double mode
     }
     glPopMatrix();  // this window's projection
     glMatrixMode(GL_MODELVIEW);
+}
+
+NumberText formatNumber(const char* format, double value) {
+    NumberText number;
+    std::snprintf(number.text, sizeof number.text, format, value);
+    char* minus = std::strchr(number.text, '-');
+    // A sign before zeros and no other digit (an exponent's sign follows a digit other than
+    // 0; "-inf" and "-nan" keep theirs).
+    if (minus != nullptr && std::strchr(number.text, '0') != nullptr &&
+        std::strpbrk(number.text, "123456789") == nullptr) {
+        if (minus != number.text) {
+            *minus = ' ';  // padded to a width: the width stays
+        } else {
+            std::memmove(minus, minus + 1, std::strlen(minus));
+        }
+    }
+    return number;
+}
+
+NumberText formatCoordinate(double value) {
+    return formatNumber(std::abs(value) < COORDINATE_EXPONENT_FROM ? "%.4f" : "%.3e", value);
 }
 
 NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format, ...) {
@@ -177,8 +210,11 @@ void describeMainFrame(NumbersText& text) {
     addMatrix(text, "model-view matrix", modelview);
 
     const Vector3& t = viewState.translation;
-    addLine(text, false, 0, "move (%.2f, %.2f, %.2f)", t.x, t.y, t.z);
-    addLine(text, false, 0, "turns %.1f about x, %.1f about y", viewState.angleX, viewState.angleY);
+    addLine(text, false, 0, "move (%s, %s, %s)", formatCoordinate(t.x).text,
+            formatCoordinate(t.y).text, formatCoordinate(t.z).text);
+    addLine(text, false, 0, "turns %s about x, %s about y",
+            formatNumber("%.1f", viewState.angleX).text,
+            formatNumber("%.1f", viewState.angleY).text);
     addLine(text, false, 0, "scale %.4g", viewState.scale);
     addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
     describeProbe(text);
@@ -261,6 +297,20 @@ bool fieldBox(const NumbersLayout& layout, const NumbersFieldPlace& place, Field
         }
     }
     return false;
+}
+
+int fieldAtPoint(const NumbersText& text, const NumbersLayout& layout, int x, int y) {
+    for (int i = 0; i < text.fieldCount; ++i) {
+        const NumbersFieldPlace& place = text.fields[i];
+        FieldBox box;
+        // The highlight covers the pixels from one left of the first character to one right
+        // of the last, and the row's whole height.
+        if (place.line >= 0 && fieldBox(layout, place, box) && y >= box.top && y < box.bottom &&
+            x >= box.left - 1 && x <= box.right) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]) {

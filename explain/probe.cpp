@@ -116,17 +116,20 @@ void describeProbe(NumbersText& text) {
     addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next", explainState.probe + 1,
                    PROBE_CORNER_COUNT,
                    viewState.model == ModelKind::CubeAndAxes ? "" : " of the box");
-    addNumbersLine(text, false, "object (%.4g, %.4g, %.4g)", o.x, o.y, o.z);
-    addNumbersLine(text, false, "eye    (%.4g, %.4g, %.4g)", e.x, e.y, e.z);
-    addNumbersLine(text, false, "clip   (%.4g, %.4g, %.4g, w %.4g)", c.x, c.y, c.z, c.w);
+    // Every coordinate in the one form, so that the stages compare digit for digit.
+    const auto at = [](double value) { return formatCoordinate(value); };
+    addNumbersLine(text, false, "object (%s, %s, %s)", at(o.x).text, at(o.y).text, at(o.z).text);
+    addNumbersLine(text, false, "eye    (%s, %s, %s)", at(e.x).text, at(e.y).text, at(e.z).text);
+    addNumbersLine(text, false, "clip   (%s, %s, %s, w %s)", at(c.x).text, at(c.y).text,
+                   at(c.z).text, at(c.w).text);
     if (stages.behindEye) {
         addNumbersLine(text, false, "%s", "behind the eye: w <= 0, never divided, no window point");
         return;
     }
-    addNumbersLine(text, false, "device (%.4f, %.4f, %.4f)", stages.device[0], stages.device[1],
-                   stages.device[2]);
-    addNumbersLine(text, false, "window x %.2f px, y %.2f px, depth %.4f", stages.window[0],
-                   stages.window[1], stages.window[2]);
+    addNumbersLine(text, false, "device (%s, %s, %s)", at(stages.device[0]).text,
+                   at(stages.device[1]).text, at(stages.device[2]).text);
+    addNumbersLine(text, false, "window x %s px, y %s px, depth %s", at(stages.window[0]).text,
+                   at(stages.window[1]).text, at(stages.window[2]).text);
     if (stages.outsideVolume) {
         addNumbersLine(text, false, "%s", "outside the volume: clipped");
     }

@@ -98,25 +98,15 @@ void handOrbitInput() {
 
 }  // namespace
 
-void startExplainViews() {
-    explainState.mainWindow = glutGetWindow();
-    glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
-    glutMouseFunc(onMainMouse);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    glutCloseFunc(onMainClosed);
-    frameAround = windowManagerFrame();
-    lastPlacement = placeExplainWindows(placementRequest());
-    const WindowPlacement* placed = lastPlacement.windows;
-    explainState.outsideWidth = placed[0].width;
-    explainState.outsideHeight = placed[0].height;
-    explainState.numbersWidth = placed[1].width;
-    explainState.numbersHeight = placed[1].height;
-    explainState.clipWidth = placed[2].width;
-    explainState.clipHeight = placed[2].height;
+namespace {
 
-    glutInitWindowSize(explainState.outsideWidth, explainState.outsideHeight);
-    glutInitWindowPosition(placed[0].x, placed[0].y);
+// Opens each explaining window at its place and size, with its callbacks; it is then current.
+void openOutsideWindow(const WindowPlacement& placed) {
+    explainState.outsideWidth = placed.width;
+    explainState.outsideHeight = placed.height;
+    outsideDrawn = DrawnSize{};
+    glutInitWindowSize(placed.width, placed.height);
+    glutInitWindowPosition(placed.x, placed.y);
     explainState.outsideWindow = glutCreateWindow("Toravel OpenGL: outside");
     watchWindow(false);
     initLighting();
@@ -125,9 +115,14 @@ void startExplainViews() {
     glutKeyboardFunc(onExplainKeyboard);
     glutSpecialFunc(onExplainSpecialKey);
     handOrbitInput();
+}
 
-    glutInitWindowSize(explainState.numbersWidth, explainState.numbersHeight);
-    glutInitWindowPosition(placed[1].x, placed[1].y);
+void openNumbersWindow(const WindowPlacement& placed) {
+    explainState.numbersWidth = placed.width;
+    explainState.numbersHeight = placed.height;
+    numbersDrawn = DrawnSize{};
+    glutInitWindowSize(placed.width, placed.height);
+    glutInitWindowPosition(placed.x, placed.y);
     explainState.numbersWindow = glutCreateWindow("Toravel OpenGL: numbers");
     watchWindow(false);
     glutDisplayFunc(onNumbersDisplay);
@@ -140,9 +135,14 @@ void startExplainViews() {
     glutCloseFunc(onExplainWindowClosed);
     glutEntryFunc(onNumbersEntry);
     glutWindowStatusFunc(forwardWindowStatus);
+}
 
-    glutInitWindowSize(explainState.clipWidth, explainState.clipHeight);
-    glutInitWindowPosition(placed[2].x, placed[2].y);
+void openClipWindow(const WindowPlacement& placed) {
+    explainState.clipWidth = placed.width;
+    explainState.clipHeight = placed.height;
+    clipDrawn = DrawnSize{};
+    glutInitWindowSize(placed.width, placed.height);
+    glutInitWindowPosition(placed.x, placed.y);
     explainState.clipWindow = glutCreateWindow("Toravel OpenGL: clip space");
     watchWindow(false);
     glutDisplayFunc(onClipDisplay);
@@ -150,8 +150,41 @@ void startExplainViews() {
     glutKeyboardFunc(onExplainKeyboard);
     glutSpecialFunc(onExplainSpecialKey);
     handOrbitInput();  // the outside view's orbit, zoom and pan, on an orbit of its own
+}
 
+}  // namespace
+
+void startExplainViews() {
+    explainState.mainWindow = glutGetWindow();
+    glutKeyboardFunc(onExplainKeyboard);
+    glutSpecialFunc(onExplainSpecialKey);
+    glutMouseFunc(onMainMouse);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutCloseFunc(onMainClosed);
+    frameAround = windowManagerFrame();
+    lastPlacement = placeExplainWindows(placementRequest());
+    openOutsideWindow(lastPlacement.windows[0]);
+    openNumbersWindow(lastPlacement.windows[1]);
+    openClipWindow(lastPlacement.windows[2]);
     glutSetWindow(explainState.mainWindow);
+}
+
+void reopenExplainWindows() {
+    // Each in the place the last placement gave it, which follows the probe's lines: where it
+    // would stand had it never been closed.
+    const int here = glutGetWindow();
+    if (explainState.outsideWindow == 0) {
+        openOutsideWindow(lastPlacement.windows[0]);
+    }
+    if (explainState.numbersWindow == 0) {
+        openNumbersWindow(lastPlacement.windows[1]);
+    }
+    if (explainState.clipWindow == 0) {
+        openClipWindow(lastPlacement.windows[2]);
+    }
+    if (here != 0) {
+        glutSetWindow(here);
+    }
 }
 
 void placeExplainWindowsAgain() {
@@ -322,6 +355,9 @@ void onExplainWindowClosed() {
     }
     if (closed == explainState.numbersWindow) {
         explainState.numbersWindow = 0;
+        explainState.editing.entry = FieldEntry{};  // nowhere to show it: the keys are commands
+        explainState.editing.dragged = -1;
+        explainState.editing.hovered = -1;
     }
     if (closed == explainState.clipWindow) {
         explainState.clipWindow = 0;

@@ -41,17 +41,26 @@ Keys (with the focus in the window):
                      degree
   Up / Down          turn the model about the eye's horizontal axis by -1 / +1 degree
   Page Up / Down     scale the model by 1.01 / divide it by 1.01
-  Esc                quit
+  Esc                quit (with --explain, while a field is being typed into: cancel the
+                     entry)
 
 Mouse:
   left-button drag   turn the model one degree per pixel
 
 Changing the projection (with --explain only, in any of the three windows):
-  drag on a field    in the numbers window, change an argument of the call or the eye
-                     distance live: one step per 2 pixels, a tenth with Shift held; a step
-                     is a tenth of the value's power of ten (0.01 for 0.5, 1 for 15)
+  drag on a field    in the numbers window (anywhere in the field's box), change an
+                     argument of the call or the eye distance live: one step per 2 pixels,
+                     a tenth with Shift held; a step is a tenth of the value's power of ten
+                     (0.01 for 0.5, 1 for 15), and for near and far of glFrustum and
+                     gluPerspective a factor of 1.25 (up multiplies, down divides). A drag
+                     that starts on no field does nothing
+  click on a field   type a new value: digits, '-', '.', Backspace; Enter applies it
+                     (kept within the field's bounds, red when it stops at one), Esc
+                     cancels; no other key acts until then
   Tab                select the next field: the call's arguments, then the eye distance
   + (or =) / -       step the selected field up / down
+  0                  the model's start move, turns and scale again
+  o                  open every closed explaining window again, in its place
   p                  orthographic -> frustum -> perspective -> orthographic, keeping the
                      cross-section at the eye distance and near and far (not for an
                      asymmetric frustum)

@@ -687,3 +687,227 @@ TEST(ExplainEndToEnd, MChangesTheModelInEveryWindowAndFivePressesBringTheCubeBac
     EXPECT_TRUE(viewer.waitForImage(outside, 10000, run.outside));
     EXPECT_EQ(viewer.output(), "");
 }
+
+namespace {
+
+constexpr Rgb AT_BOUND{255, 115, 89};  // a field that stands at a bound of its range
+
+// The call's line of the numbers window, left of the depth plot: where a field turns red.
+WindowImage callLineOf(const WindowImage& image) {
+    WindowImage line;
+    line.width = 570;
+    line.height = 15;
+    for (int y = 0; y < line.height; ++y) {
+        for (int x = 0; x < line.width; ++x) {
+            line.pixels.push_back(image.at(x, lineY(1) - 7 + y));
+        }
+    }
+    return line;
+}
+
+int redPixels(const WindowImage& image) {
+    return inkOf(callLineOf(image), [](const Rgb& c) { return nearColour(c, AT_BOUND, 2); }).count;
+}
+
+// Clicks the window at (x, y): a press and a release without a move between them.
+void click(ViewerProcess& viewer, Window window, int x, int y) {
+    viewer.movePointer(x, y, window);
+    viewer.pressButton(Button1);
+    viewer.releaseButton(Button1);
+}
+
+// Types the characters of `text` (digits, '-' and '.') with the focus in the window.
+void typeText(ViewerProcess& viewer, Window window, const std::string& text) {
+    for (const char c : text) {
+        const unsigned long keysym = c == '-' ? XK_minus : c == '.' ? XK_period : XK_0 + (c - '0');
+        viewer.pressKey(keysym, false, window);
+    }
+}
+
+// The code w prints for the main window's frame now: w, then a frame asked for after it, by
+// which time the program has written the code.
+std::string frameCode(ViewerProcess& viewer) {
+    const size_t before = viewer.output().size();
+    viewer.pressKey(XK_w);
+    viewer.waitForFrame();
+    return viewer.output().substr(before);
+}
+
+}  // namespace
+
+TEST(ExplainEndToEnd, AClickOnAFieldTypedDigitsAndEnterGiveTheCallTheTypedValue) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const std::string start = frameCode(viewer);
+    ASSERT_NE(start.find("glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5);"), std::string::npos) << start;
+    const WindowImage main = viewer.settledCapture();
+
+    // Right of glOrtho, "1.2" from column 14 of line 1: a click opens it; p, space, Tab and a
+    // digit 0 are the entry's while it is open, not commands.
+    click(viewer, run.numbers, fieldX(14, 3), lineY(1));
+    for (const unsigned long key : {XK_p, XK_space, XK_Tab}) {
+        viewer.pressKey(key, false, run.numbers);
+    }
+    typeText(viewer, run.numbers, "03.2");
+    viewer.pressKey(XK_Return, false, run.numbers);
+    // glOrtho(l, r, ...) puts the model's origin at window x (0 - l) / (r - l) * 200.
+    const WindowImage typed = viewer.waitForChange(main);
+    EXPECT_NEAR(leftmostOf(typed, YELLOW) + 0.5, 1.2 / 4.4 * 200, 1.0);
+    const std::string code = frameCode(viewer);
+    EXPECT_NE(code.find("glOrtho(-1.2, 3.2, -1.2, 1.2, -5, 5);"), std::string::npos) << code;
+
+    // A value past the field's range stops at its bound, right at left + 0.01, shown red.
+    ASSERT_EQ(redPixels(viewer.settledCapture(run.numbers)), 0);
+    click(viewer, run.numbers, fieldX(14, 3), lineY(1));
+    typeText(viewer, run.numbers, "-7");
+    viewer.pressKey(XK_Return, false, run.numbers);
+    const WindowImage red = viewer.waitForPicture(
+        [](const WindowImage& image) { return redPixels(image) > 0; }, 10000, run.numbers);
+    const Ink redInk =
+        inkOf(callLineOf(red), [](const Rgb& c) { return nearColour(c, AT_BOUND, 2); });
+    EXPECT_GT(redInk.count, 10) << "the clamped field is not red";
+    // Left, "-1.2" from column 8, stands at its bound too now: right - 0.01.
+    EXPECT_GE(redInk.left, 10 + 10 * 8 - 1) << "red left of the first field";
+    EXPECT_LE(redInk.right, 10 + 10 * 19 + 1) << "red right of \"-1.19\"";
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "glOrtho(-1.2, %.9g, -1.2, 1.2, -5, 5);", -1.2 + 0.01);
+    const std::string clamped = frameCode(viewer);
+    EXPECT_NE(clamped.find(expected), std::string::npos) << clamped << "expected " << expected;
+    EXPECT_EQ(viewer.errorOutput(), "");
+}
+
+TEST(ExplainEndToEnd, EscWhileTypingCancelsTheEntryAndTheNextEscEndsTheProgram) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage numbers = viewer.settledCapture(run.numbers);
+    click(viewer, run.numbers, fieldX(14, 3), lineY(1));
+    typeText(viewer, run.numbers, "7");
+    // The entry shows in the field.
+    const WindowImage typing = viewer.waitForChange(numbers, 10000, run.numbers);
+    EXPECT_GT(differingPixels(typing, numbers), 0);
+    viewer.pressKey(XK_Escape, false, run.numbers);
+    viewer.pressKey(XK_Return, false, run.numbers);  // after the entry: lighting off
+    ASSERT_TRUE(viewer.waitForFrame()) << "the program did not draw after Esc";
+    EXPECT_TRUE(viewer.running()) << "Esc while typing ended the program";
+    const std::string code = frameCode(viewer);
+    EXPECT_NE(code.find("glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5);"), std::string::npos) << code;
+    EXPECT_NE(code.find("glDisable(GL_LIGHTING);"), std::string::npos) << code;
+    EXPECT_GT(differingPixels(viewer.settledCapture(), main), 0) << "Enter did not switch lighting";
+
+    viewer.pressKey(XK_Escape, false, run.numbers);
+    int status = -1;
+    ASSERT_TRUE(viewer.waitForExit(status)) << "the viewer still runs after Esc";
+    ASSERT_TRUE(WIFEXITED(status)) << "raw wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(viewer.errorOutput(), "");
+}
+
+TEST(ExplainEndToEnd, ADragInTheNumbersWindowThatStartsOnNoFieldChangesNothing) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
+    // Left of the call's fields, and across the matrices' lines: 150 pixels of drag each, which
+    // in the main window would turn the model by 150 degrees.
+    for (const auto& [x, y] : {std::pair{4, lineY(1)}, std::pair{300, lineY(9)}}) {
+        viewer.movePointer(x, y, run.numbers);
+        viewer.pressButton(Button1);
+        viewer.movePointer(x + 75, y + 40, run.numbers);
+        viewer.movePointer(x + 150, y + 60, run.numbers);
+        viewer.releaseButton(Button1);
+        EXPECT_EQ(differingPixels(viewer.settledCapture(), main), 0)
+            << "a drag from (" << x << ", " << y << ") changed the main window";
+        EXPECT_EQ(differingPixels(viewer.settledCapture(run.outside), outside), 0);
+    }
+    const std::string code = frameCode(viewer);
+    EXPECT_NE(code.find("glRotatef(20, 1, 0, 0);\nglRotatef(-35, 0, 1, 0);"), std::string::npos)
+        << code;
+}
+
+TEST(ExplainEndToEnd, ZeroAfterMovesTurnsAndScalingGivesTheStartPictureAgain) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage main = viewer.settledCapture();
+    const WindowImage outside = viewer.settledCapture(run.outside);
+    viewer.pressKey(XK_X, true);
+    viewer.pressKey(XK_y);
+    viewer.pressKey(XK_z, false, run.outside);
+    viewer.pressKey(XK_Up);
+    viewer.pressKey(XK_Right, false, run.numbers);
+    viewer.pressKey(XK_Page_Up);
+    // A drag in the main window turns the model too.
+    viewer.movePointer(60, 100);
+    viewer.pressButton(Button1);
+    viewer.movePointer(90, 120);
+    viewer.releaseButton(Button1);
+    const WindowImage moved = viewer.waitForChange(main);
+    ASSERT_GT(differingPixels(moved, main), 0);
+    viewer.pressKey(XK_0, false, run.numbers);
+    EXPECT_TRUE(viewer.waitForImage(main)) << "0 did not give the start picture";
+    EXPECT_TRUE(viewer.waitForImage(outside, 10000, run.outside));
+    EXPECT_EQ(viewer.output(), "");
+}
+
+TEST(ExplainEndToEnd, OOpensWindowsClosedOrDestroyedByAnotherClientAgainInTheirPlaces) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowGeometry numbersPlace = viewer.geometry(run.numbers);
+    const WindowGeometry clipPlace = viewer.geometry(run.clip);
+    const WindowImage numbers = viewer.settledCapture(run.numbers);
+    const WindowImage clip = viewer.settledCapture(run.clip);
+    viewer.destroyWindow(run.numbers);
+    viewer.closeAsWindowManager(run.clip);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((viewer.findWindow(NUMBERS_TITLE) != 0 || viewer.findWindow(CLIP_TITLE) != 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(viewer.findWindow(NUMBERS_TITLE), 0u);
+    ASSERT_EQ(viewer.findWindow(CLIP_TITLE), 0u);
+    ASSERT_TRUE(viewer.waitForFrame()) << "the main window draws no more";
+    ASSERT_TRUE(viewer.running());
+
+    // Twice: a window opened again can be closed and opened once more.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        viewer.pressKey(XK_o, false, round == 0 ? viewer.window() : run.outside);
+        const Window numbersAgain = viewer.waitForWindow(NUMBERS_TITLE);
+        const Window clipAgain = viewer.waitForWindow(CLIP_TITLE);
+        ASSERT_NE(numbersAgain, 0u);
+        ASSERT_NE(clipAgain, 0u);
+        const WindowGeometry numbersNow = viewer.geometry(numbersAgain);
+        const WindowGeometry clipNow = viewer.geometry(clipAgain);
+        EXPECT_EQ(describe(numbersNow), describe(numbersPlace));
+        EXPECT_EQ(describe(clipNow), describe(clipPlace));
+        EXPECT_TRUE(viewer.waitForImage(numbers, 10000, numbersAgain)) << "numbers";
+        EXPECT_TRUE(viewer.waitForImage(clip, 10000, clipAgain)) << "clip space";
+        // They follow the keys as before.
+        viewer.pressKey(XK_space, false, clipAgain);
+        EXPECT_GT(differingPixels(viewer.waitForChange(numbers, 10000, numbersAgain), numbers), 0);
+        viewer.pressKey(XK_space, false, numbersAgain);
+        viewer.pressKey(XK_space, false, numbersAgain);
+        viewer.pressKey(XK_space, false, numbersAgain);
+        viewer.pressKey(XK_space, false, numbersAgain);
+        viewer.pressKey(XK_space, false, numbersAgain);
+        viewer.pressKey(XK_space, false, numbersAgain);  // seven: set-up 0 again
+        EXPECT_TRUE(viewer.waitForImage(numbers, 10000, numbersAgain));
+        if (round == 0) {
+            viewer.destroyWindow(numbersAgain);
+            viewer.closeAsWindowManager(clipAgain);
+            const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while ((viewer.findWindow(NUMBERS_TITLE) != 0 || viewer.findWindow(CLIP_TITLE) != 0) &&
+                   std::chrono::steady_clock::now() < gone) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_EQ(viewer.findWindow(NUMBERS_TITLE), 0u);
+        }
+    }
+    EXPECT_TRUE(viewer.running());
+    EXPECT_EQ(viewer.output(), "");
+}

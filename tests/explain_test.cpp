@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -99,7 +100,7 @@ TEST_F(ExplainTest, EachSetupPrintsItsProjectionCallAsTheFrameIssuesIt) {
         const char* kind;
         double fieldOfView;  // 0 for the parallel projection
     } expected[CAMERA_SETUP_COUNT] = {
-        {"glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)", "glTranslatef(0, 0, -0): not issued at 0",
+        {"glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)", "glTranslatef(0, 0, 0): not issued at 0",
          "orthographic", 0.0},
         {"glFrustum(-0.65, 0.65, -0.65, 0.65, 5, 15)", "glTranslatef(0, 0, -10)", "frustum", 14.81},
         {"gluPerspective(14.7, 1, 5, 15)", "glTranslatef(0, 0, -10)", "perspective", 14.70},
@@ -280,10 +281,17 @@ TEST_F(ExplainTest, TabSelectsAndPlusAndMinusStepTheFieldUpToItsBound) {
         int presses;
         const char* call;
     } cases[] = {
-        // One step is a tenth of the value's power of ten.
-        {"near of set-up 3 up", 3, 5, '+', 1, "glFrustum(-0.555, 0.555, -0.555, 0.555, 2.1, 10)"},
+        // Near and far of a frustum or a perspective step by a factor of 1.25: 2 * 1.25 = 2.5;
+        // 2.5 * 1.25 = 3.125, * 1.25 = 3.90625, 3.906 to four digits; 15 / 1.25 = 12;
+        // 0.5 / 1.25 / 1.25 = 0.32.
+        {"near of set-up 3 up", 3, 5, '+', 1, "glFrustum(-0.555, 0.555, -0.555, 0.555, 2.5, 10)"},
         {"near of set-up 3 up with =", 3, 5, '=', 3,
-         "glFrustum(-0.555, 0.555, -0.555, 0.555, 2.3, 10)"},
+         "glFrustum(-0.555, 0.555, -0.555, 0.555, 3.906, 10)"},
+        {"far of set-up 1 down", 1, 6, '-', 1, "glFrustum(-0.65, 0.65, -0.65, 0.65, 5, 12)"},
+        {"near of set-up 6 down twice", 6, 3, '-', 2, "gluPerspective(66, 1, 0.32, 10)"},
+        // glOrtho's near and far, which may be 0 or negative, and every other field: one step
+        // is a tenth of the value's power of ten.
+        {"near of set-up 0 up", 0, 5, '+', 3, "glOrtho(-1.2, 1.2, -1.2, 1.2, -4.7, 5)"},
         {"field of view of set-up 6 down", 6, 1, '-', 3, "gluPerspective(63, 1, 0.5, 10)"},
         {"first Tab selects the first argument", 1, 1, '-', 1,
          "glFrustum(-0.66, 0.65, -0.65, 0.65, 5, 15)"},
@@ -331,7 +339,7 @@ TEST_F(ExplainTest, TheEyeDistanceIsTheLastFieldAndStopsAtZero) {
     EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, -2.7)"));
     EXPECT_EQ(viewState.camera.eyeDistance, 2.7f);
     typeKey('-', 500);
-    EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, -0): not issued at 0"));
+    EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, 0): not issued at 0"));
     glutSetWindow(explainState.mainWindow);
     onDisplay();
     float modelview[16];
@@ -689,6 +697,15 @@ std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts
                 }
             }
             onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+            if (explainState.editing.entry.field >= 0) {
+                // A click: the field is open for typing. A number, maybe far past the bounds.
+                std::snprintf(text, sizeof text, "%d", randomDragDistance(random));
+                history += std::string(" typed ") + text;
+                for (const char* c = text; *c != '\0'; ++c) {
+                    typeKey(static_cast<unsigned char>(*c));
+                }
+                typeKey('\r');
+            }
             std::snprintf(text, sizeof text, ", ");
             break;
         }
@@ -1383,12 +1400,16 @@ TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes
             EXPECT_NEAR(stages.window[2], window.depth, 1e-5);
             EXPECT_EQ(stages.outsideVolume, !window.insideClipVolume);
             EXPECT_FALSE(stages.behindEye);
-            // The numbers window prints the same window position.
-            char expected[64];
-            std::snprintf(expected, sizeof expected, "window x %.2f px, y %.2f px", window.x,
-                          window.y);
-            EXPECT_EQ(numbersLine(numbers(), "window x").rfind(expected, 0), 0u)
-                << numbersLine(numbers(), "window x") << " against " << expected;
+            // The numbers window prints the same window position, to the last of its four
+            // decimals but for OpenGL's single precision.
+            const std::string line = numbersLine(numbers(), "window x");
+            double printedX = 0.0;
+            double printedY = 0.0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "window x %lf px, y %lf px", &printedX, &printedY),
+                      2)
+                << line;
+            EXPECT_NEAR(printedX, window.x, 1e-3) << line;
+            EXPECT_NEAR(printedY, window.y, 1e-3) << line;
         }
     }
     explainState.probe = -1;
@@ -1966,5 +1987,341 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                 }
             }
         }
+    }
+}
+
+TEST(ExplainEditing, AnEntryTakesDigitsOneLeadingSignOnePointAndBackspace) {
+    const struct {
+        const char* keys;  // '\b' is Backspace, '\x7f' Delete
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"12.5", "12.5", true, 12.5},
+        {"-3", "-3", true, -3.0},
+        {"1-2", "12", true, 12.0},    // a sign after the first character is dropped
+        {"1..5", "1.5", true, 1.5},   // so is a second point
+        {"12\b3", "13", true, 13.0},  // Backspace takes the last character off
+        {"7\x7f\x7f", "", false, 0},  // Delete too, and never past the start
+        {".5", ".5", true, 0.5},
+        {"-", "-", false, 0},
+        {".", ".", false, 0},
+        {"", "", false, 0},
+        {"1234567890123", "123456789012", true, 123456789012.0},  // FIELD_ENTRY_SIZE at most
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("keys \"") + c.keys + "\"");
+        FieldEntry entry;
+        entry.field = 0;
+        for (const char* k = c.keys; *k != '\0'; ++k) {
+            EXPECT_TRUE(editEntry(entry, static_cast<unsigned char>(*k)));
+        }
+        EXPECT_STREQ(entry.text, c.text);
+        EXPECT_EQ(entry.length, static_cast<int>(std::strlen(c.text)));
+        double value = -99.0;
+        EXPECT_EQ(entryNumber(entry, value), c.number);
+        if (c.number) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    // Other keys are not the entry's: they change nothing.
+    FieldEntry entry;
+    editEntry(entry, '4');
+    for (const unsigned char key : {'p', ' ', '\t', '+', 'e', 'x'}) {
+        EXPECT_FALSE(editEntry(entry, key)) << "key " << static_cast<int>(key);
+    }
+    EXPECT_STREQ(entry.text, "4");
+}
+
+TEST(ExplainEditing, AnAppliedEntryIsKeptWithinTheFieldsRangeToFourDigits) {
+    const struct {
+        int mode;
+        CameraField field;
+        const char* typed;
+        double expected;  // the bounds' own arithmetic
+        bool atBound;
+    } cases[] = {
+        {3, CameraField::Near, "50", 10.0 - 0.01, true},  // far 10 less the gap
+        {3, CameraField::Near, "-1", 0.01, true},         // in front of the eye
+        {3, CameraField::Near, "3.14159", 3.142, false},  // four digits
+        {3, CameraField::Far, "1", 2.0 + 0.01, true},     // near 2 and the gap
+        {3, CameraField::Left, "0.6", 0.555 - 0.01, true},
+        {3, CameraField::Top, "-7", -0.555 + 0.01, true},
+        {4, CameraField::FieldOfView, "200", 179.0, true},
+        {4, CameraField::FieldOfView, "0", 1.0, true},
+        {4, CameraField::Aspect, "0", 0.01, true},
+        {4, CameraField::Aspect, "1000", 100.0, true},
+        {0, CameraField::Near, "-20000", -10000.0, true},  // glOrtho's near may be negative
+        {0, CameraField::Near, "-2", -2.0, false},
+        {5, CameraField::EyeDistance, "-5", 0.0, true},
+        {5, CameraField::EyeDistance, "99999", 10000.0, true},
+    };
+    for (const auto& c : cases) {
+        CameraSetup camera = cameraSetups[c.mode];
+        SCOPED_TRACE("set-up " + std::to_string(c.mode) + ", field " +
+                     std::to_string(static_cast<int>(c.field)) + ", typed " + c.typed);
+        FieldEntry entry;
+        for (const char* k = c.typed; *k != '\0'; ++k) {
+            editEntry(entry, static_cast<unsigned char>(*k));
+        }
+        ASSERT_TRUE(applyEntry(camera, c.field, entry));
+        EXPECT_NEAR(fieldValue(camera, c.field), c.expected, 1e-9);
+        EXPECT_EQ(fieldAtBound(camera, c.field), c.atBound);
+    }
+    // An entry with no number changes nothing.
+    CameraSetup camera = cameraSetups[3];
+    FieldEntry empty;
+    editEntry(empty, '-');
+    EXPECT_FALSE(applyEntry(camera, CameraField::Near, empty));
+    EXPECT_TRUE(camera == cameraSetups[3]);
+}
+
+TEST(ExplainEditing, NearAndFarStepByAFactorOtherFieldsByATenthOfTheirPowerOfTen) {
+    const struct {
+        int mode;
+        CameraField field;
+        double value;
+        double steps;
+        double expected;
+    } cases[] = {
+        {3, CameraField::Near, 2.0, 1, 2.0 * 1.25},
+        {3, CameraField::Near, 2.0, -1, 2.0 / 1.25},
+        {3, CameraField::Far, 10.0, 3, 10.0 * 1.25 * 1.25 * 1.25},
+        {6, CameraField::Near, 0.5, -2, 0.5 / 1.25 / 1.25},
+        {6, CameraField::Far, 5000.0, 1, 6250.0},
+        {3, CameraField::Near, 2.0, 0.1, 2.0 * std::pow(1.25, 0.1)},  // a tenth with Shift
+        {0, CameraField::Near, -5.0, 1, -4.9},  // glOrtho: a tenth of the power of ten
+        {0, CameraField::Far, 5.0, -2, 4.8},
+        {3, CameraField::Left, -0.555, 1, -0.555 + 0.01},
+        {6, CameraField::FieldOfView, 66.0, -1, 65.0},
+        {6, CameraField::EyeDistance, 2.5, 1, 2.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("set-up " + std::to_string(c.mode) + ", field " +
+                     std::to_string(static_cast<int>(c.field)) + ", " + std::to_string(c.steps) +
+                     " steps from " + std::to_string(c.value));
+        EXPECT_NEAR(steppedFieldValue(cameraSetups[c.mode], c.field, c.value, c.steps), c.expected,
+                    1e-12);
+    }
+}
+
+TEST(ExplainEditing, NoNumberIsWrittenAsANegativeZero) {
+    const struct {
+        const char* format;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%.4g", -0.0, "0"},
+        {"%.4g", 0.0, "0"},
+        {"%.2f", -0.001, "0.00"},
+        {"%.1f", -0.04, "0.0"},
+        {"%10.4f", -0.00001, "    0.0000"},  // the width stays
+        {"%10.4f", -0.5, "   -0.5000"},
+        {"%.4g", -2.5, "-2.5"},
+        {"%.4g", -1e-20, "-1e-20"},  // not a zero
+        {"%.4g", -INFINITY, "-inf"},
+        {"%.4f", -0.0948, "-0.0948"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(formatNumber(c.format, c.value).text, c.expected)
+            << c.format << " of " << c.value;
+    }
+}
+
+TEST(ExplainEditing, EveryCoordinateHasFourDecimalsOrFourDigitsWithAnExponent) {
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0.1, "0.1000"},         {0.0948, "0.0948"},     {-0.00001, "0.0000"},
+        {-0.0, "0.0000"},        {100.0, "100.0000"},    {-99999.5, "-99999.5000"},
+        {123456.0, "1.235e+05"}, {-2.5e7, "-2.500e+07"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(formatCoordinate(c.value).text, c.expected) << c.value;
+    }
+}
+
+TEST(ExplainEditing, ZeroPutsBackTheStartsMoveTurnsAndScaleOnly) {
+    ViewState view;
+    view.translation = {0.3f, -0.2f, -1.5f};
+    view.angleX = 71.0f;
+    view.angleY = -3.0f;
+    view.scale = 2.5f;
+    view.cameraMode = 4;
+    view.lightingOn = 0;
+    resetModelPose(view);
+    // At start: no move, 20 degrees about x, -35 about y, scale 1.
+    EXPECT_EQ(view.translation.x, 0.0f);
+    EXPECT_EQ(view.translation.y, 0.0f);
+    EXPECT_EQ(view.translation.z, 0.0f);
+    EXPECT_EQ(view.angleX, 20.0f);
+    EXPECT_EQ(view.angleY, -35.0f);
+    EXPECT_EQ(view.scale, 1.0f);
+    EXPECT_EQ(view.cameraMode, 4) << "the set-up is not the model's pose";
+    EXPECT_EQ(view.lightingOn, 0);
+}
+
+TEST_F(ExplainTest, EveryCoordinateLineWritesItsNumbersAlike) {
+    // The probe's stages and the model's move, in set-ups whose numbers run from hundredths to
+    // hundreds: every number of those lines has four decimals.
+    const char* const coordinateLines[] = {"object", "eye", "clip", "device", "window x", "move"};
+    for (const int mode : {0, 3, 6}) {
+        loadCameraSetup(mode);
+        viewState.translation = {0.1f, -0.04f, 0.0f};
+        explainState.probe = 6;
+        const NumbersText text = numbers();
+        for (const char* start : coordinateLines) {
+            const std::string line = numbersLine(text, start);
+            SCOPED_TRACE("set-up " + std::to_string(mode) + ": " + line);
+            ASSERT_FALSE(line.empty()) << "no line " << start;
+            int numbersSeen = 0;
+            for (size_t i = 0; i < line.size(); ++i) {
+                const auto digit = [&](size_t k) {
+                    return std::isdigit(static_cast<unsigned char>(line[k])) != 0;
+                };
+                if (!digit(i) || (i > 0 && (digit(i - 1) || line[i - 1] == '.'))) {
+                    continue;
+                }
+                size_t end = i;
+                while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) {
+                    ++end;
+                }
+                size_t decimals = 0;
+                if (end < line.size() && line[end] == '.') {
+                    while (end + 1 + decimals < line.size() &&
+                           std::isdigit(static_cast<unsigned char>(line[end + 1 + decimals]))) {
+                        ++decimals;
+                    }
+                }
+                EXPECT_EQ(decimals, 4u) << "the number at column " << i;
+                ++numbersSeen;
+                i = end + decimals;
+            }
+            EXPECT_GE(numbersSeen, 3);
+        }
+        EXPECT_EQ(numbersLine(text, "move"), "move (0.1000, -0.0400, 0.0000)");
+    }
+    explainState.probe = -1;
+}
+
+TEST_F(ExplainTest, TheFramesCodeAndTheNumbersNeverWriteANegativeZero) {
+    // Negative zeros as arithmetic leaves them: a move that came back to 0 from below, a turn.
+    viewState.translation = {-0.0f, -0.0f, -0.0f};
+    viewState.angleY = -0.0f;
+    char code[1024];
+    formatFrameCode(code, sizeof code);
+    SCOPED_TRACE(code);
+    EXPECT_NE(std::strstr(code, "glTranslatef(0, 0, 0);"), nullptr);
+    EXPECT_NE(std::strstr(code, "glRotatef(0, 0, 1, 0);"), nullptr);
+    EXPECT_EQ(std::strstr(code, "-0,"), nullptr);
+    EXPECT_EQ(std::strstr(code, "-0)"), nullptr);
+    const NumbersText text = numbers();
+    EXPECT_EQ(numbersLine(text, "move"), "move (0.0000, 0.0000, 0.0000)");
+    EXPECT_EQ(numbersLine(text, "turns"), "turns 20.0 about x, 0.0 about y");
+    for (int i = 0; i < text.count; ++i) {
+        EXPECT_EQ(std::strstr(text.lines[i].text, "-0 "), nullptr) << text.lines[i].text;
+        EXPECT_EQ(std::strstr(text.lines[i].text, "-0.0000"), nullptr) << text.lines[i].text;
+    }
+}
+
+TEST_F(ExplainTest, AFieldsWholeHighlightedBoxIsItsTarget) {
+    loadCameraSetup(0);
+    glutSetWindow(explainState.numbersWindow);
+    NumbersText text;
+    describeMainFrame(text);
+    glutSetWindow(explainState.mainWindow);
+    const NumbersLayout layout = layOutNumbers(text, NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT);
+    // "glOrtho(-1.2, 1.2, ...": right is 3 characters from column 14 of line 1, so its
+    // characters cover x from 10 + 140 to 179 and its row y from 10 + 15 to 39; the highlight
+    // one pixel more either side.
+    const int left = NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * 14;
+    const int right = left + NUMBERS_CHARACTER_WIDTH * 3;
+    const int top = NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT;
+    const struct {
+        int x;
+        int y;
+        int field;
+    } cases[] = {
+        {left + 15, top + 7, 1},    // the middle
+        {left - 1, top, 1},         // the highlight's left column, the row's top
+        {right, top + 14, 1},       // its right column, the row's bottom
+        {left + 1, top + 1, 1},     // a corner, clear of every glyph
+        {left - 2, top + 7, -1},    // the ", " between two fields
+        {right + 1, top + 7, -1},   // and after
+        {left + 15, top - 1, -1},   // the line above
+        {left + 15, top + 15, -1},  // the line below
+        {NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * 8, top + 7, 0},  // left, "-1.2", its '-'
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fieldAtPoint(text, layout, c.x, c.y), c.field)
+            << "at (" << c.x << ", " << c.y << ")";
+    }
+}
+
+TEST_F(ExplainTest, AClickOpensAFieldTheKeysTypeIntoItAndEnterOrEscEndIt) {
+    loadCameraSetup(3);
+    const auto [x, y] = fieldPoint(4);  // near, 2
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+    ASSERT_EQ(explainState.editing.entry.field, 4) << "a click did not open the field";
+    // While it is open, p, space, Tab, Home and the digits are the entry's, not commands.
+    typeKey('p');
+    typeKey(' ');
+    typeKey('\t');
+    typeKey('0');
+    onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
+    onExplainSpecialKey(GLUT_KEY_PAGE_UP, 0, 0);
+    for (const char key : std::string("3.25")) {
+        typeKey(static_cast<unsigned char>(key));
+    }
+    EXPECT_STREQ(explainState.editing.entry.text, "03.25");
+    EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 03.25_, 10)");
+    EXPECT_EQ(viewState.cameraMode, 3);
+    EXPECT_EQ(viewState.scale, 1.0f);
+    typeKey('\r');
+    EXPECT_EQ(explainState.editing.entry.field, -1);
+    EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 3.25, 10)");
+
+    // Past the far plane: near stops at far - 0.01, at its bound.
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x + 1, y);
+    typeKey('4');
+    typeKey('0');
+    typeKey('\r');
+    EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 9.99, 10)");
+    EXPECT_TRUE(fieldAtBound(viewState.camera, CameraField::Near));
+
+    // Esc cancels the entry (and does not end this process, as Esc otherwise would).
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+    typeKey('1');
+    typeKey(27);
+    EXPECT_EQ(explainState.editing.entry.field, -1);
+    EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 9.99, 10)");
+
+    // A press that moves is a drag, not a click: the field is not opened.
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    onNumbersMotion(x - 4, y);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+    EXPECT_EQ(explainState.editing.entry.field, -1);
+    // Two steps down from 9.99 by the factor: 9.99 / 1.25 / 1.25 = 6.3936, 6.394 to four digits.
+    EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 6.394, 10)");
+}
+
+TEST_F(ExplainTest, ADragInTheNumbersWindowThatStartsOnNoFieldTurnsNothing) {
+    loadCameraSetup(3);
+    const ViewState before = viewState;
+    fieldPoint(0);  // lays the text out
+    // Left of the call, and in the matrices' lines.
+    for (const auto& [x, y] : {std::pair{3, 30}, std::pair{200, 150}}) {
+        ASSERT_EQ(fieldAtPoint(numbersShown, numbersLaidOut, x, y), -1);
+        onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+        onNumbersMotion(x + 300, y + 40);
+        onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x + 300, y + 40);
+        EXPECT_EQ(viewState.angleX, before.angleX);
+        EXPECT_EQ(viewState.angleY, before.angleY);
+        EXPECT_TRUE(viewState.camera == before.camera);
+        EXPECT_EQ(explainState.editing.entry.field, -1);
     }
 }

@@ -41,8 +41,9 @@ constexpr const char* CONNECTION_LOST_LINE =
 // X counts window sizes and positions in 16 bits; larger values wrap.
 constexpr int X_COORDINATE_MAX = 32767;
 
-// A window of the program that the X error handler and the destroy watch know. The program
-// opens at most WATCHED_WINDOW_COUNT windows in its whole run.
+// A window of the program that the X error handler and the destroy watch know. At most
+// WATCHED_WINDOW_COUNT at a time; a window opened again (o with --explain) takes a free slot,
+// or, once none is left, the slot of a window closed earlier.
 struct WatchedWindow {
     int glutWindow = 0;          // GLUT's id, 0 for a free slot
     Window xWindow = 0;          // the X window, which is also its GLX drawable
@@ -57,7 +58,7 @@ struct WatchedWindow {
     GLXContext context = nullptr;  // the context GLUT draws the window with
 };
 
-constexpr int WATCHED_WINDOW_COUNT = 4;
+constexpr int WATCHED_WINDOW_COUNT = 16;
 WatchedWindow watchedWindows[WATCHED_WINDOW_COUNT];
 
 Display* display = nullptr;
@@ -623,30 +624,39 @@ void watchWindow(bool isMain) {
     if (display == nullptr) {
         watchDisplay();
     }
+    // A free slot, else the first one of a window closed earlier.
+    WatchedWindow* slot = nullptr;
     for (WatchedWindow& watched : watchedWindows) {
         if (watched.glutWindow == 0) {
-            watched = WatchedWindow{glutGetWindow(), glXGetCurrentDrawable(), isMain};
-            watched.context = glXGetCurrentContext();
-            // GLUT asks for structure events already; the destroy watch depends on them.
-            // A window manager then refuses any client a size past what the renderer draws.
-            XSizeHints* hints = XAllocSizeHints();
-            long supplied = 0;
-            if (hints != nullptr) {
-                XGetWMNormalHints(display, watched.xWindow, hints, &supplied);
-                hints->flags |= PMaxSize;
-                hints->max_width = sizeLimit[0];
-                hints->max_height = sizeLimit[1];
-                XSetWMNormalHints(display, watched.xWindow, hints);
-                XFree(hints);
-            }
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, watched.xWindow, &attributes) &&
-                (attributes.your_event_mask & StructureNotifyMask) == 0) {
-                XSelectInput(display, watched.xWindow,
-                             attributes.your_event_mask | StructureNotifyMask);
-            }
-            return;
+            slot = &watched;
+            break;
         }
+        if (slot == nullptr && watched.closed && !watched.isMain) {
+            slot = &watched;
+        }
+    }
+    if (slot == nullptr) {
+        return;
+    }
+    WatchedWindow& watched = *slot;
+    watched = WatchedWindow{glutGetWindow(), glXGetCurrentDrawable(), isMain};
+    watched.context = glXGetCurrentContext();
+    // GLUT asks for structure events already; the destroy watch depends on them.
+    // A window manager then refuses any client a size past what the renderer draws.
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints != nullptr) {
+        XGetWMNormalHints(display, watched.xWindow, hints, &supplied);
+        hints->flags |= PMaxSize;
+        hints->max_width = sizeLimit[0];
+        hints->max_height = sizeLimit[1];
+        XSetWMNormalHints(display, watched.xWindow, hints);
+        XFree(hints);
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, watched.xWindow, &attributes) &&
+        (attributes.your_event_mask & StructureNotifyMask) == 0) {
+        XSelectInput(display, watched.xWindow, attributes.your_event_mask | StructureNotifyMask);
     }
 }
 
