@@ -180,7 +180,12 @@ void describeMainFrame(NumbersText& text) {
     addLine(text, false, 0, "move (%.2f, %.2f, %.2f)", t.x, t.y, t.z);
     addLine(text, false, 0, "turns %.1f about x, %.1f about y", viewState.angleX, viewState.angleY);
     addLine(text, false, 0, "scale %.4g", viewState.scale);
-    addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
+    NumbersLine& lighting =
+        addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
+    if (mainDepthBuffer.asked != 0) {
+        // Asked for on the command line: what the main window has, on a line of its length.
+        append(lighting, ", depth buffer: %g bits", mainDepthBuffer.bits);
+    }
     describeProbe(text);
 }
 
