@@ -267,6 +267,17 @@ const ValueOption* valueOptionOf(const char* word, const char*& value) {
     return nullptr;
 }
 
+// A value as a refusal names it: its first 200 characters, a control character (a line
+// break in it, say) written as '?', so that the refusal stays one line.
+void copyPrintable(const char* value, char* copy, int size) {
+    int i = 0;
+    for (; value[i] != '\0' && i < size - 1; ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        copy[i] = c < 0x20 || c == 0x7f ? '?' : value[i];
+    }
+    copy[i] = '\0';
+}
+
 // Reads an option's value; on refusal says why in one line and returns false.
 bool readOptionValue(const ValueOption& option, const char* value, CommandLine& line,
                      std::FILE* errors) {
@@ -278,11 +289,13 @@ bool readOptionValue(const ValueOption& option, const char* value, CommandLine& 
     if (option.read(value, line, reason, sizeof reason)) {
         return true;
     }
+    char shown[201];
+    copyPrintable(value, shown, sizeof shown);
     if (reason[0] != '\0') {
-        std::fprintf(errors, "toravel-viewer: %s %s: %s\n", option.name, value, reason);
+        std::fprintf(errors, "toravel-viewer: %s %s: %s\n", option.name, shown, reason);
     } else {
         std::fprintf(errors, "toravel-viewer: %s takes %s, not %s\n", option.name, option.takes,
-                     value);
+                     shown);
     }
     return false;
 }

@@ -105,6 +105,10 @@ TEST(CommandLine, RefusedValuesSayOneLineNamingTheOptionAndTheValue) {
         {{"--eye-distance", " 5"}, "--eye-distance takes a distance from 0 to 10000, not  5"},
         {{"--eye-distance", "inf"}, "--eye-distance takes a distance from 0 to 10000, not inf"},
         {{"--depth-bits", "8"}, "--depth-bits takes 16, 24 or 32, not 8"},
+        // Still one line: a line break in the value is shown as '?', a long value cut.
+        {{"--depth-bits", "2\n4"}, "--depth-bits takes 16, 24 or 32, not 2?4"},
+        {{"--model", std::string(300, 'x')},
+         "--model takes cube, row, grid, teapot or squares, not " + std::string(200, 'x')},
         {{"--depth-bits", "24bits"}, "--depth-bits takes 16, 24 or 32, not 24bits"},
         {{"--depth-bits"}, "--depth-bits needs a value: 16, 24 or 32"},
         // A value refused after one taken, and one taken after one refused: refused all the same.
