@@ -216,7 +216,12 @@ void describeMainFrame(NumbersText& text) {
             formatNumber("%.1f", viewState.angleX).text,
             formatNumber("%.1f", viewState.angleY).text);
     addLine(text, false, 0, "scale %.4g", viewState.scale);
-    addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
+    NumbersLine& lighting =
+        addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
+    if (mainDepthBuffer.asked != 0) {
+        // Asked for on the command line: what the main window has, on a line of its length.
+        append(lighting, ", depth buffer: %g bits", mainDepthBuffer.bits);
+    }
     describeProbe(text);
 }
 

@@ -1,15 +1,17 @@
-// The program's own command-line words: --help and --version.
+// The program's own command-line words: --help, --version, --explain and the start options.
 #include "program/command_line.h"
 
-#include "viewer/viewer.h"
-
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "explain/explain.h"
+#include "viewer/viewer.h"
+
 namespace {
 
-constexpr const char* USAGE = R"(Usage: toravel-viewer [--explain] [GLUT options]
+constexpr const char* USAGE = R"(Usage: toravel-viewer [--explain] [start options] [GLUT options]
        toravel-viewer --help | --version
 
 Shows a lit wire cube with its labelled X, Y and Z axes through seven camera set-ups, to
@@ -29,6 +31,21 @@ Options:
   --version          print the version and exit
   -display DISPLAY   the X display to open (GLUT's own option; also -geometry, -direct,
                      -indirect, -iconic, -gldebug, -sync)
+
+Start options (with or without --explain; each as --setup 3 or --setup=3; given twice, the
+last counts):
+  --setup N          start in camera set-up N, 0 to 6, as after N presses of space
+  --model NAME       start with the model cube, row, grid, teapot or squares (those m steps
+                     through)
+  --camera CALL      start with this projection call, such as
+                     'glFrustum(-0.125, 0.425, -0.225, 0.325, 0.5, 10)', glOrtho(...) or
+                     gluPerspective(fovy, aspect, near, far), as w prints it; over the set-up's
+                     call, kind included, keeping its eye distance; within the bounds below
+  --eye-distance D   start with the eye D units from the model, 0 to 10000
+  --depth-bits N     ask for a depth buffer of 16, 24 or 32 bits (said in one line when it
+                     cannot be had); with --explain the numbers window shows the bits it has
+  A value that is missing, malformed or out of bounds is refused with one line and status 2
+  before any window opens. Home (with --explain) gives the set-up's own values back.
 
 Keys (with the focus in the window):
   space              next camera set-up (after the seventh, the first again)
@@ -90,7 +107,7 @@ Exit status: 0 when the program ends with Esc or its window is closed, 1 when th
 cannot be opened or does not answer within TORAVEL_CONNECT_TIMEOUT seconds (10 by default)
 or another X client destroys the main window, or the help or the version cannot be written;
 2 when -geometry is refused (no value, a size of zero, a number past 2147483647, or no
-geometry at all).
+geometry at all) or a start option's value is (missing, malformed or out of bounds).
 )";
 
 // GLUT's options that take the next word as their value.
@@ -124,9 +141,177 @@ bool seenBefore(char** argv, int index) {
     return false;
 }
 
+// A whole word that is a whole number.
+bool readWholeNumber(const char* word, int& value) {
+    const char* end = word + std::strlen(word);
+    const auto result = std::from_chars(word, end, value);
+    return result.ec == std::errc{} && result.ptr == end;
+}
+
+// The names of the camera's fields, as the help's bounds name them.
+const char* fieldName(CameraField field) {
+    static constexpr const char* names[] = {"left",   "right", "bottom", "top",         "fovy",
+                                            "aspect", "near",  "far",    "eye distance"};
+    return names[static_cast<int>(field)];
+}
+
+// Whether a value of a field of the camera lies within the range the editing keys keep that
+// field in; when not, says why in `reason`.
+bool withinEditingBounds(const CameraSetup& camera, CameraField field, double value, char* reason,
+                         int size) {
+    double low = 0.0;
+    double high = 0.0;
+    fieldRange(camera, field, low, high);
+    if (value >= low && value <= high) {
+        return true;
+    }
+    std::snprintf(reason, static_cast<size_t>(size), "%s must be from %g to %g, not %.9g",
+                  fieldName(field), low, high, value);
+    return false;
+}
+
+// Readers of the start options' values: each takes a value into the line, or refuses it
+// (false), leaving a reason in `reason` when the value has the right form but lies outside
+// the bounds.
+
+bool readSetup(const char* value, CommandLine& line, char* /*reason*/, int /*size*/) {
+    int setup = 0;
+    if (!readWholeNumber(value, setup) || setup < 0 || setup >= CAMERA_SETUP_COUNT) {
+        return false;
+    }
+    line.setup = setup;
+    return true;
+}
+
+bool readModel(const char* value, CommandLine& line, char* /*reason*/, int /*size*/) {
+    // In the order of ModelKind, which m steps through.
+    static constexpr const char* names[MODEL_KIND_COUNT] = {"cube", "row", "grid", "teapot",
+                                                            "squares"};
+    for (int kind = 0; kind < MODEL_KIND_COUNT; ++kind) {
+        if (std::strcmp(value, names[kind]) == 0) {
+            line.model = static_cast<ModelKind>(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool readCamera(const char* value, CommandLine& line, char* reason, int size) {
+    CameraSetup camera;
+    if (!readProjectionCall(value, camera)) {
+        return false;
+    }
+    CameraField fields[CAMERA_FIELD_MAX];
+    const int count = cameraFields(camera.projection, fields);
+    for (int i = 0; i < count; ++i) {
+        if (fields[i] != CameraField::EyeDistance &&
+            !withinEditingBounds(camera, fields[i], fieldValue(camera, fields[i]), reason, size)) {
+            return false;
+        }
+    }
+    line.cameraGiven = true;
+    line.camera = camera;
+    return true;
+}
+
+bool readEyeDistance(const char* value, CommandLine& line, char* reason, int size) {
+    double distance = 0.0;
+    const char* end = readNumber(value, distance);
+    if (end == nullptr || *end != '\0' || value[0] == ' ' || value[0] == '\t') {
+        return false;
+    }
+    // The range of the eye distance is the same for every camera.
+    if (!withinEditingBounds(CameraSetup{}, CameraField::EyeDistance, distance, reason, size)) {
+        return false;
+    }
+    line.eyeDistanceGiven = true;
+    line.eyeDistance = static_cast<float>(distance);
+    return true;
+}
+
+bool readDepthBits(const char* value, CommandLine& line, char* /*reason*/, int /*size*/) {
+    int bits = 0;
+    if (!readWholeNumber(value, bits) || (bits != 16 && bits != 24 && bits != 32)) {
+        return false;
+    }
+    line.depthBits = bits;
+    return true;
+}
+
+// An option of ours that takes a value: its name, what it takes, and its reader.
+struct ValueOption {
+    const char* name;
+    const char* takes;
+    bool (*read)(const char* value, CommandLine& line, char* reason, int size);
+};
+
+constexpr ValueOption valueOptions[] = {
+    {"--setup", "a set-up from 0 to 6", readSetup},
+    {"--model", "cube, row, grid, teapot or squares", readModel},
+    {"--camera",
+     "a call glOrtho(left, right, bottom, top, near, far), glFrustum(left, right, bottom, top, "
+     "near, far) or gluPerspective(fovy, aspect, near, far)",
+     readCamera},
+    {"--eye-distance", "a distance from 0 to 10000", readEyeDistance},
+    {"--depth-bits", "16, 24 or 32", readDepthBits},
+};
+
+// The option of ours that takes a value which the word names, as "--setup" or "--setup=3"
+// (then `value` points after the equals sign); null for any other word.
+const ValueOption* valueOptionOf(const char* word, const char*& value) {
+    for (const ValueOption& option : valueOptions) {
+        const size_t length = std::strlen(option.name);
+        if (std::strncmp(word, option.name, length) != 0) {
+            continue;
+        }
+        if (word[length] == '\0') {
+            value = nullptr;
+            return &option;
+        }
+        if (word[length] == '=') {
+            value = word + length + 1;
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// A value as a refusal names it: its first 200 characters, a control character (a line
+// break in it, say) written as '?', so that the refusal stays one line.
+void copyPrintable(const char* value, char* copy, int size) {
+    int i = 0;
+    for (; value[i] != '\0' && i < size - 1; ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        copy[i] = c < 0x20 || c == 0x7f ? '?' : value[i];
+    }
+    copy[i] = '\0';
+}
+
+// Reads an option's value; on refusal says why in one line and returns false.
+bool readOptionValue(const ValueOption& option, const char* value, CommandLine& line,
+                     std::FILE* errors) {
+    if (value == nullptr || *value == '\0') {
+        std::fprintf(errors, "toravel-viewer: %s needs a value: %s\n", option.name, option.takes);
+        return false;
+    }
+    char reason[160] = {};
+    if (option.read(value, line, reason, sizeof reason)) {
+        return true;
+    }
+    char shown[201];
+    copyPrintable(value, shown, sizeof shown);
+    if (reason[0] != '\0') {
+        std::fprintf(errors, "toravel-viewer: %s %s: %s\n", option.name, shown, reason);
+    } else {
+        std::fprintf(errors, "toravel-viewer: %s takes %s, not %s\n", option.name, option.takes,
+                     shown);
+    }
+    return false;
+}
+
 }  // namespace
 
-CommandLine readCommandLine(int argc, char** argv) {
+CommandLine readCommandLine(int argc, char** argv, std::FILE* errors) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -137,10 +322,21 @@ CommandLine readCommandLine(int argc, char** argv) {
             line.request = CommandLineRequest::Version;
             return line;
         }
+        const char* value = nullptr;
         if (std::strcmp(argv[i], "--explain") == 0) {
             line.explain = true;
+        } else if (const ValueOption* option = valueOptionOf(argv[i], value)) {
+            // The next word is the value, whatever it looks like, as for GLUT's options.
+            if (value == nullptr && i + 1 < argc) {
+                value = argv[++i];
+            }
+            if (!readOptionValue(*option, value, line, errors)) {
+                line.request = CommandLineRequest::Refused;
+                return line;
+            }
+            continue;
         } else if (looksLikeOption(argv[i]) && !isGlutOption(argv[i]) && !seenBefore(argv, i)) {
-            std::fprintf(stderr, "toravel-viewer: ignoring unknown option %s (see --help)\n",
+            std::fprintf(errors, "toravel-viewer: ignoring unknown option %s (see --help)\n",
                          argv[i]);
         }
         if (takesValue(argv[i])) {
@@ -148,6 +344,21 @@ CommandLine readCommandLine(int argc, char** argv) {
         }
     }
     return line;
+}
+
+void applyStartState(const CommandLine& line) {
+    loadCameraSetup(line.setup);
+    if (line.cameraGiven) {
+        const float eyeDistance = viewState.camera.eyeDistance;
+        viewState.camera = line.camera;
+        viewState.camera.eyeDistance = eyeDistance;
+    }
+    if (line.eyeDistanceGiven) {
+        viewState.camera.eyeDistance = line.eyeDistance;
+    }
+    // The grid is the axes' own, drawn while `gridOn` is set, as m leaves it.
+    viewState.model = line.model;
+    viewState.gridOn = line.model == ModelKind::Grid ? 1 : 0;
 }
 
 void printUsage(std::FILE* stream) {

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // The help and the version are written before a closed standard output is opened on
     // /dev/null, so that a closed one fails the write and ends with status 1 and a line, as a
     // full device does; nothing else is opened before then to take its place.
-    const CommandLine line = readCommandLine(argc, argv);
+    const CommandLine line = readCommandLine(argc, argv, stderr);
     switch (line.request) {
         case CommandLineRequest::Help:
             printUsage(stdout);
@@ -32,16 +32,19 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Version:
             printVersion(stdout);
             return finishStandardOutput("the version");
+        case CommandLineRequest::Refused:
+            return 2;
         case CommandLineRequest::Run:
             break;
     }
     reopenClosedStandardDescriptors();
     ignoreBrokenPipes();
     startConnectTimeout();
-    if (!startViewer(&argc, argv)) {
+    if (!startViewer(&argc, argv, line.depthBits)) {
         return 2;
     }
     stopConnectTimeout();
+    applyStartState(line);
     if (line.explain) {
         startExplainViews();
         glutDisplayFunc(onDisplayExplained);

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/gl_test_support.h"
 #include "support/viewer_process.h"
@@ -23,15 +25,22 @@ constexpr const char* OUTSIDE_TITLE = "Toravel OpenGL: outside";
 constexpr const char* NUMBERS_TITLE = "Toravel OpenGL: numbers";
 constexpr const char* CLIP_TITLE = "Toravel OpenGL: clip space";
 
-// The viewer started with --explain, and its two explaining windows once they show a frame.
+std::vector<std::string> explainWith(std::vector<std::string> words) {
+    words.insert(words.begin(), "--explain");
+    return words;
+}
+
+// The viewer started with --explain (and any more words), and its explaining windows once they
+// show a frame.
 struct ExplainedViewer {
-    ViewerProcess viewer{{"--explain"}};
+    ViewerProcess viewer;
     Window outside = 0;
     Window numbers = 0;
     Window clip = 0;
 
     // Ready once each window has drawn a frame asked for after it appeared.
-    ExplainedViewer() {
+    explicit ExplainedViewer(const std::vector<std::string>& more = {})
+        : viewer(explainWith(more)) {
         outside = viewer.waitForWindow(OUTSIDE_TITLE);
         numbers = viewer.waitForWindow(NUMBERS_TITLE);
         clip = viewer.waitForWindow(CLIP_TITLE);
@@ -910,4 +919,104 @@ TEST(ExplainEndToEnd, OOpensWindowsClosedOrDestroyedByAnotherClientAgainInTheirP
     }
     EXPECT_TRUE(viewer.running());
     EXPECT_EQ(viewer.output(), "");
+// Started with the squares in set-up 4, every window shows what a plain start shows after
+// four presses of m and four of space, and w prints the same frame; with a depth buffer asked
+// for, the numbers window's lighting line goes on with the buffer's bits, and nothing else in
+// it changes.
+TEST(ExplainEndToEnd, StartOptionsGiveTheWindowsKeysReachAndTheNumbersTheDepthBits) {
+    constexpr const char* LIGHTING = "lighting on";  // the text's last line, as keys leave it
+    constexpr int LIGHTING_LINE = 18;                // 0-based, with no message and no probe
+    constexpr int MARGIN = 10;  // the numbers window's natural layout: 10 by 15 pixel characters
+    constexpr int LINE_HEIGHT = 15;
+    constexpr int CHARACTER_WIDTH = 10;
+    struct Pictures {
+        WindowImage main;
+        WindowImage outside;
+        WindowImage numbers;
+        WindowImage clip;
+        std::string code;  // what w printed
+    };
+    auto picturesOf = [](ExplainedViewer& run) {
+        ViewerProcess& viewer = run.viewer;
+        Pictures pictures{viewer.settledCapture(), viewer.settledCapture(run.outside),
+                          viewer.settledCapture(run.numbers), viewer.settledCapture(run.clip), ""};
+        viewer.pressKey(XK_w);
+        for (int wait = 0; wait < 100 && viewer.output().find("glScalef") == std::string::npos;
+             ++wait) {
+            viewer.waitForFrame();
+        }
+        pictures.code = viewer.output();
+        return pictures;
+    };
+
+    Pictures byKeys;
+    WindowImage cubeSetup4;
+    {
+        ExplainedViewer run;
+        ASSERT_TRUE(run.started());
+        ViewerProcess& viewer = run.viewer;
+        for (int press = 0; press < 4; ++press) {
+            viewer.pressKey(XK_space);
+        }
+        cubeSetup4 = viewer.settledCapture();
+        for (int press = 0; press < 4; ++press) {
+            viewer.pressKey(XK_m);
+        }
+        byKeys = picturesOf(run);
+        EXPECT_EQ(viewer.errorOutput(), "");
+    }
+    ASSERT_GT(differingPixels(byKeys.main, cubeSetup4), 0) << "the squares look like the cube";
+    ASSERT_NE(byKeys.code.find("gluPerspective(31, 1, 2, 10);\n"), std::string::npos)
+        << byKeys.code;
+
+    ExplainedViewer run{{"--model", "squares", "--setup", "4", "--depth-bits", "24"}};
+    ASSERT_TRUE(run.started()) << run.viewer.errorOutput();
+    const Pictures byOptions = picturesOf(run);
+    EXPECT_EQ(differingPixels(byOptions.main, byKeys.main), 0) << "main window";
+    EXPECT_EQ(differingPixels(byOptions.outside, byKeys.outside), 0) << "outside window";
+    EXPECT_EQ(differingPixels(byOptions.clip, byKeys.clip), 0) << "clip-space window";
+    EXPECT_EQ(byOptions.code, byKeys.code);
+
+    // The numbers differ only where the lighting line goes on past its words.
+    const WindowImage& with = byOptions.numbers;
+    const WindowImage& without = byKeys.numbers;
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.height, without.height);
+    const int lineTop = MARGIN + LINE_HEIGHT * LIGHTING_LINE;
+    const int lineBottom = lineTop + 2 * LINE_HEIGHT;  // with the descent below its baseline
+    const int lineGoesOn = MARGIN + CHARACTER_WIDTH * static_cast<int>(std::strlen(LIGHTING));
+    int changed = 0;
+    int outsideTheLine = 0;
+    int left = with.width;
+    int right = -1;
+    for (int y = 0; y < with.height; ++y) {
+        for (int x = 0; x < with.width; ++x) {
+            if (with.at(x, y) == without.at(x, y)) {
+                continue;
+            }
+            ++changed;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (y < lineTop || y >= lineBottom || x < lineGoesOn) {
+                ++outsideTheLine;
+            }
+        }
+    }
+    std::printf(
+        "numbers window: %d pixels changed, from x %d to %d; expected from x %d, y %d to "
+        "%d\n",
+        changed, left, right, lineGoesOn, lineTop, lineBottom);
+    EXPECT_GT(changed, 0) << "no depth buffer line";
+    EXPECT_EQ(outsideTheLine, 0);
+    // ", depth buffer: N bits": 21 characters and the digits after the lighting line's words.
+    const int bits = run.viewer.depthBits();
+    const int characters = static_cast<int>(std::to_string(bits).size()) + 21;
+    EXPECT_LE(right, lineGoesOn + CHARACTER_WIDTH * characters);
+    EXPECT_GT(right, lineGoesOn + CHARACTER_WIDTH * (characters - 1)) << "the line is shorter";
+    const std::string line =
+        bits == 24 ? ""
+                   : "toravel-viewer: a depth buffer of 24 bits cannot be had; the window has "
+                     "one of " +
+                         std::to_string(bits) + " bits\n";
+    EXPECT_EQ(run.viewer.errorOutput(), line);
 }

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "support/camera_math.h"
 #include "support/gl_test_support.h"
@@ -292,4 +295,198 @@ TEST(ViewerEndToEnd, ADragWhoseReleaseWasLostEndsAtTheNextMoveWithNoButton) {
     EXPECT_EQ(differingPixels(viewer.settledCapture(), before), 0)
         << "a right-button drag after the lost release turned the model";
     EXPECT_EQ(viewer.output(), "");
+}
+
+namespace {
+
+// A run of the program with these words, for the table tests below.
+std::string describe(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += text.empty() ? "[" : " [";
+        text += word;
+        text += "]";
+    }
+    return text;
+}
+
+// The settled main-window picture of the program started with these words, which must start
+// and say nothing.
+WindowImage startPicture(const std::vector<std::string>& words) {
+    ViewerProcess viewer(words);
+    EXPECT_TRUE(viewer.started()) << describe(words) << ": " << viewer.errorOutput();
+    const WindowImage picture = viewer.settledCapture();
+    EXPECT_EQ(viewer.errorOutput(), "") << describe(words);
+    EXPECT_EQ(viewer.output(), "") << describe(words);
+    return picture;
+}
+
+}  // namespace
+
+// The start options give the pictures that a plain start reaches with real key presses:
+// space for the set-ups, Z (0.1 towards the eye, which moves the model as a shorter eye
+// distance does) for the eye distance.
+TEST(ViewerEndToEnd, StartOptionsGiveThePicturesKeysReachFromAPlainStart) {
+    constexpr int SETUP_COUNT = 7;
+    constexpr int SETUP_4_NEARER = SETUP_COUNT;  // set-up 4, 5 presses of Z
+    WindowImage reached[SETUP_COUNT + 1];
+    {
+        ViewerProcess viewer;
+        ASSERT_TRUE(viewer.started());
+        reached[0] = viewer.settledCapture();
+        for (int mode = 1; mode < SETUP_COUNT; ++mode) {
+            viewer.pressKey(XK_space);
+            reached[mode] = viewer.waitForChange(reached[mode - 1]);
+            ASSERT_GT(differingPixels(reached[mode], reached[mode - 1]), 0) << "set-up " << mode;
+        }
+        for (int press = 0; press < 5; ++press) {  // 6, then 0 to 4
+            viewer.pressKey(XK_space);
+        }
+        ASSERT_TRUE(viewer.waitForImage(reached[4]));
+        for (int press = 0; press < 5; ++press) {
+            viewer.pressKey(XK_z, true);
+        }
+        reached[SETUP_4_NEARER] = viewer.waitForChange(reached[4]);
+        ASSERT_GT(differingPixels(reached[SETUP_4_NEARER], reached[4]), 0);
+    }
+    const struct {
+        std::vector<std::string> words;
+        int reached;
+    } cases[] = {
+        {{"--setup", "3"}, 3},
+        {{"--setup=6"}, 6},
+        {{"--setup", "1", "--setup", "5"}, 5},  // the last counts
+        // Set-up 4's call and eye distance over set-up 0.
+        {{"--camera", "gluPerspective(31, 1, 2, 10)", "--eye-distance", "5"}, 4},
+        // Set-up 4's call over set-up 3: the kind is the call's, the eye distance the set-up's.
+        {{"--setup", "3", "--camera=gluPerspective(31, 1, 2, 10)"}, 4},
+        {{"--camera", "glFrustum(-0.555, 0.555, -0.555, 0.555, 2, 10);", "--eye-distance=5"}, 3},
+        // Set-up 0's call and no eye distance over set-up 2.
+        {{"--setup", "2", "--camera", "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)", "--eye-distance",
+          "0"},
+         0},
+        // The eye 0.5 nearer than set-up 4's, given before the set-up.
+        {{"--eye-distance", "4.5", "--setup", "4"}, SETUP_4_NEARER},
+    };
+    for (const auto& c : cases) {
+        const WindowImage picture = startPicture(c.words);
+        const WindowImage& expected = reached[c.reached];
+        ASSERT_EQ(picture.width, expected.width) << describe(c.words);
+        EXPECT_EQ(differingPixels(picture, expected), 0)
+            << describe(c.words) << " against the picture of the keys for case " << c.reached;
+    }
+}
+
+// Without --explain, m does nothing: the model a start option chooses is compared with the main
+// window of --explain (which shows what the plain program shows) after presses of m.
+TEST(ViewerEndToEnd, AModelChosenAtStartIsDrawnAsTheMKeyDrawsIt) {
+    WindowImage row;
+    WindowImage rowSetup5;
+    WindowImage teapot;
+    {
+        ViewerProcess viewer({"--explain"});
+        ASSERT_TRUE(viewer.started());
+        const WindowImage cube = viewer.settledCapture();
+        viewer.pressKey(XK_m);
+        row = viewer.waitForChange(cube);
+        for (int press = 0; press < 5; ++press) {
+            viewer.pressKey(XK_space);
+        }
+        rowSetup5 = viewer.waitForChange(row);
+        for (int press = 0; press < 2; ++press) {  // 6, then 0
+            viewer.pressKey(XK_space);
+        }
+        ASSERT_TRUE(viewer.waitForImage(row));
+        viewer.pressKey(XK_m);  // the grid
+        viewer.pressKey(XK_m);
+        teapot = viewer.waitForChange(row);
+        for (const WindowImage* picture : {&row, &rowSetup5, &teapot}) {
+            ASSERT_GT(differingPixels(*picture, cube), 0);
+        }
+    }
+    const struct {
+        std::vector<std::string> words;
+        const WindowImage& expected;
+    } cases[] = {
+        {{"--model", "row"}, row},
+        {{"--setup", "5", "--model=row"}, rowSetup5},
+        {{"--model", "teapot"}, teapot},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(differingPixels(startPicture(c.words), c.expected), 0) << describe(c.words);
+    }
+}
+
+// A refused value is said in one line and ends the program with status 2 before it opens the
+// display: here one that is not there, which the same words with good values show.
+TEST(ViewerEndToEnd, ARefusedStartOptionEndsWithOneLineAndStatusTwoBeforeTheDisplay) {
+    const std::vector<std::string> nowhere = {"-display", ":31999"};
+    const struct {
+        std::vector<std::string> words;
+        std::string line;  // empty: the values are good, and the display is not there
+    } cases[] = {
+        {{"--setup", "9"}, "toravel-viewer: --setup takes a set-up from 0 to 6, not 9\n"},
+        {{"--explain", "--model=cone"},
+         "toravel-viewer: --model takes cube, row, grid, teapot or squares, not cone\n"},
+        {{"--camera", "glFrustum(-1, 1, -1, 1, 0, 10)"},
+         "toravel-viewer: --camera glFrustum(-1, 1, -1, 1, 0, 10): near must be from 0.01 to "
+         "9.99, not 0\n"},
+        {{"--depth-bits"}, "toravel-viewer: --depth-bits needs a value: 16, 24 or 32\n"},
+        {{"--setup", "3", "--model", "row"}, ""},
+    };
+    for (const auto& c : cases) {
+        StartOptions options;
+        options.waitForWindow = false;
+        std::vector<std::string> words = nowhere;
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        ViewerProcess viewer(words, options);
+        int status = -1;
+        ASSERT_TRUE(viewer.waitForExit(status, 10000)) << describe(words) << ": still running";
+        ASSERT_TRUE(WIFEXITED(status)) << describe(words) << ": raw wait status " << status;
+        const std::string errors = viewer.errorOutput();
+        if (c.line.empty()) {
+            EXPECT_EQ(WEXITSTATUS(status), 1) << describe(words) << ": " << errors;
+            EXPECT_NE(errors.find(":31999"), std::string::npos) << errors;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 2) << describe(words);
+            EXPECT_EQ(errors, c.line) << describe(words);
+        }
+        EXPECT_EQ(viewer.output(), "") << describe(words);
+    }
+}
+
+// A depth buffer asked for: the program goes on with what GLUT gives, and says so in one line
+// unless the window's visual, as the X server describes it, has the bits asked for.
+TEST(ViewerEndToEnd, ADepthBufferThatCannotBeHadIsSaidInOneLine) {
+    WindowImage plainPicture;
+    int plainBits = -1;
+    {
+        ViewerProcess plain;
+        ASSERT_TRUE(plain.started());
+        plainPicture = plain.settledCapture();
+        plainBits = plain.depthBits();
+    }
+    for (const int bits : {16, 24, 32}) {
+        const std::string word = std::to_string(bits);
+        ViewerProcess viewer({"--depth-bits", word});
+        ASSERT_TRUE(viewer.started()) << word << ": " << viewer.errorOutput();
+        const int had = viewer.depthBits();
+        ASSERT_GT(had, 0) << word;
+        std::string expected;
+        if (had != bits) {
+            expected = "toravel-viewer: a depth buffer of " + word +
+                       " bits cannot be had; the window has one of " + std::to_string(had) +
+                       " bits\n";
+        }
+        std::printf("--depth-bits %d: the window has %d bits, a plain start's %d\n", bits, had,
+                    plainBits);
+        // A frame drawn after the start: the line, if any, was written before it.
+        const WindowImage picture = viewer.settledCapture();
+        EXPECT_EQ(viewer.errorOutput(), expected) << word;
+        if (had == plainBits) {
+            // The buffer of a plain start: its picture.
+            EXPECT_EQ(differingPixels(picture, plainPicture), 0) << word;
+        }
+        EXPECT_EQ(viewer.output(), "") << word;
+    }
 }

@@ -3,8 +3,10 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "viewer/viewer.h"
@@ -17,6 +19,13 @@ double degrees(double radians) {
 
 double radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
+}
+
+const char* skipSpaces(const char* text) {
+    while (*text == ' ' || *text == '\t') {
+        ++text;
+    }
+    return text;
 }
 
 }  // namespace
@@ -128,4 +137,83 @@ int formatProjectionCall(const CameraSetup& setup, char* text, int size) {
                                  setup.aspect, setup.zNear, setup.zFar);
     }
     return 0;
+}
+
+const char* readNumber(const char* text, double& value) {
+    const char* start = skipSpaces(text);
+    double number = 0.0;
+    // from_chars reads the C locale's form whatever the process's locale, as `w` writes it.
+    const auto result = std::from_chars(start, start + std::strlen(start), number);
+    if (result.ec != std::errc{} || !std::isfinite(number)) {
+        return nullptr;
+    }
+    value = number;
+    return result.ptr;
+}
+
+bool readProjectionCall(const char* text, CameraSetup& camera) {
+    static constexpr struct {
+        const char* name;
+        Projection projection;
+        int count;
+    } calls[] = {{"glOrtho", Projection::Orthographic, 6},
+                 {"glFrustum", Projection::Frustum, 6},
+                 {"gluPerspective", Projection::Perspective, 4}};
+    const char* at = skipSpaces(text);
+    for (const auto& call : calls) {
+        const size_t length = std::strlen(call.name);
+        if (std::strncmp(at, call.name, length) != 0) {
+            continue;
+        }
+        at = skipSpaces(at + length);
+        if (*at != '(') {
+            return false;
+        }
+        ++at;
+        double values[6] = {};
+        for (int i = 0; i < call.count; ++i) {
+            if (i > 0) {
+                at = skipSpaces(at);
+                if (*at != ',') {
+                    return false;
+                }
+                ++at;
+            }
+            at = readNumber(at, values[i]);
+            if (at == nullptr) {
+                return false;
+            }
+        }
+        at = skipSpaces(at);
+        if (*at != ')') {
+            return false;
+        }
+        at = skipSpaces(at + 1);
+        if (*at == ';') {
+            at = skipSpaces(at + 1);
+        }
+        if (*at != '\0') {
+            return false;
+        }
+        // The arguments the call does not take are 0, as in the set-up table.
+        CameraSetup read;
+        read.projection = call.projection;
+        if (call.projection == Projection::Perspective) {
+            read.fieldOfView = values[0];
+            read.aspect = values[1];
+            read.zNear = values[2];
+            read.zFar = values[3];
+        } else {
+            read.left = values[0];
+            read.right = values[1];
+            read.bottom = values[2];
+            read.top = values[3];
+            read.zNear = values[4];
+            read.zFar = values[5];
+        }
+        read.eyeDistance = camera.eyeDistance;
+        camera = read;
+        return true;
+    }
+    return false;
 }

@@ -1,22 +1,60 @@
 // Start-up of the viewer: the window, the fixed light and material, the callbacks.
 #include <GL/freeglut.h>
 
+#include <cstdio>
+
 #include "viewer/viewer.h"
 
 ViewState viewState;
 WindowSize windowSize;
+DepthBuffer mainDepthBuffer;
 
-bool startViewer(int* argc, char** argv) {
+namespace {
+
+// Asks GLUT for the display mode of every window: GLUT's usual depth buffer, or one of `bits`
+// bits.
+void requestDisplayMode(int bits) {
+    if (bits == 0) {
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        return;
+    }
+    char mode[48];
+    std::snprintf(mode, sizeof mode, "rgb double depth=%d", bits);
+    glutInitDisplayString(mode);
+}
+
+// Notes the bits the current window's depth buffer has, and says so when they are not those
+// asked for (a GLUT may take "depth" as any depth buffer and leave the count to the driver).
+void checkDepthBuffer(int asked) {
+    mainDepthBuffer.asked = asked;
+    if (asked == 0) {
+        return;
+    }
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    mainDepthBuffer.bits = bits;
+    if (bits != asked) {
+        std::fprintf(stderr,
+                     "toravel-viewer: a depth buffer of %d bits cannot be had; the window has "
+                     "one of %d bits\n",
+                     asked, bits);
+    }
+}
+
+}  // namespace
+
+bool startViewer(int* argc, char** argv, int depthBits) {
     WindowPlacement placement;
     if (!readWindowPlacement(*argc, argv, placement)) {
         return false;
     }
     glutInit(argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    requestDisplayMode(depthBits);
     applyWindowPlacement(placement);
     glutCreateWindow("Toravel OpenGL");
     watchWindow(true);
     fitFirstWindowToScreen();
+    checkDepthBuffer(depthBits);
 
     initLighting();
 

@@ -161,10 +161,22 @@ struct WindowFrame {
     int bottom = 0;
 };
 
+// The main window's depth buffer: the bits asked for on the command line (0 when nothing was
+// asked: GLUT's usual request) and, once the window is open and something was asked, the bits
+// it has.
+struct DepthBuffer {
+    int asked = 0;
+    int bits = 0;
+};
+
+extern DepthBuffer mainDepthBuffer;
+
 // Hands the command line to GLUT, opens the window, fixes light and material and registers
-// the callbacks; everything `main` does before it enters the event loop. Returns false, with a
+// the callbacks; everything `main` does before it enters the event loop. A depth buffer of
+// `depthBits` bits is asked for when that is not 0; one that cannot be had is said in one
+// line on standard error, and the program goes on with what GLUT gives. Returns false, with a
 // line on standard error and before any connection to the display, when -geometry is refused.
-bool startViewer(int* argc, char** argv);
+bool startViewer(int* argc, char** argv, int depthBits = 0);
 // Sets the fixed light, the material and the depth test once, while the model-view matrix is
 // still the identity, so the light stays fixed relative to the eye.
 void initLighting();
@@ -192,6 +204,14 @@ void applyEyePlacement(const CameraSetup& setup);
 // Writes the projection call of a camera as the frame issues it, such as
 // "gluPerspective(31, 1, 2, 10)"; returns what snprintf returns.
 int formatProjectionCall(const CameraSetup& setup, char* text, int size);
+// Reads a projection call as formatProjectionCall and the code of `w` write it, such as
+// "glFrustum(-0.125, 0.425, -0.225, 0.325, 0.5, 10)" (spaces anywhere between the parts, a
+// semicolon at the end allowed) into the camera's kind and arguments, leaving its eye distance;
+// false, changing nothing, for any other text or a number that is not finite.
+bool readProjectionCall(const char* text, CameraSetup& camera);
+// Reads a finite number written in the C locale after any spaces, such as "-0.125" or "1e-3";
+// returns where it ends, or null when the text does not begin with one.
+const char* readNumber(const char* text, double& value);
 // Draws the model in the eye's frame (the current matrix holds the eye placement): the eye's
 // fixed light, lighting on or off from `lightingOn`, then the axes and the cube at the model
 // transform.

@@ -1,6 +1,7 @@
 // Drives the real viewer program from outside through the X server.
 #include "viewer_process.h"
 
+#include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
@@ -290,6 +291,29 @@ WindowGeometry ViewerProcess::geometry(Window window) const {
     geometry.width = attributes.width;
     geometry.height = attributes.height;
     return geometry;
+}
+
+int ViewerProcess::depthBits(Window window) const {
+    if (window == 0) {
+        window = window_;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes)) {
+        return -1;
+    }
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    int count = 0;
+    XVisualInfo* visual = XGetVisualInfo(display_, VisualIDMask, &wanted, &count);
+    if (visual == nullptr) {
+        return -1;
+    }
+    int bits = -1;
+    if (count < 1 || glXGetConfig(display_, visual, GLX_DEPTH_SIZE, &bits) != 0) {
+        bits = -1;
+    }
+    XFree(visual);
+    return bits;
 }
 
 WindowImage ViewerProcess::capture(Window window) const {

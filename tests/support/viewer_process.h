@@ -84,6 +84,9 @@ public:
     // A window's picture (the main window's when none is named); empty (no pixels) when it
     // cannot be read.
     WindowImage capture(Window window = 0) const;
+    // The depth buffer's bits of a window's visual (the main window's when none is named), as
+    // the X server's GLX describes it; -1 when it cannot say.
+    int depthBits(Window window = 0) const;
 
     // Every wait below names its window (the main window when none is named) and judges a
     // picture only after the program reported drawing a frame that was asked for after
