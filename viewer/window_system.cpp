@@ -548,6 +548,32 @@ extern "C" Bool glXMakeContextCurrent(Display* on, GLXDrawable draw, GLXDrawable
     return makeContextCurrent(on, draw, read, context);
 }
 
+// Xlib's XGetGeometry leaves its answers as they were when the drawable is gone, and the
+// driver, which asks it for a window's size before it allocates the window's buffers, does not
+// look at the result: for a window another client destroyed before the program heard of it, it
+// allocated gigabytes from whatever its stack held. The program's own definition, which the
+// dynamic linker puts in front of Xlib's (see viewer/CMakeLists.txt), answers a failed request
+// with a window of 1 by 1 at the origin; it still fails.
+extern "C" Status XGetGeometry(Display* on, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned int* width, unsigned int* height, unsigned int* border,
+                               unsigned int* depth) {
+    using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*,
+                                   unsigned int*, unsigned int*, unsigned int*);
+    static const auto library = reinterpret_cast<GetGeometry>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    if (library != nullptr &&
+        library(on, drawable, root, x, y, width, height, border, depth) != 0) {
+        return 1;
+    }
+    *root = None;
+    *x = 0;
+    *y = 0;
+    *width = 1;
+    *height = 1;
+    *border = 0;
+    *depth = 0;
+    return 0;
+}
+
 bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
     placement = WindowPlacement{};
     for (int i = 1; i < argc; ++i) {
