@@ -53,7 +53,7 @@ protected:
         explainState.framing = OutsideFraming::EyeNearAndModel;
         explainState.editing = CameraEditing{};
         explainState.clipOrbit = OutsideOrbit{};
-        explainState.clipStage = ClipStage::ClipSpace;
+        explainState.clipStage = ClipStage::ClipSpaceX;
         explainState.probe = -1;
     }
 
