@@ -246,8 +246,8 @@ void drawUnitBox() {
 // have: the window less its edge pixels and the heading.
 constexpr int MAX_LABELS = 64;
 struct PlacedLabels {
-    PixelBox room{};
-    PixelBox boxes[MAX_LABELS];
+    LabelBox room{};
+    LabelBox boxes[MAX_LABELS];
     int count = 0;
 };
 
@@ -263,7 +263,7 @@ void placeLabel(PlacedLabels& labels, double anchorX, double anchorY, LabelSide 
     const int wide = COMPACT_CHARACTER_WIDTH * length;
     const int x = static_cast<int>(std::lround(anchorX));
     const int y = static_cast<int>(std::lround(anchorY));
-    PixelBox candidates[4];
+    LabelBox candidates[4];
     int candidateCount = 0;
     auto add = [&](int left, int bottom) {
         candidates[candidateCount++] = {left, bottom, left + wide, bottom + COMPACT_LINE_HEIGHT};
@@ -290,7 +290,7 @@ void placeLabel(PlacedLabels& labels, double anchorX, double anchorY, LabelSide 
     if (chosen < 0) {
         return;
     }
-    const PixelBox& box = candidates[chosen];
+    const LabelBox& box = candidates[chosen];
     labels.boxes[labels.count++] = box;
     glColor4fv(colour);
     drawCompactText(static_cast<float>(box.left), static_cast<float>(box.bottom), 0, text, length);
@@ -573,14 +573,14 @@ int drawStageText(ClipStage stage, const CameraSetup& issued, int width, int hei
 
 }  // namespace
 
-int clearPlace(const PixelBox candidates[], int candidateCount, const PixelBox& room,
-               const PixelBox placed[], int placedCount) {
+int clearPlace(const LabelBox candidates[], int candidateCount, const LabelBox& room,
+               const LabelBox placed[], int placedCount) {
     for (int i = 0; i < candidateCount; ++i) {
-        const PixelBox& box = candidates[i];
+        const LabelBox& box = candidates[i];
         bool clear = box.left >= room.left && box.bottom >= room.bottom &&
                      box.right <= room.right && box.top <= room.top;
         for (int k = 0; clear && k < placedCount; ++k) {
-            const PixelBox& other = placed[k];
+            const LabelBox& other = placed[k];
             clear = box.right <= other.left || other.right <= box.left || box.top <= other.bottom ||
                     other.top <= box.bottom;
         }

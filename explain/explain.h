@@ -437,7 +437,7 @@ inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text besid
 OutsideCamera clipViewCamera(double aspect);
 // A box of window pixels from the lower left, its left and bottom rows in it, its right and top
 // ones not.
-struct PixelBox {
+struct LabelBox {
     int left = 0;
     int bottom = 0;
     int right = 0;
@@ -446,8 +446,8 @@ struct PixelBox {
 // Where a label goes: the first of the `candidates` that lies within `room` and overlaps none
 // of the `placed` boxes; -1 when none does, and the label is left out. Labels placed in order
 // of importance keep the more important ones.
-int clearPlace(const PixelBox candidates[], int candidateCount, const PixelBox& room,
-               const PixelBox placed[], int placedCount);
+int clearPlace(const LabelBox candidates[], int candidateCount, const LabelBox& room,
+               const LabelBox placed[], int placedCount);
 
 // The frame as code (frame_code.cpp)
 
