@@ -1,6 +1,9 @@
 // The pipeline's arithmetic on the CPU: matrix products, the clip test, the divide and the
-// viewport.
+// viewport; and the arithmetic of the clip-space window's plots.
 #include "clipmath/clip_math.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -88,4 +91,66 @@ double windowDepthAt(const double projection[16], double distance) {
         return -1.0;
     }
     return (clip.z / clip.w + 1.0) / 2.0;
+}
+
+double clipCoordinate(const Homogeneous& point, int axis) {
+    return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
+}
+
+bool insideWedge(const Homogeneous& point, int axis) {
+    const double value = clipCoordinate(point, axis);
+    return -point.w <= value && value <= point.w;
+}
+
+WedgePlot frameWedgePlot(const double across[], const double w[], int count) {
+    WedgePlot plot;
+    double highest = 0.0;
+    double widest = 0.0;
+    for (int i = 0; i < count; ++i) {
+        plot.wLow = std::min(plot.wLow, w[i]);
+        highest = std::max(highest, w[i]);
+        widest = std::max(widest, std::fabs(across[i]));
+    }
+    // A tenth of room above the highest point; 1 when nothing is above the eye.
+    plot.wHigh = highest > 0.0 ? highest * 1.1 : 1.0;
+    plot.wLow *= 1.1;
+    const double half = std::max(plot.wHigh, widest * 1.1);
+    plot.acrossLow = -half;
+    plot.acrossHigh = half;
+    return plot;
+}
+
+void wedgePlotPixel(const WedgePlot& plot, double across, double w, double pixel[2]) {
+    pixel[0] = plot.left + (across - plot.acrossLow) / (plot.acrossHigh - plot.acrossLow) *
+                               (plot.right - plot.left);
+    pixel[1] = plot.bottom + (w - plot.wLow) / (plot.wHigh - plot.wLow) * (plot.top - plot.bottom);
+}
+
+AxisTicks axisTicks(double low, double high, int most) {
+    AxisTicks ticks;
+    if (!(high > low) || !std::isfinite(high - low) || most < 1) {
+        return ticks;
+    }
+    // Start from a step a little finer than the span over the marks and widen it until the
+    // marks are few enough.
+    const double power = std::pow(10.0, std::floor(std::log10((high - low) / most)) - 1.0);
+    constexpr double MULTIPLES[3] = {1.0, 2.0, 5.0};
+    for (double scale = power;; scale *= 10.0) {
+        for (const double multiple : MULTIPLES) {
+            const double step = multiple * scale;
+            // A mark a millionth of a step past an end still counts as on it.
+            const double first = std::ceil(low / step - 1e-6);
+            const double last = std::floor(high / step + 1e-6);
+            if (last - first + 1.0 <= most) {
+                ticks.step = step;
+                ticks.firstMultiple = static_cast<long long>(first);
+                ticks.count = static_cast<int>(last - first + 1.0);
+                return ticks;
+            }
+        }
+    }
+}
+
+double tickValue(const AxisTicks& ticks, int index) {
+    return static_cast<double>(ticks.firstMultiple + index) * ticks.step + 0.0;
 }

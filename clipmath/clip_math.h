@@ -57,3 +57,41 @@ bool inFrontOfEye(const Homogeneous& a, const Homogeneous& b, double& from, doub
 // `distance` in front of the eye (eye z = -distance), with this projection and the default
 // depth range; -1 when the point has no divide (w <= W_MIN).
 double windowDepthAt(const double projection[16], double distance);
+
+// One coordinate of a point in clip coordinates: axis 0 is x, 1 is y, 2 is z.
+double clipCoordinate(const Homogeneous& point, int axis);
+// Whether the point lies in that axis's wedge, -w <= coordinate <= w: the bounds each point
+// has for itself before the divide (none for w < 0). Inside all three wedges with w >= W_MIN is
+// inside the clip volume.
+bool insideWedge(const Homogeneous& point, int axis);
+
+// A plot of one clip coordinate (across) against w (up), where the wedge is a V with its tip at
+// w = 0: the values at its edges and the window pixels the plot takes, from the lower left.
+struct WedgePlot {
+    double acrossLow = -1.0;
+    double acrossHigh = 1.0;
+    double wLow = 0.0;
+    double wHigh = 1.0;
+    double left = 0.0;
+    double right = 1.0;
+    double bottom = 0.0;
+    double top = 1.0;
+};
+// The values a plot of these points (coordinate, w) shows: w from 0 (or the lowest w) to a
+// tenth above the highest, across wide enough for the wedge at that top and for every point.
+// The pixels are left to the caller.
+WedgePlot frameWedgePlot(const double across[], const double w[], int count);
+// Where a value pair lands in the plot's pixels.
+void wedgePlotPixel(const WedgePlot& plot, double across, double w, double pixel[2]);
+
+// Round values to mark an axis from `low` to `high` with: the multiples of `step` (1, 2 or 5
+// times a power of ten) that lie there, `count` of them from `firstMultiple` times the step on;
+// the finest such step that gives at most `most` marks.
+struct AxisTicks {
+    double step = 1.0;
+    long long firstMultiple = 0;
+    int count = 0;
+};
+AxisTicks axisTicks(double low, double high, int most);
+// The value of mark `index`, written as a multiple of the step (never a negative zero).
+double tickValue(const AxisTicks& ticks, int index);

@@ -1,12 +1,17 @@
 // The clip-space view: the model as the main window's matrices put it, transformed and clipped
-// on the CPU, in one of three stages: the main eye's coordinates with the viewing volume, clip
-// coordinates before the divide with each corner's w, and normalised device coordinates after
-// it. The part of the model that the main window clips is drawn dashed and dimmed.
+// on the CPU, in one of its stages: the main eye's coordinates with the viewing volume; clip
+// coordinates before the divide, as a flat plot of x, y or z against w, where what is inside
+// for that axis fills the wedge -w to w (each point has bounds of its own there, so no fixed
+// box would be true); and normalised device coordinates after the divide, in the box from -1
+// to 1. The part of the model that the main window clips is drawn dashed and dimmed. Its text
+// keeps to the window: the heading wraps, and labels that would run past an edge, over the
+// heading or over one another are left out, the less important first.
 #include <GL/glu.h>
 #include <GL/glut.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "explain/explain.h"
@@ -17,7 +22,11 @@ constexpr float colorModel[4] = {0.85f, 0.6f, 1.0f, 1.0f};
 constexpr float colorHeadingText[4] = {0.95f, 0.95f, 0.95f, 1.0f};
 constexpr float colorLesson[4] = {1.0f, 0.85f, 0.3f, 1.0f};
 constexpr float colorCornerW[4] = {0.7f, 0.9f, 1.0f, 1.0f};
+constexpr float colorAxisLine[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+constexpr float colorTickLabel[4] = {0.8f, 0.8f, 0.6f, 1.0f};
+constexpr float colorWedge[4] = {71.0f / 255.0f, 71.0f / 255.0f, 71.0f / 255.0f, 1.0f};
 constexpr int TEXT_LINE_HEIGHT = 16;
+constexpr int TICK_LENGTH = 3;  // pixels, outward from a plot's axis
 
 // One edge of the model in object coordinates and its colour.
 struct ModelEdge {
@@ -110,10 +119,12 @@ FrameTransform currentFrameTransform() {
     return frame;
 }
 
-// Where a point given in eye and clip coordinates is drawn in the stage shown. Clip and device
+// Where a point given in eye and clip coordinates is drawn in the stage shown. Device
 // coordinates are drawn with z turned around, so that the orbit's "behind the eye" direction
-// looks from the eye's side there too: the near face toward the viewer.
-void stagePoint(ClipStage stage, const Homogeneous& eye, const Homogeneous& clip, double out[3]) {
+// looks from the eye's side there too: the near face toward the viewer. A plot of clip
+// coordinates takes window pixels.
+void stagePoint(ClipStage stage, const WedgePlot& plot, const Homogeneous& eye,
+                const Homogeneous& clip, double out[3]) {
     out[0] = out[1] = out[2] = 0.0;
     switch (stage) {
         case ClipStage::EyeSpace:
@@ -121,10 +132,10 @@ void stagePoint(ClipStage stage, const Homogeneous& eye, const Homogeneous& clip
             out[1] = eye.y;
             out[2] = eye.z;
             return;
-        case ClipStage::ClipSpace:
-            out[0] = clip.x;
-            out[1] = clip.y;
-            out[2] = -clip.z;
+        case ClipStage::ClipSpaceX:
+        case ClipStage::ClipSpaceY:
+        case ClipStage::ClipSpaceZ:
+            wedgePlotPixel(plot, clipCoordinate(clip, static_cast<int>(stage) - 1), clip.w, out);
             return;
         case ClipStage::DeviceCoordinates:
             // Only called in front of the eye, where w >= W_MIN.
@@ -136,22 +147,24 @@ void stagePoint(ClipStage stage, const Homogeneous& eye, const Homogeneous& clip
 }
 
 // Draws the piece of an edge between the fractions `from` and `to`.
-void drawPiece(ClipStage stage, const Homogeneous eye[2], const Homogeneous clip[2], double from,
-               double to) {
+void drawPiece(ClipStage stage, const WedgePlot& plot, const Homogeneous eye[2],
+               const Homogeneous clip[2], double from, double to) {
     if (!(to > from)) {
         return;
     }
     double a[3];
     double b[3];
-    stagePoint(stage, pointBetween(eye[0], eye[1], from), pointBetween(clip[0], clip[1], from), a);
-    stagePoint(stage, pointBetween(eye[0], eye[1], to), pointBetween(clip[0], clip[1], to), b);
+    stagePoint(stage, plot, pointBetween(eye[0], eye[1], from),
+               pointBetween(clip[0], clip[1], from), a);
+    stagePoint(stage, plot, pointBetween(eye[0], eye[1], to), pointBetween(clip[0], clip[1], to),
+               b);
     glVertex3dv(a);
     glVertex3dv(b);
 }
 
 // The model's edges: inside the clip volume in full colour, outside it dashed and dimmed. In
 // device coordinates only the part in front of the eye exists.
-void drawModelEdges(ClipStage stage, const FrameTransform& frame) {
+void drawModelEdges(ClipStage stage, const WedgePlot& plot, const FrameTransform& frame) {
     ModelEdge edges[MAX_MODEL_EDGES];
     const int count = modelEdges(edges);
     for (int pass = 0; pass < 2; ++pass) {
@@ -179,7 +192,7 @@ void drawModelEdges(ClipStage stage, const FrameTransform& frame) {
             if (inside) {
                 glColor4fv(edge.colour);
                 if (some) {
-                    drawPiece(stage, eye, clip, from, to);
+                    drawPiece(stage, plot, eye, clip, from, to);
                 }
                 continue;
             }
@@ -192,10 +205,10 @@ void drawModelEdges(ClipStage stage, const FrameTransform& frame) {
                                   1.0f};
             glColor4fv(dim);
             if (!some) {
-                drawPiece(stage, eye, clip, first, last);
+                drawPiece(stage, plot, eye, clip, first, last);
             } else {
-                drawPiece(stage, eye, clip, first, std::min(from, last));
-                drawPiece(stage, eye, clip, std::max(to, first), last);
+                drawPiece(stage, plot, eye, clip, first, std::min(from, last));
+                drawPiece(stage, plot, eye, clip, std::max(to, first), last);
             }
         }
         glEnd();
@@ -205,9 +218,9 @@ void drawModelEdges(ClipStage stage, const FrameTransform& frame) {
     }
 }
 
-// The box from -1 to 1 on each axis, where the clip volume lands after the divide (and the
-// clip volume's section at w = 1 before it), its near face (z = -1) in the near plane's colour
-// and its far face in the far plane's, drawn with z turned around as the stages draw it.
+// The box from -1 to 1 on each axis, where the clip volume lands after the divide, its near face (z
+// = -1) in the near plane's colour and its far face in the far plane's, drawn with z turned around
+// as the stages draw it.
 void drawUnitBox() {
     const double corners[8][3] = {{-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1},
                                   {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
@@ -229,48 +242,294 @@ void drawUnitBox() {
     glEnd();
 }
 
-// Each corner's w beside it, in clip coordinates.
-void drawCornerW(const FrameTransform& frame) {
-    glColor4fv(colorCornerW);
-    for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
-        const Homogeneous eye = transformPoint(frame.modelview, probeCorner(corner));
-        const Homogeneous clip = transformPoint(frame.projection, eye);
-        double at[3];
-        stagePoint(ClipStage::ClipSpace, eye, clip, at);
-        textoverlaySetAnchor(static_cast<float>(at[0]), static_cast<float>(at[1]),
-                             static_cast<float>(at[2]));
-        textoverlaySetOffset(4.0f, -4.0f);
-        textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "w %.3g", clip.w);
+// The labels of a frame already placed, where the next ones must not go, and the room they
+// have: the window less its edge pixels and the heading.
+constexpr int MAX_LABELS = 64;
+struct PlacedLabels {
+    LabelBox room{};
+    LabelBox boxes[MAX_LABELS];
+    int count = 0;
+};
+
+// Where a label goes from its anchor: beside a point (right or left of it, below or above), below
+// a mark of a horizontal axis, or left of a mark of a vertical one.
+enum class LabelSide { Beside, Below, Left };
+
+// Writes `text` in the compact font at the first clear place on its side of the anchor (window
+// pixels from the lower left), in `colour`; leaves it out where no place is clear.
+void placeLabel(PlacedLabels& labels, double anchorX, double anchorY, LabelSide side,
+                const float colour[4], const char* text) {
+    const int length = static_cast<int>(std::strlen(text));
+    const int wide = COMPACT_CHARACTER_WIDTH * length;
+    const int x = static_cast<int>(std::lround(anchorX));
+    const int y = static_cast<int>(std::lround(anchorY));
+    LabelBox candidates[4];
+    int candidateCount = 0;
+    auto add = [&](int left, int bottom) {
+        candidates[candidateCount++] = {left, bottom, left + wide, bottom + COMPACT_LINE_HEIGHT};
+    };
+    switch (side) {
+        case LabelSide::Beside:
+            add(x + 4, y - 4 - COMPACT_LINE_HEIGHT);
+            add(x + 4, y + 4);
+            add(x - 4 - wide, y - 4 - COMPACT_LINE_HEIGHT);
+            add(x - 4 - wide, y + 4);
+            break;
+        case LabelSide::Below:
+            add(x - wide / 2, y - TICK_LENGTH - 2 - COMPACT_LINE_HEIGHT);
+            break;
+        case LabelSide::Left:
+            add(x - TICK_LENGTH - 2 - wide, y - COMPACT_LINE_HEIGHT / 2);
+            break;
     }
+    if (labels.count == MAX_LABELS) {
+        return;
+    }
+    const int chosen =
+        clearPlace(candidates, candidateCount, labels.room, labels.boxes, labels.count);
+    if (chosen < 0) {
+        return;
+    }
+    const LabelBox& box = candidates[chosen];
+    labels.boxes[labels.count++] = box;
+    glColor4fv(colour);
+    drawCompactText(static_cast<float>(box.left), static_cast<float>(box.bottom), 0, text, length);
+}
+
+// A point's clip coordinates for the current frame.
+Homogeneous clipOf(const FrameTransform& frame, const Homogeneous& object) {
+    return transformPoint(frame.projection, transformPoint(frame.modelview, object));
 }
 
 // The probed corner's mark where the stage puts it; none in device coordinates for a corner
 // behind the eye, which has none.
-void drawProbeInStage(ClipStage stage) {
+void drawProbeInStage(ClipStage stage, const WedgePlot& plot) {
     PointStages stages;
     if (!probedStages(stages) || (stage == ClipStage::DeviceCoordinates && stages.behindEye)) {
         return;
     }
     double at[3];
-    stagePoint(stage, stages.eye, stages.clip, at);
+    stagePoint(stage, plot, stages.eye, stages.clip, at);
     drawProbeMark({at[0], at[1], at[2], 1.0});
+}
+
+// The values a stage's plot shows: the parts of the model the main window shows (all of it
+// where it shows none), one clip coordinate against w.
+WedgePlot wedgePlotValues(int axis, const FrameTransform& frame) {
+    ModelEdge edges[MAX_MODEL_EDGES];
+    const int count = modelEdges(edges);
+    double across[2 * MAX_MODEL_EDGES];
+    double w[2 * MAX_MODEL_EDGES];
+    int points = 0;
+    for (int pass = 0; pass < 2 && points == 0; ++pass) {
+        for (int i = 0; i < count; ++i) {
+            const Homogeneous a = clipOf(frame, edges[i].from);
+            const Homogeneous b = clipOf(frame, edges[i].to);
+            double from = 0.0;
+            double to = 1.0;
+            if (pass == 0 && !insideClipVolume(a, b, from, to)) {
+                continue;
+            }
+            for (const double t : {from, to}) {
+                const Homogeneous p = pointBetween(a, b, t);
+                across[points] = clipCoordinate(p, axis);
+                w[points++] = p.w;
+            }
+        }
+    }
+    return frameWedgePlot(across, w, points);
+}
+
+// A plot of one clip coordinate across and w up: the wedge -w to w where that coordinate is
+// inside, its sides, the model's edges with each vertex at (coordinate, w), the probe, axes
+// with round marks, and each corner's w where it has room (`cornerW`: not for a parallel
+// projection, whose heading says that w is 1 everywhere). Drawn in window pixels.
+void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, int width,
+                    int height, PlacedLabels& labels) {
+    static constexpr const char* NAMES[3] = {"x", "y", "z"};
+    const int axis = static_cast<int>(stage) - 1;
+    WedgePlot plot = wedgePlotValues(axis, frame);
+    // Room below for the marks' values, left for w's, above for w's name, right for the other.
+    plot.bottom = labels.room.bottom + COMPACT_LINE_HEIGHT + TICK_LENGTH + 4;
+    plot.top = labels.room.top - COMPACT_LINE_HEIGHT - 4;
+    const AxisTicks wTicks = axisTicks(plot.wLow, plot.wHigh,
+                                       std::max(2, static_cast<int>(plot.top - plot.bottom) / 24));
+    int columns = 1;
+    for (int i = 0; i < wTicks.count; ++i) {
+        columns = std::max(
+            columns,
+            static_cast<int>(std::strlen(formatNumber("%.4g", tickValue(wTicks, i)).text)));
+    }
+    plot.left = labels.room.left + COMPACT_CHARACTER_WIDTH * columns + TICK_LENGTH + 4;
+    plot.right = labels.room.right - COMPACT_CHARACTER_WIDTH - 6;
+    if (plot.right - plot.left < 24 || plot.top - plot.bottom < 24) {
+        return;  // no room for a plot
+    }
+    const AxisTicks acrossTicks =
+        axisTicks(plot.acrossLow, plot.acrossHigh,
+                  std::max(2, static_cast<int>(plot.right - plot.left) / 40));
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // Inside the plot only: what lies beyond its values runs off its edges.
+    glScissor(static_cast<int>(plot.left), static_cast<int>(plot.bottom),
+              static_cast<int>(plot.right - plot.left) + 1,
+              static_cast<int>(plot.top - plot.bottom) + 1);
+    glEnable(GL_SCISSOR_TEST);
+    double tip[3] = {};
+    double low[3] = {};
+    double high[3] = {};
+    wedgePlotPixel(plot, 0.0, 0.0, tip);
+    wedgePlotPixel(plot, -plot.wHigh, plot.wHigh, low);
+    wedgePlotPixel(plot, plot.wHigh, plot.wHigh, high);
+    glColor4fv(colorWedge);
+    glBegin(GL_TRIANGLES);
+    glVertex2dv(tip);
+    glVertex2dv(low);
+    glVertex2dv(high);
+    glEnd();
+    // The sides: for z the near plane (z = -w) and the far one (z = w).
+    glBegin(GL_LINES);
+    glColor4fv(axis == 2 ? colorNearPlane : colorVolumeEdge);
+    glVertex2dv(tip);
+    glVertex2dv(low);
+    glColor4fv(axis == 2 ? colorFarPlane : colorVolumeEdge);
+    glVertex2dv(tip);
+    glVertex2dv(high);
+    glEnd();
+    drawModelEdges(stage, plot, frame);
+    drawProbeInStage(stage, plot);
+    glDisable(GL_SCISSOR_TEST);
+
+    // The axes along the plot's left and bottom edges, their marks outward.
+    glColor4fv(colorAxisLine);
+    glBegin(GL_LINES);
+    glVertex2d(plot.left + 0.5, plot.bottom + 0.5);
+    glVertex2d(plot.left + 0.5, plot.top + 0.5);
+    glVertex2d(plot.left + 0.5, plot.bottom + 0.5);
+    glVertex2d(plot.right + 0.5, plot.bottom + 0.5);
+    double at[3] = {};
+    for (int i = 0; i < wTicks.count; ++i) {
+        wedgePlotPixel(plot, 0.0, tickValue(wTicks, i), at);
+        glVertex2d(plot.left - TICK_LENGTH, std::floor(at[1]) + 0.5);
+        glVertex2d(plot.left + 0.5, std::floor(at[1]) + 0.5);
+    }
+    for (int i = 0; i < acrossTicks.count; ++i) {
+        wedgePlotPixel(plot, tickValue(acrossTicks, i), 0.0, at);
+        glVertex2d(std::floor(at[0]) + 0.5, plot.bottom - TICK_LENGTH);
+        glVertex2d(std::floor(at[0]) + 0.5, plot.bottom + 0.5);
+    }
+    glEnd();
+
+    // The labels, the more important first: the axes' names, their values, the corners' w.
+    placeLabel(labels, plot.right + 2, plot.bottom + 4 + COMPACT_LINE_HEIGHT, LabelSide::Beside,
+               colorTickLabel, NAMES[axis]);
+    placeLabel(labels, plot.left - 1, plot.top + 4 + COMPACT_LINE_HEIGHT / 2, LabelSide::Left,
+               colorTickLabel, "w");
+    for (int i = 0; i < wTicks.count; ++i) {
+        wedgePlotPixel(plot, 0.0, tickValue(wTicks, i), at);
+        placeLabel(labels, plot.left, at[1], LabelSide::Left, colorTickLabel,
+                   formatNumber("%.4g", tickValue(wTicks, i)).text);
+    }
+    for (int i = 0; i < acrossTicks.count; ++i) {
+        wedgePlotPixel(plot, tickValue(acrossTicks, i), 0.0, at);
+        placeLabel(labels, at[0], plot.bottom, LabelSide::Below, colorTickLabel,
+                   formatNumber("%.4g", tickValue(acrossTicks, i)).text);
+    }
+    // The probed corner's w before the others'.
+    for (int k = -1; cornerW && k < PROBE_CORNER_COUNT; ++k) {
+        const int corner = k < 0 ? explainState.probe : k;
+        if (corner < 0 || (k >= 0 && corner == explainState.probe)) {
+            continue;
+        }
+        const Homogeneous clip = clipOf(frame, probeCorner(corner));
+        wedgePlotPixel(plot, clipCoordinate(clip, axis), clip.w, at);
+        if (at[0] >= plot.left && at[0] <= plot.right && at[1] >= plot.bottom &&
+            at[1] <= plot.top) {
+            char text[40];
+            std::snprintf(text, sizeof text, "w %s", formatNumber("%.3g", clip.w).text);
+            placeLabel(labels, at[0], at[1], LabelSide::Beside, colorCornerW, text);
+        }
+    }
+}
+
+// The device box's axes: its edges from the near face's lower left corner, x, y and z from -1
+// to 1 with a mark every half, the whole values and the names written beside them where they
+// have room. Drawn with z turned around, as the stage draws the box.
+void drawDeviceAxes(PlacedLabels& labels, int width, int height) {
+    double projection[16];
+    double modelview[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    const ViewportRect viewport{0, 0, width, height};
+    struct DeviceAxis {
+        const char* name;
+        double direction[3];  // from the corner, as drawn
+        double outward[3];    // where its marks point
+    };
+    static constexpr DeviceAxis AXES[3] = {{"x", {1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}},
+                                           {"y", {0.0, 1.0, 0.0}, {-1.0, 0.0, 0.0}},
+                                           {"z", {0.0, 0.0, -1.0}, {-1.0, 0.0, 0.0}}};
+    constexpr double CORNER[3] = {-1.0, -1.0, 1.0};  // device (-1, -1, -1)
+    constexpr double MARK = 0.06;
+    const AxisTicks ticks = axisTicks(-1.0, 1.0, 5);
+    // The point `along` a value's way down an axis, moved `out` along its marks.
+    auto axisPoint = [&](const DeviceAxis& axis, double value, double out) {
+        return Homogeneous{CORNER[0] + (value + 1.0) * axis.direction[0] + out * axis.outward[0],
+                           CORNER[1] + (value + 1.0) * axis.direction[1] + out * axis.outward[1],
+                           CORNER[2] + (value + 1.0) * axis.direction[2] + out * axis.outward[2],
+                           1.0};
+    };
+    glColor4fv(colorAxisLine);
+    glBegin(GL_LINES);
+    for (const DeviceAxis& axis : AXES) {
+        for (int i = 0; i < ticks.count; ++i) {
+            const Homogeneous on = axisPoint(axis, tickValue(ticks, i), 0.0);
+            const Homogeneous off = axisPoint(axis, tickValue(ticks, i), MARK);
+            glVertex3d(on.x, on.y, on.z);
+            glVertex3d(off.x, off.y, off.z);
+        }
+    }
+    glEnd();
+    // The names first, then -1, 1 and 0 on each axis.
+    for (int round = 0; round < 4; ++round) {
+        static constexpr double VALUES[4] = {1.3, -1.0, 1.0, 0.0};
+        for (const DeviceAxis& axis : AXES) {
+            const PointStages at =
+                pointStages(modelview, projection, viewport,
+                            axisPoint(axis, VALUES[round], round == 0 ? 0.0 : 2.0 * MARK));
+            if (!at.behindEye) {
+                placeLabel(labels, at.window[0], at.window[1], LabelSide::Beside, colorTickLabel,
+                           round == 0 ? axis.name : formatNumber("%g", VALUES[round]).text);
+            }
+        }
+    }
 }
 
 // Writes the stage's lines from the window's top left, each in the normal font where it fits the
 // window's width, else in the compact font, continued on the next rows as it needs; a line or
-// row that would run past the window's right or bottom edge is left out.
-void drawStageLines(const char* const lines[], const float* const colours[], int count, int width,
-                    int height) {
+// row that would run past the window's right or bottom edge is left out. Returns how far down
+// the written rows reach; with `draw` false, only that.
+int drawStageLines(const char* const lines[], const float* const colours[], int count, int width,
+                   int height, bool draw) {
     constexpr int LEFT = 6;
     constexpr int NORMAL_INK = 8;  // the normal font's last glyph ends 2 pixels before its advance
     int top = 4;
+    int reach = 0;
     for (int i = 0; i < count; ++i) {
         glColor4fv(colours[i]);
         const int length = static_cast<int>(std::strlen(lines[i]));
         if (LEFT + 10 * (length - 1) + NORMAL_INK <= width) {
             if (top + TEXT_LINE_HEIGHT <= height) {
-                textoverlayDrawAt(LEFT, static_cast<float>(top), TEXTOVERLAY_FONT_NORMAL, "%s",
-                                  lines[i]);
+                if (draw) {
+                    textoverlayDrawAt(LEFT, static_cast<float>(top), TEXTOVERLAY_FONT_NORMAL, "%s",
+                                      lines[i]);
+                }
+                reach = top + TEXT_LINE_HEIGHT;
             }
             top += TEXT_LINE_HEIGHT;
             continue;
@@ -281,31 +540,56 @@ void drawStageLines(const char* const lines[], const float* const colours[], int
         for (int r = 0; r < rowCount && r < 4; ++r) {
             const int indent = r == 0 ? 0 : COMPACT_INDENT;
             if (columns > WRAP_WORD_ROOM + COMPACT_INDENT && top + COMPACT_LINE_HEIGHT <= height) {
-                drawCompactText(static_cast<float>(LEFT + indent * COMPACT_CHARACTER_WIDTH),
-                                static_cast<float>(height - top - COMPACT_LINE_HEIGHT + 1), 0,
-                                lines[i] + rows[r].first, rows[r].length);
+                if (draw) {
+                    drawCompactText(static_cast<float>(LEFT + indent * COMPACT_CHARACTER_WIDTH),
+                                    static_cast<float>(height - top - COMPACT_LINE_HEIGHT + 1), 0,
+                                    lines[i] + rows[r].first, rows[r].length);
+                }
+                reach = top + COMPACT_LINE_HEIGHT;
             }
             top += COMPACT_LINE_HEIGHT;
         }
     }
+    return reach;
 }
 
-// The stage's name, what it shows, and, for a parallel projection, that w stays 1.
-void drawStageText(ClipStage stage, const CameraSetup& issued, int width, int height) {
+// The stage's name, what it shows, and, for a parallel projection, that w stays 1. Returns how
+// far down the heading reaches; with `draw` false, only that.
+int drawStageText(ClipStage stage, const CameraSetup& issued, int width, int height, bool draw) {
     static constexpr const char* TITLES[CLIP_STAGE_COUNT][2] = {
         {"eye space, viewing volume", "dashed: clipped away"},
-        {"clip space, before the divide", "inside: -w <= x,y,z <= w"},
+        {"clip space: x against w", "inside: -w <= x <= w"},
+        {"clip space: y against w", "inside: -w <= y <= w"},
+        {"clip space: z against w", "inside: -w <= z <= w"},
         {"device coords: divided by w", "box -1 to 1: what shows"},
     };
     const int index = static_cast<int>(stage);
     const char* const lines[] = {TITLES[index][0], TITLES[index][1],
                                  "orthographic: w = 1 everywhere"};
     const float* const colours[] = {colorHeadingText, colorHeadingText, colorLesson};
-    drawStageLines(lines, colours, issued.projection == Projection::Orthographic ? 3 : 2, width,
-                   height);
+    return drawStageLines(lines, colours, issued.projection == Projection::Orthographic ? 3 : 2,
+                          width, height, draw);
 }
 
 }  // namespace
+
+int clearPlace(const LabelBox candidates[], int candidateCount, const LabelBox& room,
+               const LabelBox placed[], int placedCount) {
+    for (int i = 0; i < candidateCount; ++i) {
+        const LabelBox& box = candidates[i];
+        bool clear = box.left >= room.left && box.bottom >= room.bottom &&
+                     box.right <= room.right && box.top <= room.top;
+        for (int k = 0; clear && k < placedCount; ++k) {
+            const LabelBox& other = placed[k];
+            clear = box.right <= other.left || other.right <= box.left || box.top <= other.bottom ||
+                    other.top <= box.bottom;
+        }
+        if (clear) {
+            return i;
+        }
+    }
+    return -1;
+}
 
 ViewportRect frameViewport() {
     return {0, 0, windowSize.width, windowSize.height};
@@ -315,39 +599,13 @@ OutsideCamera clipViewCamera(double aspect) {
     const CameraSetup issued =
         issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
     const OutsideOrbit& orbit = explainState.clipOrbit;
-    double low[3] = {-1.0, -1.0, -1.0};
-    double high[3] = {1.0, 1.0, 1.0};
-    switch (explainState.clipStage) {
-        case ClipStage::EyeSpace:
-            return outsideCamera(issued, orbit, OutsideFraming::EyeNearAndModel, aspect);
-        case ClipStage::ClipSpace: {
-            // The unit box and the model's corners and axis tips where they stand before the
-            // divide.
-            const FrameTransform frame = currentFrameTransform();
-            ModelEdge edges[MAX_MODEL_EDGES];
-            const int count = modelEdges(edges);
-            for (int i = 0; i < count; ++i) {
-                for (const Homogeneous& end : {edges[i].from, edges[i].to}) {
-                    const Homogeneous eye = transformPoint(frame.modelview, end);
-                    double at[3];
-                    stagePoint(ClipStage::ClipSpace, eye, transformPoint(frame.projection, eye),
-                               at);
-                    for (int axis = 0; axis < 3; ++axis) {
-                        low[axis] = std::min(low[axis], at[axis]);
-                        high[axis] = std::max(high[axis], at[axis]);
-                    }
-                }
-            }
-            return orbitCameraAround(low, high, orbit, aspect);
-        }
-        case ClipStage::DeviceCoordinates:
-            break;
+    if (explainState.clipStage == ClipStage::EyeSpace) {
+        return outsideCamera(issued, orbit, OutsideFraming::EyeNearAndModel, aspect);
     }
-    // The box with a margin for what the window clips just beyond it.
-    for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = -1.25;
-        high[axis] = 1.25;
-    }
+    // The device box with a margin for what the window clips just beyond it. (The plots of clip
+    // coordinates are flat and frame themselves; the orbit keeps this camera for them.)
+    const double low[3] = {-1.25, -1.25, -1.25};
+    const double high[3] = {1.25, 1.25, 1.25};
     return orbitCameraAround(low, high, orbit, aspect);
 }
 
@@ -365,15 +623,28 @@ void drawClipView() {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
 
-    if (stage == ClipStage::EyeSpace) {
-        drawViewingVolume(issued);
-    } else {
-        drawUnitBox();
+    // Labels keep off the window's edge pixels and a pixel clear of the heading.
+    PlacedLabels labels;
+    labels.room = {1, 1, width - 1,
+                   height - 1 - drawStageText(stage, issued, width, height, false)};
+    switch (stage) {
+        case ClipStage::EyeSpace:
+            drawViewingVolume(issued);
+            drawModelEdges(stage, {}, frame);
+            drawProbeInStage(stage, {});
+            break;
+        case ClipStage::ClipSpaceX:
+        case ClipStage::ClipSpaceY:
+        case ClipStage::ClipSpaceZ:
+            drawWedgeStage(stage, frame, issued.projection != Projection::Orthographic, width,
+                           height, labels);
+            break;
+        case ClipStage::DeviceCoordinates:
+            drawUnitBox();
+            drawModelEdges(stage, {}, frame);
+            drawProbeInStage(stage, {});
+            drawDeviceAxes(labels, width, height);
+            break;
     }
-    drawModelEdges(stage, frame);
-    if (stage == ClipStage::ClipSpace) {
-        drawCornerW(frame);
-    }
-    drawProbeInStage(stage);
-    drawStageText(stage, issued, width, height);
+    drawStageText(stage, issued, width, height, true);
 }

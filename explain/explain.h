@@ -73,10 +73,11 @@ struct NumbersFieldPlace {
 };
 
 // What the clip-space window shows: the model in the main eye's coordinates with the viewing
-// volume, in clip coordinates with the w of each corner, or in normalised device coordinates
-// after the divide by w. `c` goes on to the next.
-enum class ClipStage { EyeSpace, ClipSpace, DeviceCoordinates };
-inline constexpr int CLIP_STAGE_COUNT = 3;
+// volume; in clip coordinates, as a plot of x, y or z against w with the wedge -w to w that
+// holds what is inside for that axis; or in normalised device coordinates after the divide by
+// w. `c` goes on to the next.
+enum class ClipStage { EyeSpace, ClipSpaceX, ClipSpaceY, ClipSpaceZ, DeviceCoordinates };
+inline constexpr int CLIP_STAGE_COUNT = 5;
 
 // The vertex probe: the corner of the model's box it shows, -1 for none. `k` steps through
 // the eight corners and then off; a click near a corner in the main window picks it.
@@ -107,7 +108,7 @@ struct ExplainState {
     OutsideFraming framing = OutsideFraming::EyeNearAndModel;
     CameraEditing editing{};
     OutsideOrbit clipOrbit{};
-    ClipStage clipStage = ClipStage::ClipSpace;
+    ClipStage clipStage = ClipStage::ClipSpaceX;
     int probe = -1;
     bool frameCodeDropSaid = false;  // the line saying that w's code was dropped is written
 };
@@ -434,6 +435,19 @@ inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers wind
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
 OutsideCamera clipViewCamera(double aspect);
+// A box of window pixels from the lower left, its left and bottom rows in it, its right and top
+// ones not.
+struct LabelBox {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+// Where a label goes: the first of the `candidates` that lies within `room` and overlaps none
+// of the `placed` boxes; -1 when none does, and the label is left out. Labels placed in order
+// of importance keep the more important ones.
+int clearPlace(const LabelBox candidates[], int candidateCount, const LabelBox& room,
+               const LabelBox placed[], int placedCount);
 
 // The frame as code (frame_code.cpp)
 

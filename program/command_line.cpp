@@ -25,7 +25,8 @@ Options:
                      model's move, turns and scale, a probed corner at every stage and the
                      depth-precision plot; and the clip space: the model as the projection
                      puts it, in eye space, clip space or after the divide by w (its camera
-                     moves like the outside one). The keys work in every window, and the
+                     moves like the outside one; clip space is a flat plot). The keys work
+                     in every window, and the
                      call can be changed (see below).
   --help             print this help and exit
   --version          print the version and exit
@@ -90,8 +91,10 @@ Changing the projection (with --explain only, in any of the three windows):
   a step stops at a bound and the field turns red, so no call is ever invalid.
 
 What the projection does (with --explain only, in any window):
-  c                  the clip-space window's next stage: eye space, clip space (the w of
-                     each corner shown), normalised device coordinates
+  c                  the clip-space window's next stage: x, y, then z of clip space
+                     plotted against w, each point inside where it lies in the wedge
+                     -w to w (the w of each corner shown); normalised device coordinates
+                     in the box -1 to 1; eye space; x against w again
   k                  probe the next corner of the model's box (eight), then none; a left
                      click near a corner in the main window probes it
   m                  the next model: cube and axes, a row of cubes, the XY grid, a teapot,

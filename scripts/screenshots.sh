@@ -202,10 +202,14 @@ for target in 0 1 3 5 6; do
     esac
     case $target in
         0 | 3 | 6)
-            # Clip space first, then c: device coordinates, eye space, and clip space again.
+            # Clip space, x against w, first, then c: y and z against w (not saved), device
+            # coordinates, eye space, and x against w again.
             wait_for_new_picture none "$clip"
-            for stage in clip device eye; do
-                save "explain-clip-$target-$stage"
+            for stage in clip y z device eye; do
+                case $stage in
+                    y | z) ;;
+                    *) save "explain-clip-$target-$stage" ;;
+                esac
                 clip_hash=$last_hash
                 press c
                 wait_for_new_picture "$clip_hash" "$clip"

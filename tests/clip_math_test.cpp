@@ -179,3 +179,113 @@ TEST(ClipMath, WindowDepthReachesHalfAtTwoFarNearOverFarPlusNearOrLinearlyWithou
         EXPECT_EQ(windowDepthAt(frustum.data(), -1.0), -1.0) << "behind the eye: no depth";
     }
 }
+
+// The clip-space window's plots of a clip coordinate against w: every cube corner lands on the
+// side of the wedge -w to w that the tests' own arithmetic puts it, on its own w's row, within
+// the plot; the wedge's tip (w = 0) is the plot's middle.
+TEST(ClipMath, EachCornerLandsInsideTheWedgeOfItsAxisExactlyWhenItsCoordinateLiesWithinW) {
+    const struct {
+        const char* name;
+        Matrix projection;
+        double eyeDistance;
+    } cases[] = {
+        {"glOrtho set-up 0", orthographicMatrix(-1.2, 1.2, -1.2, 1.2, -5, 5), 0.0},
+        {"gluPerspective set-up 2", perspectiveMatrix(14.7, 1, 5, 15), 10.0},
+        {"gluPerspective set-up 4", perspectiveMatrix(31, 1, 2, 10), 5.0},
+        {"glOrtho narrower than the cube", orthographicMatrix(-0.5, 0.5, -0.7, 0.7, -0.6, 5), 0.0},
+        {"glFrustum with the eye at 1.2", frustumMatrix(-0.3, 0.2, -0.2, 0.3, 0.5, 10), 1.2},
+    };
+    constexpr double LEFT = 30.0;
+    constexpr double RIGHT = 290.0;
+    constexpr double BOTTOM = 20.0;
+    constexpr double TOP = 250.0;
+    int insideCount = 0;
+    int outsideCount = 0;
+    for (const auto& c : cases) {
+        const Matrix modelview = startUpModelview(c.eyeDistance);
+        Homogeneous corners[8];
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto clip = transform(multiply(c.projection, modelview),
+                                        {(corner & 1) ? 0.65 : -0.65, (corner & 2) ? 0.65 : -0.65,
+                                         (corner & 4) ? 0.65 : -0.65, 1.0});
+            corners[corner] = {clip[0], clip[1], clip[2], clip[3]};
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            double across[8];
+            double w[8];
+            for (int corner = 0; corner < 8; ++corner) {
+                const double coordinate[3] = {corners[corner].x, corners[corner].y,
+                                              corners[corner].z};
+                across[corner] = coordinate[axis];
+                w[corner] = corners[corner].w;
+            }
+            WedgePlot plot = frameWedgePlot(across, w, 8);
+            plot.left = LEFT;
+            plot.right = RIGHT;
+            plot.bottom = BOTTOM;
+            plot.top = TOP;
+            double tip[2];
+            wedgePlotPixel(plot, 0.0, 0.0, tip);
+            EXPECT_NEAR(tip[0], (LEFT + RIGHT) / 2, 1e-9) << c.name << ", axis " << axis;
+            for (int corner = 0; corner < 8; ++corner) {
+                SCOPED_TRACE(std::string(c.name) + ", axis " + std::to_string(axis) + ", corner " +
+                             std::to_string(corner) + " " + describe(corners[corner]));
+                const bool inside = -w[corner] <= across[corner] && across[corner] <= w[corner];
+                inside ? ++insideCount : ++outsideCount;
+                EXPECT_EQ(insideWedge(corners[corner], axis), inside);
+                EXPECT_EQ(clipCoordinate(corners[corner], axis), across[corner]);
+                double at[2];
+                double low[2];
+                double high[2];
+                wedgePlotPixel(plot, across[corner], w[corner], at);
+                wedgePlotPixel(plot, -w[corner], w[corner], low);
+                wedgePlotPixel(plot, w[corner], w[corner], high);
+                EXPECT_EQ(at[1], low[1]);
+                EXPECT_EQ(at[1], high[1]);
+                EXPECT_EQ(low[0] <= at[0] && at[0] <= high[0], inside)
+                    << "wedge from " << low[0] << " to " << high[0] << ", corner at " << at[0];
+                EXPECT_TRUE(LEFT <= at[0] && at[0] <= RIGHT && BOTTOM <= at[1] && at[1] <= TOP)
+                    << "at (" << at[0] << ", " << at[1] << ")";
+            }
+        }
+    }
+    // The cases hold corners on both sides.
+    EXPECT_GT(insideCount, 0);
+    EXPECT_GT(outsideCount, 0);
+}
+
+// The marks of a plot's axes: round values (1, 2 or 5 times a power of ten), no more than
+// asked for and no fewer than the next finer round step would give, within the range.
+TEST(ClipMath, AxisMarksTakeTheFinestRoundStepThatGivesFewEnough) {
+    const struct {
+        double low;
+        double high;
+        int most;
+        double step;
+        double first;
+        int count;
+    } cases[] = {
+        {-1.0, 1.0, 5, 0.5, -1.0, 5},   {-1.2, 1.2, 7, 0.5, -1.0, 5},
+        {0.0, 6.677, 9, 1.0, 0.0, 7},   {0.0, 1.1, 10, 0.2, 0.0, 6},
+        {-7.3, 7.3, 6, 5.0, -5.0, 3},   {9.2, 11.4, 4, 0.5, 9.5, 4},
+        {0.0, 220.0, 3, 100.0, 0.0, 3}, {-0.03, 0.0, 4, 0.01, -0.03, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.low) + " to " + std::to_string(c.high) +
+                     ", at most " + std::to_string(c.most));
+        const AxisTicks ticks = axisTicks(c.low, c.high, c.most);
+        EXPECT_NEAR(ticks.step, c.step, c.step * 1e-12);
+        EXPECT_EQ(ticks.count, c.count);
+        EXPECT_NEAR(tickValue(ticks, 0), c.first, c.step * 1e-9);
+        for (int i = 0; i < ticks.count; ++i) {
+            const double value = tickValue(ticks, i);
+            EXPECT_GE(value, c.low - c.step * 1e-9) << "mark " << i;
+            EXPECT_LE(value, c.high + c.step * 1e-9) << "mark " << i;
+            EXPECT_NEAR(value, c.first + i * c.step, c.step * 1e-9) << "mark " << i;
+        }
+    }
+    // No negative zero, and nothing for an empty range.
+    EXPECT_FALSE(std::signbit(tickValue(axisTicks(-1.0, 1.0, 3), 1)));
+    EXPECT_EQ(axisTicks(2.0, 2.0, 5).count, 0);
+    EXPECT_EQ(axisTicks(0.0, 1.0, 0).count, 0);
+}

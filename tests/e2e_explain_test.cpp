@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/camera_math.h"
 #include "support/gl_test_support.h"
 #include "support/viewer_process.h"
 
@@ -549,16 +550,19 @@ TEST(ExplainEndToEnd, CInAnyWindowCyclesTheClipSpaceStagesAndNothingElse) {
     ViewerProcess& viewer = run.viewer;
     const WindowImage main = viewer.settledCapture();
     const WindowImage outside = viewer.settledCapture(run.outside);
-    const WindowImage first = viewer.settledCapture(run.clip);
-    viewer.pressKey(XK_c);
-    const WindowImage second = viewer.waitForChange(first, 10000, run.clip);
-    EXPECT_GT(differingPixels(second, first), 0) << "c in the main window";
+    // x, y and z against w, device coordinates, eye space: each press from another window.
+    std::vector<WindowImage> stages = {viewer.settledCapture(run.clip)};
+    const Window pressedIn[4] = {viewer.window(), run.numbers, run.clip, run.outside};
+    for (int press = 0; press < 4; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press + 1));
+        viewer.pressKey(XK_c, false, pressedIn[press]);
+        stages.push_back(viewer.waitForChange(stages.back(), 10000, run.clip));
+        for (size_t before = 0; before + 1 < stages.size(); ++before) {
+            EXPECT_GT(differingPixels(stages.back(), stages[before]), 0) << "stage " << before;
+        }
+    }
     viewer.pressKey(XK_c, false, run.numbers);
-    const WindowImage third = viewer.waitForChange(second, 10000, run.clip);
-    EXPECT_GT(differingPixels(third, second), 0) << "c in the numbers window";
-    EXPECT_GT(differingPixels(third, first), 0);
-    viewer.pressKey(XK_c, false, run.clip);
-    EXPECT_TRUE(viewer.waitForImage(first, 10000, run.clip)) << "three stages, then the first";
+    EXPECT_TRUE(viewer.waitForImage(stages[0], 10000, run.clip)) << "five stages, then the first";
     EXPECT_EQ(differingPixels(viewer.settledCapture(), main), 0);
     EXPECT_EQ(differingPixels(viewer.settledCapture(run.outside), outside), 0);
     EXPECT_EQ(viewer.output(), "");
@@ -570,7 +574,12 @@ TEST(ExplainEndToEnd, TheClipSpaceWindowOrbitsZoomsAndResetsOnItsOwn) {
     ViewerProcess& viewer = run.viewer;
     const WindowImage main = viewer.settledCapture();
     const WindowImage outside = viewer.settledCapture(run.outside);
-    const WindowImage clip = viewer.settledCapture(run.clip);
+    // Device coordinates (the plots of clip space are flat).
+    const WindowImage plot = viewer.settledCapture(run.clip);
+    for (int press = 0; press < 3; ++press) {
+        viewer.pressKey(XK_c, false, run.clip);
+    }
+    const WindowImage clip = viewer.waitForChange(plot, 10000, run.clip);
     viewer.movePointer(200, 200, run.clip);
     viewer.pressButton(Button1);
     viewer.movePointer(260, 230, run.clip);
@@ -587,6 +596,203 @@ TEST(ExplainEndToEnd, TheClipSpaceWindowOrbitsZoomsAndResetsOnItsOwn) {
         << "the outside orbit moved";
     viewer.pressKey(XK_Home, false, run.clip);
     EXPECT_TRUE(viewer.waitForImage(clip, 10000, run.clip)) << "Home did not bring the orbit back";
+}
+
+namespace {
+
+// Whether a pixel has this colour, give or take the rounding of a channel.
+bool near(const Rgb& pixel, const Rgb& colour) {
+    return std::abs(pixel.r - colour.r) <= 1 && std::abs(pixel.g - colour.g) <= 1 &&
+           std::abs(pixel.b - colour.b) <= 1;
+}
+
+// A straight line x = slope * y + offset through window pixels, fitted by least squares.
+struct PixelLine {
+    double slope = 0.0;
+    double offset = 0.0;
+    double at(double y) const {
+        return slope * y + offset;
+    }
+};
+PixelLine fitLine(const std::vector<std::pair<int, int>>& points) {
+    double n = 0.0, sy = 0.0, sx = 0.0, syy = 0.0, sxy = 0.0;
+    for (const auto& [y, x] : points) {
+        n += 1.0;
+        sy += y;
+        sx += x;
+        syy += static_cast<double>(y) * y;
+        sxy += static_cast<double>(x) * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * syy - sy * sy);
+    return {slope, (sx - slope * sy) / n};
+}
+
+}  // namespace
+
+// The clip stage plots x against w with the wedge -w <= x <= w. Where the main window clips
+// nothing, every pixel of the model lies between the wedge's sides as drawn, and the model
+// reaches across the wedge as far as the test's own arithmetic puts its vertices: its leftmost
+// and rightmost ink at the least and the greatest x / w of the cube's corners and the axes' ends.
+TEST(ExplainEndToEnd, TheClipStageDrawsAModelTheMainWindowDoesNotClipWithinTheWedge) {
+    const Rgb WEDGE_SIDE{204, 204, 204};
+    const Rgb MODEL_INK[] = {{217, 153, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    const struct {
+        const char* setup;
+        Matrix projection;
+        double eyeDistance;
+    } cases[] = {
+        {"0", orthographicMatrix(-1.2, 1.2, -1.2, 1.2, -5, 5), 0.0},
+        {"2", perspectiveMatrix(14.7, 1, 5, 15), 10.0},
+        {"4", perspectiveMatrix(31, 1, 2, 10), 5.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("set-up ") + c.setup);
+        // The vertices: the cube's corners, the origin and the axes' ends.
+        const Matrix toClip = multiply(
+            c.projection,
+            multiply(multiply(translationMatrix(0, 0, -c.eyeDistance), rotationMatrix(20.0, 0)),
+                     rotationMatrix(-35.0, 1)));
+        std::vector<std::array<double, 4>> vertices = {
+            {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        for (int corner = 0; corner < 8; ++corner) {
+            vertices.push_back({(corner & 1) ? 0.65 : -0.65, (corner & 2) ? 0.65 : -0.65,
+                                (corner & 4) ? 0.65 : -0.65, 1.0});
+        }
+        double leastRatio = 1.0;
+        double greatestRatio = -1.0;
+        for (const auto& vertex : vertices) {
+            const auto clip = transform(toClip, vertex);
+            ASSERT_TRUE(clip[3] > 0 && std::abs(clip[0]) <= clip[3] &&
+                        std::abs(clip[1]) <= clip[3] && std::abs(clip[2]) <= clip[3])
+                << "the main window clips (" << clip[0] << ", " << clip[1] << ", " << clip[2]
+                << ", " << clip[3] << ")";
+            leastRatio = std::min(leastRatio, clip[0] / clip[3]);
+            greatestRatio = std::max(greatestRatio, clip[0] / clip[3]);
+        }
+
+        ExplainedViewer run({"--setup", c.setup});
+        ASSERT_TRUE(run.started());
+        const WindowImage image = run.viewer.settledCapture(run.clip);
+        ASSERT_FALSE(image.pixels.empty());
+        // The wedge's sides: the leftmost and the rightmost side pixel of each row that has
+        // both (a side may end a row before the other).
+        std::vector<std::pair<int, int>> leftSide;
+        std::vector<std::pair<int, int>> rightSide;
+        for (int y = 0; y < image.height; ++y) {
+            int least = image.width;
+            int most = -1;
+            for (int x = 0; x < image.width; ++x) {
+                if (near(image.at(x, y), WEDGE_SIDE)) {
+                    least = std::min(least, x);
+                    most = std::max(most, x);
+                }
+            }
+            if (most - least >= 2) {
+                leftSide.emplace_back(y, least);
+                rightSide.emplace_back(y, most);
+            }
+        }
+        ASSERT_GT(leftSide.size(), 50u) << "no wedge drawn";
+        const PixelLine left = fitLine(leftSide);
+        const PixelLine right = fitLine(rightSide);
+        // A V opening upward (X's rows count down), its sides mirror images.
+        EXPECT_GT(left.slope, 0.1);
+        EXPECT_NEAR(right.slope, -left.slope, 0.05 * left.slope);
+        int ink = 0;
+        int outside = 0;
+        double leastSeen = 1.0;
+        double greatestSeen = -1.0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const Rgb pixel = image.at(x, y);
+                if (std::none_of(std::begin(MODEL_INK), std::end(MODEL_INK),
+                                 [&](const Rgb& colour) { return near(pixel, colour); })) {
+                    continue;
+                }
+                ++ink;
+                if (x < left.at(y) - 1.5 || x > right.at(y) + 1.5) {
+                    if (++outside <= 5) {
+                        ADD_FAILURE()
+                            << "model ink at (" << x << ", " << y << ") outside the wedge "
+                            << left.at(y) << " to " << right.at(y);
+                    }
+                }
+                const double middle = (left.at(y) + right.at(y)) / 2;
+                const double half = (right.at(y) - left.at(y)) / 2;
+                leastSeen = std::min(leastSeen, (x - middle) / half);
+                greatestSeen = std::max(greatestSeen, (x - middle) / half);
+            }
+        }
+        EXPECT_GT(ink, 100) << "no model drawn";
+        EXPECT_EQ(outside, 0) << "of " << ink << " pixels of the model";
+        // Two pixels either way at the model's narrowest half-width of the wedge.
+        EXPECT_NEAR(leastSeen, leastRatio, 0.05) << "expected the leftmost x / w " << leastRatio;
+        EXPECT_NEAR(greatestSeen, greatestRatio, 0.05)
+            << "expected the rightmost x / w " << greatestRatio;
+    }
+}
+
+// Text in the clip-space window keeps to it at any size: in every stage, at 200 by 200 and at
+// 300 by 300 (the window resized by another client), no ink of text touches the window's edge
+// pixels, and no label (a corner's w, an axis's mark or name) reaches into the rows of the
+// heading.
+TEST(ExplainEndToEnd, ClipSpaceTextKeepsOffTheEdgesAndLabelsOffTheHeading) {
+    const Rgb HEADING[] = {{242, 242, 242}, {255, 217, 77}};
+    const Rgb LABELS[] = {{179, 230, 255}, {204, 204, 153}};
+    for (const char* setup : {"0", "3"}) {
+        ExplainedViewer run({"--setup", setup});
+        ASSERT_TRUE(run.started());
+        ViewerProcess& viewer = run.viewer;
+        for (const auto [width, height] : {std::pair{200, 200}, std::pair{300, 300}}) {
+            viewer.resizeWindow(width, height, run.clip);
+            ASSERT_TRUE(viewer.waitForSize(width, height, 10000, run.clip));
+            WindowImage before;
+            for (int stage = 0; stage < 5; ++stage) {
+                SCOPED_TRACE(std::string("set-up ") + setup + ", " + std::to_string(width) +
+                             " by " + std::to_string(height) + ", " + std::to_string(stage) +
+                             " presses of c");
+                const WindowImage image = stage == 0
+                                              ? viewer.settledCapture(run.clip)
+                                              : viewer.waitForChange(before, 10000, run.clip);
+                ASSERT_EQ(image.width, width);
+                ASSERT_NE(image, before) << "c changed nothing";
+                int headingBottom = -1;
+                int labelTop = image.height;
+                int labelInk = 0;
+                int onEdge = 0;
+                for (int y = 0; y < image.height; ++y) {
+                    for (int x = 0; x < image.width; ++x) {
+                        const Rgb pixel = image.at(x, y);
+                        const bool heading = near(pixel, HEADING[0]) || near(pixel, HEADING[1]);
+                        const bool label = near(pixel, LABELS[0]) || near(pixel, LABELS[1]);
+                        if (heading) {
+                            headingBottom = std::max(headingBottom, y);
+                        }
+                        if (label) {
+                            ++labelInk;
+                            labelTop = std::min(labelTop, y);
+                        }
+                        if ((heading || label) &&
+                            (x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1)) {
+                            ++onEdge;
+                        }
+                    }
+                }
+                EXPECT_GE(headingBottom, 8) << "no heading";
+                EXPECT_EQ(onEdge, 0) << "pixels of text on the window's edge";
+                EXPECT_GT(labelTop, headingBottom)
+                    << "a label reaches row " << labelTop << ", the heading row " << headingBottom;
+                // The eye stage (after four presses) has no labels; the others have.
+                if (stage != 4) {
+                    EXPECT_GT(labelInk, 20) << "no labels";
+                }
+                before = image;
+                viewer.pressKey(XK_c, false, run.clip);
+            }
+            // Back at the first stage.
+            viewer.waitForChange(before, 10000, run.clip);
+        }
+    }
 }
 
 namespace {

@@ -53,7 +53,7 @@ protected:
         explainState.framing = OutsideFraming::EyeNearAndModel;
         explainState.editing = CameraEditing{};
         explainState.clipOrbit = OutsideOrbit{};
-        explainState.clipStage = ClipStage::ClipSpace;
+        explainState.clipStage = ClipStage::ClipSpaceX;
         explainState.probe = -1;
     }
 
@@ -2324,4 +2324,44 @@ TEST_F(ExplainTest, ADragInTheNumbersWindowThatStartsOnNoFieldTurnsNothing) {
         EXPECT_TRUE(viewState.camera == before.camera);
         EXPECT_EQ(explainState.editing.entry.field, -1);
     }
+}
+
+// Labels of the clip-space window: the first candidate that keeps within the room and clear of
+// every label placed before wins; none, and the label is left out. Boxes that only touch do
+// not overlap.
+TEST(ClipLabels, ALabelTakesTheFirstPlaceWithinTheRoomAndClearOfThoseBefore) {
+    const LabelBox room{1, 1, 299, 250};
+    const LabelBox placed[] = {{100, 100, 136, 111}, {200, 240, 230, 251}};
+    const struct {
+        const char* name;
+        LabelBox candidates[3];
+        int count;
+        int expected;
+    } cases[] = {
+        {"clear at once", {{10, 10, 46, 21}, {50, 50, 86, 61}}, 2, 0},
+        {"the first overlaps a label", {{120, 105, 156, 116}, {137, 100, 173, 111}}, 2, 1},
+        {"the first reaches the heading", {{10, 245, 46, 256}, {10, 230, 46, 241}}, 2, 1},
+        {"the first runs past the right edge",
+         {{280, 10, 316, 21}, {0, 10, 36, 21}, {2, 10, 38, 21}},
+         3,
+         2},
+        {"touching the label above is clear", {{100, 111, 136, 122}}, 1, 0},
+        {"every place taken", {{90, 95, 110, 106}, {130, 105, 140, 116}}, 2, -1},
+        {"the bottom edge pixel is not room", {{10, 0, 46, 11}}, 1, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(clearPlace(c.candidates, c.count, room, placed, 2), c.expected) << c.name;
+    }
+    // Placed in order, a crowd of labels at one point keeps only those that do not meet.
+    LabelBox kept[8];
+    int keptCount = 0;
+    for (int i = 0; i < 8; ++i) {
+        const LabelBox at[2] = {{100 + 4 * i, 50, 136 + 4 * i, 61},
+                                {100 + 4 * i, 65, 136 + 4 * i, 76}};
+        const int chosen = clearPlace(at, 2, room, kept, keptCount);
+        if (chosen >= 0) {
+            kept[keptCount++] = at[chosen];
+        }
+    }
+    EXPECT_EQ(keptCount, 2) << "the first two rows taken, the rest left out";
 }
