@@ -126,6 +126,10 @@ inline constexpr float colorNearPlane[4] = {0.2f, 0.8f, 0.4f, 1.0f};
 inline constexpr float colorFarPlane[4] = {1.0f, 0.6f, 0.2f, 1.0f};
 inline constexpr float colorVolumeEdge[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 inline constexpr float colorEye[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr float colorProbe[4] = {1.0f, 0.45f, 0.0f, 1.0f};  // its mark, its label
+// The outside view's labels stand on plates of this colour, LABEL_PADDING pixels past their ink.
+inline constexpr float colorLabelPlate[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr int LABEL_PADDING = 2;
 // The part of the model outside the viewing volume, which the main window clips, shows this
 // much of its colour over the background.
 inline constexpr float OUTSIDE_PART_OPACITY = 0.35f;
@@ -434,6 +438,75 @@ inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers wind
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
 OutsideCamera clipViewCamera(double aspect);
+
+// Placing labels beside what they name (label_layout.cpp): window-space arithmetic alone, for
+// any view that labels points of its picture.
+
+// A rectangle of window pixels, y counted up from the bottom: from (left, bottom) up to, not
+// including, (right, top).
+struct LabelRect {
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+};
+inline constexpr int LABEL_COUNT_MAX = 8;
+inline constexpr int LABEL_ANCHOR_MAX = 4;
+inline constexpr int LABEL_OBSTACLE_MAX = 8;
+// A label to place: the points of the picture it may stand beside (the first preferred), the
+// size of its box, and how much it matters (0 most; a label that does not fit is dropped, the
+// least important going first since the others are placed before it). A label that is `kept`
+// is placed whatever the others; if nothing fits, inside the window at least.
+struct LabelRequest {
+    double anchors[LABEL_ANCHOR_MAX][2] = {};
+    int anchorCount = 1;
+    double width = 0.0;
+    double height = 0.0;
+    int priority = 0;
+    bool kept = false;
+};
+// A rectangle labels keep off: always (a heading), or while they can (`soft`: the model's
+// picture, which a label may cover when nothing else is left).
+struct LabelObstacle {
+    LabelRect box{};
+    bool soft = false;
+};
+// Everything one layout weighs: the window's size, the labels and what they keep off.
+struct LabelScene {
+    int width = 0;
+    int height = 0;
+    LabelRequest labels[LABEL_COUNT_MAX];
+    int labelCount = 0;
+    LabelObstacle obstacles[LABEL_OBSTACLE_MAX];
+    int obstacleCount = 0;
+};
+// Where a label went: whether it is shown, its box, and, when it had to move away from its
+// point, the thin line that joins them (from the point to the nearest point of the box).
+struct PlacedLabel {
+    bool shown = false;
+    LabelRect box{};
+    int anchor = 0;  // which of its points it stands beside
+    bool leader = false;
+    double leaderFrom[2] = {};
+    double leaderTo[2] = {};
+};
+// Labels keep LABEL_EDGE_MARGIN pixels from the window's edges and LABEL_SEPARATION from one
+// another; beside a point, LABEL_GAP from it.
+inline constexpr double LABEL_EDGE_MARGIN = 2.0;
+inline constexpr double LABEL_SEPARATION = 2.0;
+inline constexpr double LABEL_GAP = 3.0;
+// How far out the rings of places tried lie, in pixels beyond LABEL_GAP; the first ring is the
+// place right beside the point, the others take a leader line.
+inline constexpr int LABEL_RING_COUNT = 7;
+inline constexpr double LABEL_RINGS[LABEL_RING_COUNT] = {0.0, 12.0, 24.0, 40.0, 64.0, 100.0, 150.0};
+// Places the scene's labels in priority order (kept ones first, then by priority, then as
+// listed): each takes the first place, ring by ring, point by point, right, left, above, below,
+// then the four diagonals, that lies inside the window and overlaps no obstacle and no label
+// placed before it; one clear of the soft obstacles too if any is. `placed` follows the order
+// of `scene.labels`.
+void layOutLabels(const LabelScene& scene, PlacedLabel placed[LABEL_COUNT_MAX]);
+// Whether two rectangles share any pixel, or come within `separation` of each other.
+bool labelRectsMeet(const LabelRect& a, const LabelRect& b, double separation);
 
 // The frame as code (frame_code.cpp)
 
