@@ -109,6 +109,7 @@ struct ExplainState {
     OutsideOrbit clipOrbit{};
     ClipStage clipStage = ClipStage::ClipSpace;
     int probe = -1;
+    bool keysShown[3] = {};          // F1: the outside, numbers, clip-space window's keys shown
     bool frameCodeDropSaid = false;  // the line saying that w's code was dropped is written
 };
 
@@ -536,6 +537,17 @@ void onMainMouse(int button, int state, int x, int y);
 void drawMainOverlay();
 // k: the probe goes on to the next corner, or off after the last.
 void stepProbe();
+
+// The keys and mouse actions of each explaining window (key_help.cpp)
+
+// The explaining windows, in the order they open.
+enum class ExplainWindow { Outside, Numbers, Clip };
+// The special keys of an explaining window: F1 shows its keys and mouse actions over its
+// picture, and hides them again; the others go on to onExplainSpecialKey. (The main window's
+// F1 does nothing, as without the explaining windows.)
+void onExplainWindowSpecialKey(int key, int x, int y);
+// Draws the window's keys and mouse actions on a panel over its picture while F1 shows them.
+void drawKeyHelp(ExplainWindow window, int width, int height);
 
 // Callbacks of the explaining windows.
 void onOutsideDisplay();
