@@ -273,8 +273,8 @@ LabelRect modelPicture(const CameraSetup& setup) {
     return {picture.left - 2.0, picture.bottom - 2.0, picture.right + 8.0, picture.top + 11.0};
 }
 
-// Draws the placed labels over the picture, in window pixels: the leader line of a label that
-// had to move away from its point, its plate, then its text.
+// Draws the placed labels over the picture, in window pixels: the leader lines of the labels
+// that had to move away from their points, then each label's plate and text.
 void drawLabels(const LabelScene& scene, const PlacedLabel placed[], const LabelText texts[]) {
     const TextoverlayExtent extent = textoverlayTextExtent(TEXTOVERLAY_FONT_NORMAL);
     glMatrixMode(GL_PROJECTION);
@@ -290,17 +290,20 @@ void drawLabels(const LabelScene& scene, const PlacedLabel placed[], const Label
             {  // flat colours over everything
                 glDisable(GL_LIGHTING);
                 glDisable(GL_DEPTH_TEST);
+                // The lines first, so that no line crosses a plate.
+                glBegin(GL_LINES);
+                for (int i = 0; i < scene.labelCount; ++i) {
+                    if (placed[i].shown && placed[i].leader) {
+                        glColor4fv(texts[i].colour);
+                        glVertex2d(placed[i].leaderFrom[0], placed[i].leaderFrom[1]);
+                        glVertex2d(placed[i].leaderTo[0], placed[i].leaderTo[1]);
+                    }
+                }
+                glEnd();
                 for (int i = 0; i < scene.labelCount; ++i) {
                     const PlacedLabel& label = placed[i];
                     if (!label.shown) {
                         continue;
-                    }
-                    if (label.leader) {
-                        glColor4fv(texts[i].colour);
-                        glBegin(GL_LINES);
-                        glVertex2d(label.leaderFrom[0], label.leaderFrom[1]);
-                        glVertex2d(label.leaderTo[0], label.leaderTo[1]);
-                        glEnd();
                     }
                     glColor4fv(colorLabelPlate);
                     glRectd(label.box.left, label.box.bottom, label.box.right, label.box.top);
