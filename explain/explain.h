@@ -457,7 +457,8 @@ inline constexpr int LABEL_OBSTACLE_MAX = 8;
 // A label to place: the points of the picture it may stand beside (the first preferred), the
 // size of its box, and how much it matters (0 most; a label that does not fit is dropped, the
 // least important going first since the others are placed before it). A label that is `kept`
-// is placed whatever the others; if nothing fits, inside the window at least.
+// is placed whatever the others; if nothing fits, inside the window at least. A label with no
+// points is no label: it is never shown.
 struct LabelRequest {
     double anchors[LABEL_ANCHOR_MAX][2] = {};
     int anchorCount = 1;

@@ -518,7 +518,7 @@ void drawOutsideView() {
     cornersAwayFromModel(corners, 4, modelCentre, sorted);
     requestLabel(scene, texts, FAR_LABEL, text, colorFarPlane, sorted, 4);
     if (explainState.probe < 0) {
-        scene.labels[PROBE_LABEL].anchorCount = 0;  // no probe: no label
+        scene.labels[PROBE_LABEL].anchorCount = 0;  // no probe, no point: no label
     }
     PlacedLabel placed[LABEL_COUNT_MAX];
     layOutLabels(scene, placed);
