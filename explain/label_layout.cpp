@@ -123,13 +123,17 @@ void layOutLabels(const LabelScene& scene, PlacedLabel placed[LABEL_COUNT_MAX]) 
         order[i] = i;
         placed[i] = PlacedLabel{};
     }
-    std::stable_sort(order, order + count, [&](int a, int b) {
+    // Ties keep the listed order (std::sort with the index last, which allocates nothing).
+    std::sort(order, order + count, [&](int a, int b) {
         const LabelRequest& first = scene.labels[a];
         const LabelRequest& second = scene.labels[b];
         if (first.kept != second.kept) {
             return first.kept;
         }
-        return first.priority < second.priority;
+        if (first.priority != second.priority) {
+            return first.priority < second.priority;
+        }
+        return a < b;
     });
     for (int i = 0; i < count; ++i) {
         const LabelRequest& label = scene.labels[order[i]];

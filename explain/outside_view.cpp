@@ -233,7 +233,9 @@ void cornersAwayFromModel(const double corners[8][3], int first, const double mo
         windowPoint(corners[first + i], at[i]);
         distance[i] = std::hypot(at[i][0] - modelCentre[0], at[i][1] - modelCentre[1]);
     }
-    std::stable_sort(order, order + 4, [&](int a, int b) { return distance[a] > distance[b]; });
+    std::sort(order, order + 4, [&](int a, int b) {
+        return distance[a] != distance[b] ? distance[a] > distance[b] : a < b;
+    });
     for (int i = 0; i < 4; ++i) {
         sorted[i][0] = at[order[i]][0];
         sorted[i][1] = at[order[i]][1];
