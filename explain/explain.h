@@ -110,6 +110,7 @@ struct ExplainState {
     OutsideOrbit clipOrbit{};
     ClipStage clipStage = ClipStage::ClipSpaceX;
     int probe = -1;
+    bool keysShown[3] = {};          // F1: the outside, numbers, clip-space window's keys shown
     bool frameCodeDropSaid = false;  // the line saying that w's code was dropped is written
 };
 
@@ -127,6 +128,10 @@ inline constexpr float colorNearPlane[4] = {0.2f, 0.8f, 0.4f, 1.0f};
 inline constexpr float colorFarPlane[4] = {1.0f, 0.6f, 0.2f, 1.0f};
 inline constexpr float colorVolumeEdge[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 inline constexpr float colorEye[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr float colorProbe[4] = {1.0f, 0.45f, 0.0f, 1.0f};  // its mark, its label
+// The outside view's labels stand on plates of this colour, LABEL_PADDING pixels past their ink.
+inline constexpr float colorLabelPlate[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr int LABEL_PADDING = 2;
 // The part of the model outside the viewing volume, which the main window clips, shows this
 // much of its colour over the background.
 inline constexpr float OUTSIDE_PART_OPACITY = 0.35f;
@@ -449,6 +454,76 @@ struct LabelBox {
 int clearPlace(const LabelBox candidates[], int candidateCount, const LabelBox& room,
                const LabelBox placed[], int placedCount);
 
+// Placing labels beside what they name (label_layout.cpp): window-space arithmetic alone, for
+// any view that labels points of its picture.
+
+// A rectangle of window pixels, y counted up from the bottom: from (left, bottom) up to, not
+// including, (right, top).
+struct LabelRect {
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+};
+inline constexpr int LABEL_COUNT_MAX = 8;
+inline constexpr int LABEL_ANCHOR_MAX = 4;
+inline constexpr int LABEL_OBSTACLE_MAX = 8;
+// A label to place: the points of the picture it may stand beside (the first preferred), the
+// size of its box, and how much it matters (0 most; a label that does not fit is dropped, the
+// least important going first since the others are placed before it). A label that is `kept`
+// is placed whatever the others; if nothing fits, inside the window at least. A label with no
+// points is no label: it is never shown.
+struct LabelRequest {
+    double anchors[LABEL_ANCHOR_MAX][2] = {};
+    int anchorCount = 1;
+    double width = 0.0;
+    double height = 0.0;
+    int priority = 0;
+    bool kept = false;
+};
+// A rectangle labels keep off: always (a heading), or while they can (`soft`: the model's
+// picture, which a label may cover when nothing else is left).
+struct LabelObstacle {
+    LabelRect box{};
+    bool soft = false;
+};
+// Everything one layout weighs: the window's size, the labels and what they keep off.
+struct LabelScene {
+    int width = 0;
+    int height = 0;
+    LabelRequest labels[LABEL_COUNT_MAX];
+    int labelCount = 0;
+    LabelObstacle obstacles[LABEL_OBSTACLE_MAX];
+    int obstacleCount = 0;
+};
+// Where a label went: whether it is shown, its box, and, when it had to move away from its
+// point, the thin line that joins them (from the point to the nearest point of the box).
+struct PlacedLabel {
+    bool shown = false;
+    LabelRect box{};
+    int anchor = 0;  // which of its points it stands beside
+    bool leader = false;
+    double leaderFrom[2] = {};
+    double leaderTo[2] = {};
+};
+// Labels keep LABEL_EDGE_MARGIN pixels from the window's edges and LABEL_SEPARATION from one
+// another; beside a point, LABEL_GAP from it.
+inline constexpr double LABEL_EDGE_MARGIN = 2.0;
+inline constexpr double LABEL_SEPARATION = 2.0;
+inline constexpr double LABEL_GAP = 3.0;
+// How far out the rings of places tried lie, in pixels beyond LABEL_GAP; the first ring is the
+// place right beside the point, the others take a leader line.
+inline constexpr int LABEL_RING_COUNT = 7;
+inline constexpr double LABEL_RINGS[LABEL_RING_COUNT] = {0.0, 12.0, 24.0, 40.0, 64.0, 100.0, 150.0};
+// Places the scene's labels in priority order (kept ones first, then by priority, then as
+// listed): each takes the first place, ring by ring, point by point, right, left, above, below,
+// then the four diagonals, that lies inside the window and overlaps no obstacle and no label
+// placed before it; one clear of the soft obstacles too if any is. `placed` follows the order
+// of `scene.labels`.
+void layOutLabels(const LabelScene& scene, PlacedLabel placed[LABEL_COUNT_MAX]);
+// Whether two rectangles share any pixel, or come within `separation` of each other.
+bool labelRectsMeet(const LabelRect& a, const LabelRect& b, double separation);
+
 // The frame as code (frame_code.cpp)
 
 // Writes the calls that make the main window's current frame, as C code that compiles as a
@@ -477,6 +552,17 @@ void onMainMouse(int button, int state, int x, int y);
 void drawMainOverlay();
 // k: the probe goes on to the next corner, or off after the last.
 void stepProbe();
+
+// The keys and mouse actions of each explaining window (key_help.cpp)
+
+// The explaining windows, in the order they open.
+enum class ExplainWindow { Outside, Numbers, Clip };
+// The special keys of an explaining window: F1 shows its keys and mouse actions over its
+// picture, and hides them again; the others go on to onExplainSpecialKey. (The main window's
+// F1 does nothing, as without the explaining windows.)
+void onExplainWindowSpecialKey(int key, int x, int y);
+// Draws the window's keys and mouse actions on a panel over its picture while F1 shows them.
+void drawKeyHelp(ExplainWindow window, int width, int height);
 
 // Callbacks of the explaining windows.
 void onOutsideDisplay();

@@ -193,105 +193,138 @@ void windowPoint(const double point[3], double out[2]) {
                &depth);
 }
 
-// The labels' layout in the window (pixels, y up): the disc that holds the model's picture,
-// the labels placed so far, and the window's size.
-struct LabelLayout {
-    double modelCentre[2] = {};
-    double modelRadius = 0.0;
-    double placed[3][4] = {};  // left, bottom, right, top of each placed label
-    int count = 0;
-    int width = 0;
-    int height = 0;
+// The outside view's labels, in the order they matter: the probed corner's label stays
+// whatever else goes.
+enum OutsideLabel { PROBE_LABEL, EYE_LABEL, NEAR_LABEL, FAR_LABEL, OUTSIDE_LABEL_COUNT };
+
+// A label's text and colour, kept beside its request until it is drawn.
+struct LabelText {
+    char text[48] = {};
+    const float* colour = colorEye;
 };
 
-// How badly a label's box sits: over the model worst, then outside the window, then over
-// another label; 0 when it is clear of all three.
-double misplacement(const LabelLayout& layout, const double box[4]) {
-    double cost = 0.0;
-    const double x = std::clamp(layout.modelCentre[0], box[0], box[2]);
-    const double y = std::clamp(layout.modelCentre[1], box[1], box[3]);
-    if (std::hypot(x - layout.modelCentre[0], y - layout.modelCentre[1]) < layout.modelRadius) {
-        cost += 100.0;
+// Asks for a label of `text` beside the window points `anchors`, its box its ink and plate.
+void requestLabel(LabelScene& scene, LabelText texts[], OutsideLabel which, const char* text,
+                  const float colour[4], const double (*anchors)[2], int anchorCount) {
+    const TextoverlayExtent extent = textoverlayTextExtent(TEXTOVERLAY_FONT_NORMAL);
+    LabelRequest& request = scene.labels[which];
+    request.anchorCount = std::clamp(anchorCount, 1, LABEL_ANCHOR_MAX);
+    for (int i = 0; i < request.anchorCount; ++i) {
+        request.anchors[i][0] = anchors[i][0];
+        request.anchors[i][1] = anchors[i][1];
     }
-    if (box[0] < 2.0 || box[1] < 2.0 || box[2] > layout.width - 2.0 ||
-        box[3] > layout.height - 2.0) {
-        cost += 50.0;
-    }
-    for (int i = 0; i < layout.count; ++i) {
-        const double* other = layout.placed[i];
-        if (box[0] < other[2] && other[0] < box[2] && box[1] < other[3] && other[1] < box[3]) {
-            cost += 10.0;
-        }
-    }
-    return cost;
+    request.width = textoverlayTextWidth(TEXTOVERLAY_FONT_NORMAL, "%s", text) + 2 * LABEL_PADDING;
+    request.height = extent.ascent + extent.descent + 2 * LABEL_PADDING;
+    request.priority = which;
+    request.kept = which == PROBE_LABEL;
+    std::snprintf(texts[which].text, sizeof texts[which].text, "%s", text);
+    texts[which].colour = colour;
+    scene.labelCount = std::max(scene.labelCount, which + 1);
 }
 
-// Draws a label, always in front, beside the first of `count` points of the scene where it
-// is clear of the model's picture, the window's edges and the labels placed before: above or
-// below, left or right of the point, nearest the window's centre first.
-void label(LabelLayout& layout, const double (*points)[3], int count, const char* text,
-           const float colour[4]) {
-    constexpr double GAP = 4.0;
-    constexpr double GLYPH_HEIGHT = 13.0;
-    constexpr double BASELINE_ABOVE_BOTTOM = 2.0;  // the font's glyphs reach below the baseline
-    const double width = static_cast<double>(std::strlen(text)) * 10.0;
-    double best[4] = {};
-    double bestCost = 1.0e30;
-    int bestPoint = 0;
-    // Beside a point first; if every side of every point meets something, moved out by the
-    // model's radius, which clears the model's picture even from its centre.
-    for (int ring = 0; ring < 2 && bestCost > 0.0; ++ring) {
-        const double shift = ring * (layout.modelRadius + GAP);
-        for (int i = 0; i < count && bestCost > 0.0; ++i) {
+// The window points of the four corners of a rectangle of the volume, farthest from the
+// model's picture first: the places there are the likeliest to be clear of it.
+void cornersAwayFromModel(const double corners[8][3], int first, const double modelCentre[2],
+                          double sorted[4][2]) {
+    double at[4][2];
+    int order[4] = {0, 1, 2, 3};
+    double distance[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        windowPoint(corners[first + i], at[i]);
+        distance[i] = std::hypot(at[i][0] - modelCentre[0], at[i][1] - modelCentre[1]);
+    }
+    std::sort(order, order + 4, [&](int a, int b) {
+        return distance[a] != distance[b] ? distance[a] > distance[b] : a < b;
+    });
+    for (int i = 0; i < 4; ++i) {
+        sorted[i][0] = at[order[i]][0];
+        sorted[i][1] = at[order[i]][1];
+    }
+}
+
+// The rectangle of the window that the model's picture takes: its box with the axes (which
+// reach AXIS_REACH with their letters) projected, and the letters' glyphs beyond their anchors.
+LabelRect modelPicture(const CameraSetup& setup) {
+    constexpr double AXIS_REACH = 1.1;
+    const ModelBox box = modelBox(viewState.model);
+    double low[3];
+    double high[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(box.low[axis], 0.0);
+        high[axis] = std::max(box.high[axis], AXIS_REACH);
+    }
+    LabelRect picture{1.0e30, 1.0e30, -1.0e30, -1.0e30};
+    glPushMatrix();
+    {  // the model's frame
+        applyEyePlacement(setup);
+        applyModelTransform();
+        for (int corner = 0; corner < 8; ++corner) {
+            const double point[3] = {(corner & 1) != 0 ? high[0] : low[0],
+                                     (corner & 2) != 0 ? high[1] : low[1],
+                                     (corner & 4) != 0 ? high[2] : low[2]};
             double at[2];
-            windowPoint(points[i], at);
-            const bool towardLeft = at[0] > layout.width / 2.0;
-            for (int side = 0; side < 4 && bestCost > 0.0; ++side) {
-                const bool left = (side % 2 == 0) == towardLeft;
-                const bool below = side >= 2;
-                const double x = left ? at[0] - GAP - shift - width : at[0] + GAP + shift;
-                const double y = below ? at[1] - GAP - shift - GLYPH_HEIGHT : at[1] + GAP + shift;
-                const double box[4] = {x, y, x + width, y + GLYPH_HEIGHT};
-                const double cost = misplacement(layout, box);
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    std::copy(box, box + 4, best);
-                    bestPoint = i;
+            windowPoint(point, at);
+            picture.left = std::min(picture.left, at[0]);
+            picture.bottom = std::min(picture.bottom, at[1]);
+            picture.right = std::max(picture.right, at[0]);
+            picture.top = std::max(picture.top, at[1]);
+        }
+    }
+    glPopMatrix();  // the main eye's coordinates
+    // A letter's glyph reaches 8 pixels right of its anchor, 11 above and 2 below.
+    return {picture.left - 2.0, picture.bottom - 2.0, picture.right + 8.0, picture.top + 11.0};
+}
+
+// Draws the placed labels over the picture, in window pixels: the leader lines of the labels
+// that had to move away from their points, then each label's plate and text.
+void drawLabels(const LabelScene& scene, const PlacedLabel placed[], const LabelText texts[]) {
+    const TextoverlayExtent extent = textoverlayTextExtent(TEXTOVERLAY_FONT_NORMAL);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    {  // the window's pixels
+        glLoadIdentity();
+        glOrtho(0.0, scene.width, 0.0, scene.height, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        {  // no placement
+            glLoadIdentity();
+            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+            {  // flat colours over everything
+                glDisable(GL_LIGHTING);
+                glDisable(GL_DEPTH_TEST);
+                // The lines first, so that no line crosses a plate.
+                glBegin(GL_LINES);
+                for (int i = 0; i < scene.labelCount; ++i) {
+                    if (placed[i].shown && placed[i].leader) {
+                        glColor4fv(texts[i].colour);
+                        glVertex2d(placed[i].leaderFrom[0], placed[i].leaderFrom[1]);
+                        glVertex2d(placed[i].leaderTo[0], placed[i].leaderTo[1]);
+                    }
+                }
+                glEnd();
+                for (int i = 0; i < scene.labelCount; ++i) {
+                    const PlacedLabel& label = placed[i];
+                    if (!label.shown) {
+                        continue;
+                    }
+                    glColor4fv(colorLabelPlate);
+                    glRectd(label.box.left, label.box.bottom, label.box.right, label.box.top);
+                    glColor4fv(texts[i].colour);
+                    // The ink's top row, counted down from the window's top.
+                    const double inkTop =
+                        label.box.bottom + LABEL_PADDING + extent.ascent + extent.descent;
+                    textoverlayDrawAt(static_cast<float>(label.box.left + LABEL_PADDING),
+                                      static_cast<float>(scene.height - inkTop),
+                                      TEXTOVERLAY_FONT_NORMAL, "%s", texts[i].text);
                 }
             }
+            glPopAttrib();  // lighting, depth test and colour as they were
         }
+        glPopMatrix();  // the outside camera's placement
+        glMatrixMode(GL_PROJECTION);
     }
-    double at[2];
-    windowPoint(points[bestPoint], at);
-    if (layout.count < 3) {
-        std::copy(best, best + 4, layout.placed[layout.count++]);
-    }
-    glColor4fv(colour);
-    textoverlaySetAnchor(static_cast<float>(points[bestPoint][0]),
-                         static_cast<float>(points[bestPoint][1]),
-                         static_cast<float>(points[bestPoint][2]));
-    textoverlaySetAlignment(2);
-    // Offsets count right and down from the anchor; window y counts up.
-    textoverlaySetOffset(static_cast<float>(best[0] - at[0]),
-                         static_cast<float>(at[1] - (best[1] + BASELINE_ABOVE_BOTTOM)));
-    textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", text);
-    textoverlaySetAlignment(3);
-}
-
-// The four corners of a rectangle of the volume, farthest from the model's picture first.
-void cornersAwayFromModel(const double corners[8][3], int first, const LabelLayout& layout,
-                          double sorted[4][3]) {
-    int order[4] = {first, first + 1, first + 2, first + 3};
-    double distance[8] = {};
-    for (const int i : order) {
-        double at[2];
-        windowPoint(corners[i], at);
-        distance[i] = std::hypot(at[0] - layout.modelCentre[0], at[1] - layout.modelCentre[1]);
-    }
-    std::sort(order, order + 4, [&](int a, int b) { return distance[a] > distance[b]; });
-    for (int i = 0; i < 4; ++i) {
-        std::copy(corners[order[i]], corners[order[i]] + 3, sorted[i]);
-    }
+    glPopMatrix();  // the outside camera's projection
+    glMatrixMode(GL_MODELVIEW);
 }
 
 }  // namespace
@@ -449,31 +482,49 @@ void drawOutsideView() {
         glPopMatrix();  // the main eye's coordinates
     }
 
-    // The labels keep away from the model's picture, the window's edges and one another.
-    double centre[3];
-    double modelRadius = 0.0;
-    modelSphere(setup, centre, modelRadius);
-    LabelLayout layout;
-    layout.width = width;
-    layout.height = height;
-    windowPoint(centre, layout.modelCentre);
-    const double rim[3] = {centre[0] + modelRadius * camera.up[0],
-                           centre[1] + modelRadius * camera.up[1],
-                           centre[2] + modelRadius * camera.up[2]};
-    double rimAt[2];
-    windowPoint(rim, rimAt);
-    layout.modelRadius =
-        std::hypot(rimAt[0] - layout.modelCentre[0], rimAt[1] - layout.modelCentre[1]);
-    const double eye[1][3] = {{0.0, 0.0, 0.0}};
-    label(layout, eye, 1, "eye", colorEye);
+    // The labels stand beside what they name, off the window's edges and one another, and
+    // off the model's picture while they can.
+    LabelScene scene;
+    scene.width = width;
+    scene.height = height;
+    scene.obstacles[0] = {modelPicture(setup), true};
+    scene.obstacleCount = 1;
+    const LabelRect& model = scene.obstacles[0].box;
+    const double modelCentre[2] = {(model.left + model.right) / 2.0,
+                                   (model.bottom + model.top) / 2.0};
+    LabelText texts[OUTSIDE_LABEL_COUNT];
     char text[48];
-    double sorted[4][3];
+    if (explainState.probe >= 0) {
+        double probeAt[1][2];
+        glPushMatrix();
+        {  // the model's frame, where the probed corner is
+            applyEyePlacement(setup);
+            applyModelTransform();
+            const Homogeneous corner = probeCorner(explainState.probe);
+            const double point[3] = {corner.x, corner.y, corner.z};
+            windowPoint(point, probeAt[0]);
+        }
+        glPopMatrix();  // the main eye's coordinates
+        std::snprintf(text, sizeof text, "corner %d", explainState.probe + 1);
+        requestLabel(scene, texts, PROBE_LABEL, text, colorProbe, probeAt, 1);
+    }
+    const double origin[3] = {0.0, 0.0, 0.0};
+    double eyeAt[1][2];
+    windowPoint(origin, eyeAt[0]);
+    requestLabel(scene, texts, EYE_LABEL, "eye", colorEye, eyeAt, 1);
+    double sorted[4][2];
     std::snprintf(text, sizeof text, "near %g", setup.zNear);
-    cornersAwayFromModel(corners, 0, layout, sorted);
-    label(layout, sorted, 4, text, colorNearPlane);
+    cornersAwayFromModel(corners, 0, modelCentre, sorted);
+    requestLabel(scene, texts, NEAR_LABEL, text, colorNearPlane, sorted, 4);
     std::snprintf(text, sizeof text, "far %g", setup.zFar);
-    cornersAwayFromModel(corners, 4, layout, sorted);
-    label(layout, sorted, 4, text, colorFarPlane);
+    cornersAwayFromModel(corners, 4, modelCentre, sorted);
+    requestLabel(scene, texts, FAR_LABEL, text, colorFarPlane, sorted, 4);
+    if (explainState.probe < 0) {
+        scene.labels[PROBE_LABEL].anchorCount = 0;  // no probe, no point: no label
+    }
+    PlacedLabel placed[LABEL_COUNT_MAX];
+    layOutLabels(scene, placed);
+    drawLabels(scene, placed, texts);
 }
 
 namespace {

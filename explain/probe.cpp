@@ -10,7 +10,6 @@ namespace {
 
 constexpr double PICK_RADIUS = 10.0;     // pixels from a corner that a click picks it
 constexpr float PROBE_MARK_SIZE = 7.0f;  // pixels, odd so that the mark centres on a pixel
-constexpr float colorProbe[4] = {1.0f, 0.45f, 0.0f, 1.0f};
 
 // Every window shows the probe: a frame of each.
 void probeChanged() {

@@ -113,7 +113,7 @@ void openOutsideWindow(const WindowPlacement& placed) {
     glutDisplayFunc(onOutsideDisplay);
     glutReshapeFunc(onOutsideReshape);
     glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
+    glutSpecialFunc(onExplainWindowSpecialKey);
     handOrbitInput();
 }
 
@@ -128,7 +128,7 @@ void openNumbersWindow(const WindowPlacement& placed) {
     glutDisplayFunc(onNumbersDisplay);
     glutReshapeFunc(onNumbersReshape);
     glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
+    glutSpecialFunc(onExplainWindowSpecialKey);
     glutMouseFunc(onNumbersMouse);
     glutMotionFunc(onNumbersMotion);
     glutPassiveMotionFunc(onNumbersPassiveMotion);
@@ -148,7 +148,7 @@ void openClipWindow(const WindowPlacement& placed) {
     glutDisplayFunc(onClipDisplay);
     glutReshapeFunc(onClipReshape);
     glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
+    glutSpecialFunc(onExplainWindowSpecialKey);
     handOrbitInput();  // the outside view's orbit, zoom and pan, on an orbit of its own
 }
 
@@ -240,6 +240,7 @@ void onOutsideDisplay() {
         return;  // gone, or larger than the program draws
     }
     drawOutsideView();
+    drawKeyHelp(ExplainWindow::Outside, explainState.outsideWidth, explainState.outsideHeight);
     presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
                         explainState.outsideHeight, outsideDrawn);
 }
@@ -249,6 +250,7 @@ void onNumbersDisplay() {
         return;  // gone, or larger than the program draws
     }
     drawNumbersView();
+    drawKeyHelp(ExplainWindow::Numbers, explainState.numbersWidth, explainState.numbersHeight);
     presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
                         explainState.numbersHeight, numbersDrawn);
 }
@@ -258,6 +260,7 @@ void onClipDisplay() {
         return;  // gone, or larger than the program draws
     }
     drawClipView();
+    drawKeyHelp(ExplainWindow::Clip, explainState.clipWidth, explainState.clipHeight);
     presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
                         clipDrawn);
 }

@@ -101,6 +101,8 @@ What the projection does (with --explain only, in any window):
                      two nearly coplanar squares
   w                  print the current frame's OpenGL calls as C code on standard output
                      (dropped, said once on standard error, when it cannot go at once)
+  F1                 in an explaining window, not the main one: that window's own keys and
+                     mouse actions over its picture, until F1 again
 
 Camera set-ups (space steps through them):
 )";

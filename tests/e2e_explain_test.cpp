@@ -454,9 +454,10 @@ TEST(ExplainEndToEnd, WithoutTheOptionTheEditingKeysLeaveEveryPixel) {
 }
 
 TEST(ExplainEndToEnd, TheOutsideViewKeepsTheModelWholeWhenScaledUpOrMovedFarAway) {
-    // The ground, the near and far planes, the volume's edges and the eye, and their labels.
-    const Rgb volumeColours[] = {Rgb{51, 51, 51}, Rgb{51, 204, 102}, Rgb{255, 153, 51},
-                                 Rgb{204, 204, 204}, Rgb{255, 255, 255}};
+    // The ground, the near and far planes, the volume's edges and the eye, and their labels
+    // with their black plates.
+    const Rgb volumeColours[] = {Rgb{51, 51, 51},    Rgb{51, 204, 102},  Rgb{255, 153, 51},
+                                 Rgb{204, 204, 204}, Rgb{255, 255, 255}, Rgb{0, 0, 0}};
     const auto isModel = [&](const Rgb& c) {
         for (const Rgb& volume : volumeColours) {
             if (c == volume) {
@@ -1227,4 +1228,224 @@ TEST(ExplainEndToEnd, StartOptionsGiveTheWindowsKeysReachAndTheNumbersTheDepthBi
                      "one of " +
                          std::to_string(bits) + " bits\n";
     EXPECT_EQ(run.viewer.errorOutput(), line);
+}
+
+namespace {
+
+// A label of the outside view as the tests expect it: its text and colour. Its plate is black,
+// LABEL_PADDING (2) pixels past its ink, which is 10 pixels a character wide and 13 high.
+struct ExpectedLabel {
+    std::string text;
+    Rgb colour;
+    bool required = true;  // false: it may be dropped where the window is crowded
+};
+constexpr Rgb PLATE{0, 0, 0};
+constexpr int PLATE_HEIGHT = 13 + 2 * 2;
+int plateWidth(const std::string& text) {
+    return 10 * static_cast<int>(text.size()) + 2 * 2;
+}
+
+// The black regions of a picture, each the box around pixels joined side by side.
+struct Region {
+    int left = 1 << 20;
+    int top = 1 << 20;
+    int right = -1;
+    int bottom = -1;
+};
+std::vector<Region> regionsOf(const WindowImage& image, const Rgb& colour) {
+    std::vector<int> seen(static_cast<size_t>(image.width) * image.height, 0);
+    std::vector<Region> regions;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (seen[static_cast<size_t>(y) * image.width + x] != 0 ||
+                !(image.at(x, y) == colour)) {
+                continue;
+            }
+            Region region;
+            stack.assign(1, {x, y});
+            seen[static_cast<size_t>(y) * image.width + x] = 1;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                region.left = std::min(region.left, px);
+                region.right = std::max(region.right, px);
+                region.top = std::min(region.top, py);
+                region.bottom = std::max(region.bottom, py);
+                const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+                for (const auto& n : next) {
+                    if (n[0] < 0 || n[1] < 0 || n[0] >= image.width || n[1] >= image.height) {
+                        continue;
+                    }
+                    int& mark = seen[static_cast<size_t>(n[1]) * image.width + n[0]];
+                    if (mark == 0 && image.at(n[0], n[1]) == colour) {
+                        mark = 1;
+                        stack.push_back({n[0], n[1]});
+                    }
+                }
+            }
+            regions.push_back(region);
+        }
+    }
+    return regions;
+}
+
+// How many pixels of `colour` lie in the box, and how many in the ring `reach` pixels wide
+// around it.
+int pixelsIn(const WindowImage& image, const Rgb& colour, int left, int top, int right,
+             int bottom) {
+    int count = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            count += image.at(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// The outside view's labels, found as their black plates in a settled picture: each the size
+// its text gives it, with its ink in its colour inside, none over another or touching the
+// window's edge, and each beside a line of its colour (its object's, or the leader line that
+// joins them).
+TEST(ExplainEndToEnd, TheOutsideViewsLabelsStandApartInsideTheWindowBesideTheirObjects) {
+    const Rgb white{255, 255, 255};
+    // The near plane's (0.2, 0.8, 0.4), the far plane's (1, 0.6, 0.2), the probe's (1, 0.45, 0).
+    const Rgb green{51, 204, 102};
+    const Rgb orange{255, 153, 51};
+    const Rgb probe{255, 115, 0};
+    const struct {
+        const char* name;
+        std::vector<std::pair<unsigned long, int>> keys;  // each pressed that many times
+        std::vector<ExpectedLabel> labels;
+    } cases[] = {
+        {"set-up 0", {}, {{"eye", white}, {"near -5", green}, {"far 5", orange}}},
+        {"set-up 2", {{XK_space, 2}}, {{"eye", white}, {"near 5", green}, {"far 15", orange}}},
+        {"the row of cubes", {{XK_m, 1}}, {{"eye", white}, {"near -5", green}, {"far 5", orange}}},
+        {"the row of cubes, corner 1 probed, set-up 6",
+         {{XK_m, 1}, {XK_k, 1}, {XK_space, 6}},
+         {{"corner 1", probe},
+          {"eye", white, false},
+          {"near 0.5", green, false},
+          {"far 10", orange, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExplainedViewer run;
+        ASSERT_TRUE(run.started());
+        ViewerProcess& viewer = run.viewer;
+        WindowImage outside = viewer.settledCapture(run.outside);
+        bool pressed = false;
+        for (const auto& [key, times] : c.keys) {
+            for (int press = 0; press < times; ++press) {
+                viewer.pressKey(key, false, run.outside);
+                pressed = true;
+            }
+        }
+        if (pressed) {
+            outside = viewer.waitForChange(outside, 10000, run.outside);
+        }
+        // The plates: the black regions, less the counters of glyphs inside them.
+        const std::vector<Region> regions = regionsOf(outside, PLATE);
+        std::vector<Region> plates;
+        for (const Region& region : regions) {
+            const bool inside = std::any_of(regions.begin(), regions.end(), [&](const Region& o) {
+                return &o != &region && o.left < region.left && region.right < o.right &&
+                       o.top < region.top && region.bottom < o.bottom;
+            });
+            if (!inside) {
+                plates.push_back(region);
+            }
+        }
+        std::vector<int> found(c.labels.size(), 0);
+        for (const Region& plate : plates) {
+            const int width = plate.right - plate.left + 1;
+            const int height = plate.bottom - plate.top + 1;
+            std::printf("%s: a plate %d by %d at (%d, %d)\n", c.name, width, height, plate.left,
+                        plate.top);
+            int match = -1;
+            for (size_t i = 0; i < c.labels.size(); ++i) {
+                const ExpectedLabel& label = c.labels[i];
+                // Its ink inside, 2 pixels in from the plate's edges, in its colour.
+                if (width == plateWidth(label.text) && height == PLATE_HEIGHT &&
+                    pixelsIn(outside, label.colour, plate.left + 2, plate.top + 2, plate.right - 2,
+                             plate.bottom - 2) > 5 * static_cast<int>(label.text.size())) {
+                    match = static_cast<int>(i);
+                }
+            }
+            ASSERT_GE(match, 0) << "a black region " << width << " by " << height << " at ("
+                                << plate.left << ", " << plate.top
+                                << ") is no label's plate: labels that overlap merge";
+            ++found[match];
+            const ExpectedLabel& label = c.labels[match];
+            EXPECT_GE(plate.left, 2) << label.text;
+            EXPECT_GE(plate.top, 2) << label.text;
+            EXPECT_LE(plate.right, outside.width - 3) << label.text;
+            EXPECT_LE(plate.bottom, outside.height - 3) << label.text;
+            // Beside its object or its leader line: a pixel of its colour within 4 pixels
+            // outside the plate.
+            const int around =
+                pixelsIn(outside, label.colour, plate.left - 4, plate.top - 4, plate.right + 4,
+                         plate.bottom + 4) -
+                pixelsIn(outside, label.colour, plate.left, plate.top, plate.right, plate.bottom);
+            EXPECT_GT(around, 0) << label.text << ": nothing of its colour beside it";
+        }
+        for (size_t i = 0; i < plates.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                const Region& a = plates[i];
+                const Region& b = plates[j];
+                EXPECT_FALSE(a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
+                             b.top <= a.bottom)
+                    << "plates at (" << a.left << ", " << a.top << ") and (" << b.left << ", "
+                    << b.top << ") overlap";
+            }
+        }
+        for (size_t i = 0; i < c.labels.size(); ++i) {
+            EXPECT_LE(found[i], 1) << c.labels[i].text;
+            if (c.labels[i].required) {
+                EXPECT_EQ(found[i], 1) << c.labels[i].text << " is not shown";
+            }
+        }
+        EXPECT_EQ(viewer.output(), "");
+    }
+}
+
+// F1 in an explaining window lays its keys over its picture and F1 again takes them away;
+// the other windows stay as they were, and F1 in the main window changes no window at all.
+TEST(ExplainEndToEnd, F1ShowsAnExplainingWindowsKeysUntilPressedAgainAndDoesNothingInTheMain) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const Window windows[4] = {viewer.window(), run.outside, run.numbers, run.clip};
+    const char* names[4] = {"main", "outside", "numbers", "clip space"};
+    WindowImage before[4];
+    for (int i = 0; i < 4; ++i) {
+        before[i] = viewer.settledCapture(windows[i]);
+    }
+    // The numbers window first, as a class meets it; the main window last.
+    for (const int pressedIn : {2, 1, 3, 0}) {
+        SCOPED_TRACE(std::string("F1 in the ") + names[pressedIn] + " window");
+        viewer.pressKey(XK_F1, false, windows[pressedIn]);
+        if (pressedIn != 0) {
+            const WindowImage shown =
+                viewer.waitForChange(before[pressedIn], 10000, windows[pressedIn]);
+            const int changed = differingPixels(shown, before[pressedIn]);
+            std::printf("F1 in the %s window: %d pixels changed\n", names[pressedIn], changed);
+            EXPECT_GT(changed, 1000) << "no panel of keys";
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (i != pressedIn || pressedIn == 0) {
+                EXPECT_EQ(differingPixels(viewer.settledCapture(windows[i]), before[i]), 0)
+                    << "the " << names[i] << " window changed";
+            }
+        }
+        if (pressedIn != 0) {
+            viewer.pressKey(XK_F1, false, windows[pressedIn]);
+            EXPECT_TRUE(viewer.waitForImage(before[pressedIn], 10000, windows[pressedIn]))
+                << "a second F1 did not give the picture back";
+        }
+    }
+    EXPECT_EQ(viewer.output(), "");
+    EXPECT_EQ(viewer.errorOutput(), "");
 }
