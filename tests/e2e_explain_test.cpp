@@ -744,7 +744,7 @@ TEST(ExplainEndToEnd, ClipSpaceTextKeepsOffTheEdgesAndLabelsOffTheHeading) {
         ExplainedViewer run({"--setup", setup});
         ASSERT_TRUE(run.started());
         ViewerProcess& viewer = run.viewer;
-        for (const auto [width, height] : {std::pair{200, 200}, std::pair{300, 300}}) {
+        for (const auto& [width, height] : {std::pair{200, 200}, std::pair{300, 300}}) {
             viewer.resizeWindow(width, height, run.clip);
             ASSERT_TRUE(viewer.waitForSize(width, height, 10000, run.clip));
             WindowImage before;
