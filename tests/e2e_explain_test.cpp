@@ -919,6 +919,8 @@ TEST(ExplainEndToEnd, OOpensWindowsClosedOrDestroyedByAnotherClientAgainInTheirP
     }
     EXPECT_TRUE(viewer.running());
     EXPECT_EQ(viewer.output(), "");
+}
+
 // Started with the squares in set-up 4, every window shows what a plain start shows after
 // four presses of m and four of space, and w prints the same frame; with a depth buffer asked
 // for, the numbers window's lighting line goes on with the buffer's bits, and nothing else in
