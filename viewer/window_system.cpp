@@ -548,6 +548,32 @@ extern "C" Bool glXMakeContextCurrent(Display* on, GLXDrawable draw, GLXDrawable
     return makeContextCurrent(on, draw, read, context);
 }
 
+// GLUT asks GLX for the configurations that have a depth buffer and takes the first, and GLX
+// sorts the largest buffer first: a display string's "depth=16" is read as any depth buffer.
+// When the command line asked for a size, the program's own definition, in front of the GLX
+// library's as above, puts the configurations with exactly that many bits first, the order
+// otherwise kept; GLUT then takes one of them where the renderer has one. Nothing else changes.
+extern "C" GLXFBConfig* glXChooseFBConfig(Display* on, int screen, const int* attributes,
+                                          int* count) {
+    using ChooseFBConfig = GLXFBConfig* (*)(Display*, int, const int*, int*);
+    static const auto library =
+        reinterpret_cast<ChooseFBConfig>(dlsym(RTLD_NEXT, "glXChooseFBConfig"));
+    if (library == nullptr) {
+        *count = 0;
+        return nullptr;
+    }
+    GLXFBConfig* configs = library(on, screen, attributes, count);
+    const int asked = mainDepthBuffer.asked;
+    if (configs != nullptr && asked != 0) {
+        std::stable_partition(configs, configs + *count, [&](GLXFBConfig config) {
+            int bits = 0;
+            return glXGetFBConfigAttrib(on, config, GLX_DEPTH_SIZE, &bits) == Success &&
+                   bits == asked;
+        });
+    }
+    return configs;
+}
+
 bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
     placement = WindowPlacement{};
     for (int i = 1; i < argc; ++i) {
