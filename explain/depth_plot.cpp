@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "explain/explain.h"
 
@@ -141,4 +142,60 @@ void drawDepthPlot(int width, int height) {
          line);
     text(x0, y0 - 2.0f * NUMBERS_LINE_HEIGHT, colorAxis, "eye distance");
     text(left, top - NUMBERS_LINE_HEIGHT + 4.0f, colorAxis, "window depth");
+}
+
+DepthStep depthStepAt(const double projection[16], int bits, double distance) {
+    // Window depth d = (z_ndc + 1) / 2 with z_ndc = (p10 z + p14) / (p11 z + p15) at eye
+    // z = -distance; its slope against the distance is (p11 p14 - p10 p15) / (2 w^2): for a
+    // perspective f n / ((f - n) s^2), for a parallel projection 1 / (f - n).
+    const double w = projection[15] - projection[11] * distance;
+    const double slope =
+        (projection[11] * projection[14] - projection[10] * projection[15]) / (2.0 * w * w);
+    const auto depth = static_cast<float>(windowDepthAt(projection, distance));
+    const double buffer = std::ldexp(1.0, -bits);
+    const double floats =
+        2.0 * (std::nextafter(depth, std::numeric_limits<float>::infinity()) - depth);
+    DepthStep step;
+    step.floatSets = floats > buffer;
+    step.window = std::max(buffer, floats);
+    step.eye = step.window / slope;
+    return step;
+}
+
+double squaresGapAlongSight(const double modelview[16]) {
+    // The front square lies in the model's plane z = 0 through `front`, the back one through
+    // `back`; both have the normal `normal` (the matrix turns and scales alike in every
+    // direction). The line of sight through `front` meets the planes at t = 1 and at
+    // t = (back . normal) / (front . normal); the eye z between them is the gap seen.
+    const Homogeneous front = transformPoint(modelview, {0.0, 0.0, 0.0, 1.0});
+    const Homogeneous back = transformPoint(modelview, {0.0, 0.0, -SQUARES_DEPTH_GAP, 1.0});
+    const Homogeneous normal = transformPoint(modelview, {0.0, 0.0, 1.0, 0.0});
+    const double facing = front.x * normal.x + front.y * normal.y + front.z * normal.z;
+    const double across = back.x * normal.x + back.y * normal.y + back.z * normal.z;
+    const double length =
+        std::sqrt(front.x * front.x + front.y * front.y + front.z * front.z) *
+        std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    if (!(std::abs(facing) > 1e-9 * length)) {
+        return 0.0;
+    }
+    return std::abs((across / facing - 1.0) * front.z);
+}
+
+void describeDepthStep(NumbersText& text, const CameraSetup& issued, const double projection[16],
+                       const double modelview[16], int bits) {
+    const double distance = -transformPoint(modelview, {0.0, 0.0, 0.0, 1.0}).z;
+    const DepthStep step = depthStepAt(projection, bits, distance);
+    addNumbersLine(text, false, "depth buffer %d bits: %s", bits,
+                   step.floatSets ? "float precision sets the step" : "it sets the step");
+    const double gap = squaresGapAlongSight(modelview);
+    if (distance < issued.zNear || distance > issued.zFar) {
+        addNumbersLine(text, false, "squares at %.3g: outside near to far, not drawn", distance);
+    } else if (gap == 0.0) {
+        addNumbersLine(text, false, "squares at %.3g: edge-on, no gap to see", distance);
+    } else {
+        // Depths less than a step apart can come out equal, or swapped: then the colours mix.
+        const bool fight = step.eye >= gap;
+        addNumbersLine(text, false, "step at %.3g: %.2g %s gap %.2g: they %s", distance, step.eye,
+                       fight ? ">" : "<", gap, fight ? "fight" : "do not fight");
+    }
 }
