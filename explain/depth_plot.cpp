@@ -28,6 +28,36 @@ void text(float x, float baseline, const float colour[4], const char* line) {
     textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", line);
 }
 
+// A plot's area in the numbers window's pixels, y up.
+struct PlotBox {
+    float x0 = 0.0f;
+    float x1 = 0.0f;
+    float y0 = 0.0f;
+    float y1 = 0.0f;
+};
+
+// Window depth against the distance from `from` to `to` across the box, the depths `low` to
+// `high` from its floor to its top.
+void drawCurve(const double projection[16], double from, double to, const PlotBox& box, double low,
+               double high) {
+    glColor4fv(colorCurve);
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i <= SAMPLES; ++i) {
+        const double distance = from + (to - from) * i / SAMPLES;
+        const double depth = windowDepthAt(projection, distance);
+        // Between near and far the depth is 0 to 1, but the matrix read back from GL in float
+        // puts the near plane's a hair below 0 (-6e-8): that is 0, clamped below. Only the
+        // answer for a point behind the eye, -1, is no depth and is left out.
+        if (depth > -DEPTH_ROUND_OFF) {
+            const double along = (std::clamp(depth, 0.0, 1.0) - low) / (high - low);
+            glVertex2f(
+                static_cast<float>(box.x0 + (box.x1 - box.x0) * i / SAMPLES),
+                static_cast<float>(box.y0 + std::clamp(along, 0.0, 1.0) * (box.y1 - box.y0)));
+        }
+    }
+    glEnd();
+}
+
 float textWidth(const char* line) {
     return static_cast<float>(std::strlen(line) * NUMBERS_CHARACTER_WIDTH);
 }
@@ -48,7 +78,10 @@ void drawDepthPlot(int width, int height) {
     const float right = static_cast<float>(width - NUMBERS_MARGIN);
     const float top = static_cast<float>(height - NUMBERS_MARGIN -
                                          NUMBERS_LINE_HEIGHT * DEPTH_PLOT_FIRST_LINE - 4);
-    const float bottom = static_cast<float>(NUMBERS_MARGIN);
+    // Below the plot, the zoom on the model's span: its line of text, its plot, its title.
+    const float zoomY0 = static_cast<float>(NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT + 4);
+    const float zoomY1 = zoomY0 + static_cast<float>(DEPTH_ZOOM_HEIGHT);
+    const float bottom = zoomY1 + static_cast<float>(NUMBERS_LINE_HEIGHT + 4);
     const float x0 = left + 40.0f;
     const float x1 = right - 6.0f;
     const float y0 = bottom + 3.0f * NUMBERS_LINE_HEIGHT;
@@ -110,19 +143,7 @@ void drawDepthPlot(int width, int height) {
         text(left, bottom + 2.0f, colorHalf, line);
     }
 
-    glColor4fv(colorCurve);
-    glBegin(GL_LINE_STRIP);
-    for (int i = 0; i <= SAMPLES; ++i) {
-        const double distance = zNear + (zFar - zNear) * i / SAMPLES;
-        const double depth = windowDepthAt(projection, distance);
-        // Between near and far the depth is 0 to 1, but the matrix read back from GL in float
-        // puts the near plane's a hair below 0 (-6e-8): that is 0, clamped below. Only the
-        // answer for a point behind the eye, -1, is no depth and is left out.
-        if (depth > -DEPTH_ROUND_OFF) {
-            glVertex2f(xOf(distance), yOf(std::clamp(depth, 0.0, 1.0)));
-        }
-    }
-    glEnd();
+    drawCurve(projection, zNear, zFar, {x0, x1, y0, y1}, 0.0, 1.0);
 
     // The probed corner on the curve, when it lies between near and far.
     PointStages probed;
@@ -142,6 +163,35 @@ void drawDepthPlot(int width, int height) {
          line);
     text(x0, y0 - 2.0f * NUMBERS_LINE_HEIGHT, colorAxis, "eye distance");
     text(left, top - NUMBERS_LINE_HEIGHT + 4.0f, colorAxis, "window depth");
+
+    // The zoom: the same curve between the model's nearest and farthest distances, filling the
+    // zoom's height, so that it stays readable however near the near plane comes; and how many
+    // depth steps the model's span takes.
+    if (!(farthest > nearest)) {
+        text(left, zoomY1 + 4.0f, colorAxis, "zoom: model unseen");
+        return;
+    }
+    const double from = windowDepthAt(projection, nearest);
+    const double to = windowDepthAt(projection, farthest);
+    const PlotBox zoom{x0, x1, zoomY0, zoomY1};
+    glColor4fv(colorSpan);
+    glRectf(zoom.x0, zoom.y0, zoom.x1, zoom.y1);
+    glColor4fv(colorAxis);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(zoom.x0, zoom.y0);
+    glVertex2f(zoom.x1, zoom.y0);
+    glVertex2f(zoom.x1, zoom.y1);
+    glVertex2f(zoom.x0, zoom.y1);
+    glEnd();
+    if (to > from) {
+        drawCurve(projection, nearest, farthest, zoom, from, to);
+    }
+    std::snprintf(line, sizeof line, "zoom %.3g-%.3g", nearest, farthest);
+    text(left, zoomY1 + 4.0f, colorAxis, line);
+    const double middle = (nearest + farthest) / 2.0;
+    const DepthStep step = depthStepAt(projection, mainDepthBuffer.bits, middle);
+    std::snprintf(line, sizeof line, "%.0f depth steps", std::max(0.0, to - from) / step.window);
+    text(left, static_cast<float>(NUMBERS_MARGIN) + 2.0f, colorCurve, line);
 }
 
 DepthStep depthStepAt(const double projection[16], int bits, double distance) {

@@ -420,9 +420,18 @@ bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach
 
 CameraSetup eyeMovedBack(const CameraSetup& camera) {
     CameraSetup moved = camera;
-    const double halfAngle = MOVED_BACK_FIELD_OF_VIEW / 2.0 * std::numbers::pi / 180.0;
-    const double distance = std::min(
-        MAX_MAGNITUDE, fourDigits((camera.top - camera.bottom) / 2.0 / std::tan(halfAngle)));
+    // At distance D the rectangle's top and bottom are atan(top / D) and atan(bottom / D) from
+    // the line of sight; their difference is the angle when tan(angle) (D^2 + top bottom) =
+    // (top - bottom) D. A rectangle far off the line of sight has no such D: there it is the
+    // distance at which a rectangle of its height centred on the line would be seen so.
+    const double tangent = std::tan(MOVED_BACK_FIELD_OF_VIEW * std::numbers::pi / 180.0);
+    const double height = camera.top - camera.bottom;
+    const double discriminant =
+        height * height - 4.0 * tangent * tangent * camera.top * camera.bottom;
+    const double exact = (height + std::sqrt(std::max(0.0, discriminant))) / (2.0 * tangent);
+    const double centred = height / 2.0 / std::tan(std::atan(tangent) / 2.0);
+    const double distance =
+        std::min(MAX_MAGNITUDE, fourDigits(discriminant >= 0.0 ? exact : centred));
     const double back = distance - camera.eyeDistance;
     moved.eyeDistance = static_cast<float>(distance);
     moved.zNear = camera.zNear + back;

@@ -336,9 +336,11 @@ double modelReach(ModelKind model, float scale);
 // Whether the eye lies within `reach` of the model's origin, which the eye placement and the
 // model's move put at (move.x, move.y, move.z - eye distance) in the eye's coordinates.
 bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach);
-// The camera with its eye moved back to where a MOVED_BACK_FIELD_OF_VIEW frustum's
-// cross-section there is as high as the volume (to four digits); near and far move back with
-// it, so the volume's planes keep their places around the model.
+// The camera with its eye moved back to where its rectangle, seen from the eye, spans
+// MOVED_BACK_FIELD_OF_VIEW from its bottom to its top (to four digits of the distance): the
+// frustum p then makes keeps the volume's cross-section at the model with that vertical angle.
+// Near and far move back with the eye, so the volume's planes keep their places around the
+// model.
 CameraSetup eyeMovedBack(const CameraSetup& camera);
 
 // Keys of the explaining views, in every window: Tab, + and -, p, f, v and Home; the others go
@@ -448,10 +450,14 @@ void drawNumbersView();
 void drawClipView();
 // The depth-precision plot in the numbers window's panel, right of the lines after the call:
 // window depth against the distance from the eye between near and far, for the main window's
-// projection, with the model's depth span and the distance that uses half the depth range.
+// projection, with the model's depth span and the distance that uses half the depth range, and
+// under it a zoom on the model's span.
 void drawDepthPlot(int width, int height);
 inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
+// Under the plot, a zoom on the model's span of distances, this many pixels high, with its title
+// above it and the number of depth steps the span takes under it.
+inline constexpr int DEPTH_ZOOM_HEIGHT = 50;
 
 // How finely the depth test tells distances apart at a distance in front of the eye. The
 // buffer keeps depths in steps of 2^-bits; before that, each square's depth is computed in
