@@ -243,9 +243,12 @@ void describeDepthStep(NumbersText& text, const CameraSetup& issued, const doubl
     } else if (gap == 0.0) {
         addNumbersLine(text, false, "squares at %.3g: edge-on, no gap to see", distance);
     } else {
-        // Depths less than a step apart can come out equal, or swapped: then the colours mix.
+        // Depths less than a buffer step apart come out equal, and the square drawn second
+        // loses: the colours mix. Float round-off swaps only some of the depths within its
+        // step, where the rounding falls that way.
         const bool fight = step.eye >= gap;
         addNumbersLine(text, false, "step at %.3g: %.2g %s gap %.2g: they %s", distance, step.eye,
-                       fight ? ">" : "<", gap, fight ? "fight" : "do not fight");
+                       fight ? ">" : "<", gap,
+                       !fight ? "do not fight" : step.floatSets ? "may fight" : "fight");
     }
 }

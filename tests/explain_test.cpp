@@ -1676,7 +1676,8 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
 // With the squares, the numbers say what sets the depth step and whether it passes their gap.
 // The test's arithmetic: window depth d(s) = f (s - n) / ((f - n) s) at distance s, slope
 // f n / ((f - n) s^2); the step is the buffer's 2^-bits or two spacings of floats at d,
-// whichever is larger, over the slope in eye units. The squares, turned 20 degrees about x and
+// whichever is larger, over the slope in eye units. Past a float step the squares may fight
+// (round-off swaps some depths), past a buffer step they do. The squares, turned 20 degrees about x and
 // -35 about y, lie at cos 20 cos 35 to the line of sight: their gap there is 0.00015 over that.
 TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
     const struct {
@@ -1706,7 +1707,8 @@ TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
         std::snprintf(words[0], sizeof words[0], "depth buffer %d bits: %s", c.bits,
                       floats > buffer ? "float precision sets the step" : "it sets the step");
         std::snprintf(words[1], sizeof words[1], "step at 5: %.2g %s gap %.2g: they %s", step,
-                      fight ? ">" : "<", gap, fight ? "fight" : "do not fight");
+                      fight ? ">" : "<", gap,
+                      !fight ? "do not fight" : floats > buffer ? "may fight" : "fight");
         const int first = lineStarting(text, "depth buffer ");
         ASSERT_GE(first, 0);
         ASSERT_LT(first + 1, text.count);
