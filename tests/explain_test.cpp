@@ -1677,8 +1677,8 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
 // The test's arithmetic: window depth d(s) = f (s - n) / ((f - n) s) at distance s, slope
 // f n / ((f - n) s^2); the step is the buffer's 2^-bits or two spacings of floats at d,
 // whichever is larger, over the slope in eye units. Past a float step the squares may fight
-// (round-off swaps some depths), past a buffer step they do. The squares, turned 20 degrees about x and
-// -35 about y, lie at cos 20 cos 35 to the line of sight: their gap there is 0.00015 over that.
+// (round-off swaps some depths), past a buffer step they do. The squares, turned 20 degrees about x
+// and -35 about y, lie at cos 20 cos 35 to the line of sight: their gap there is 0.00015 over that.
 TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
     const struct {
         int bits;
@@ -1708,7 +1708,9 @@ TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
                       floats > buffer ? "float precision sets the step" : "it sets the step");
         std::snprintf(words[1], sizeof words[1], "step at 5: %.2g %s gap %.2g: they %s", step,
                       fight ? ">" : "<", gap,
-                      !fight ? "do not fight" : floats > buffer ? "may fight" : "fight");
+                      !fight            ? "do not fight"
+                      : floats > buffer ? "may fight"
+                                        : "fight");
         const int first = lineStarting(text, "depth buffer ");
         ASSERT_GE(first, 0);
         ASSERT_LT(first + 1, text.count);
@@ -2074,7 +2076,7 @@ Rect framed(const WindowPlacement& w, const WindowFrame& frame) {
 // The longest text the numbers window is made for: the call 69 characters long, every other line
 // 57 and the matrix rows 43 (with their headings), with numbers as long as the window writes them
 // and a space after each, with the probe's lines or without.
-NumbersText longestNumbersText(bool probe) {
+NumbersText longestNumbersText(bool probe, bool depthLines) {
     NumbersText text;
     const auto line = [&](int length) {
         char words[NUMBERS_LINE_SIZE] = {};
@@ -2087,7 +2089,8 @@ NumbersText longestNumbersText(bool probe) {
     for (int i = 0; i < 10; ++i) {
         line(NUMBERS_MATRIX_COLUMNS);
     }
-    for (int i = 0; i < 10 + (probe ? PROBE_LINE_COUNT : 0); ++i) {
+    const int more = (probe ? PROBE_LINE_COUNT : 0) + (depthLines ? NUMBERS_DEPTH_LINE_COUNT : 0);
+    for (int i = 0; i < 10 + more; ++i) {
         line(NUMBERS_TEXT_COLUMNS);
     }
     return text;
@@ -2155,13 +2158,17 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                                          {screen.width - 200, screen.height - 200, 200, 200}};
         for (const WindowPlacement& main : mains) {
             for (const WindowFrame& frame : frames) {
-                for (const bool probe : {false, true}) {
+                for (const int lines : {0, 1, 2, 3}) {
+                    // Without the probe's lines and the depth step's, with either, with both.
+                    const bool probe = (lines & 1) != 0;
+                    const bool depthLines = (lines & 2) != 0;
                     PlacementRequest request;
                     request.main = main;
                     request.largestPreset = largestPresetSize();
                     request.screen = screen;
                     request.frame = frame;
                     request.probe = probe;
+                    request.depthLines = depthLines;
                     const ExplainPlacement placed = placeExplainWindows(request);
                     // The main window at its largest, 400 by 300 at its place, with its frame.
                     const Rect largest{main.x, main.y, 400 + frame.left + frame.right,
@@ -2172,10 +2179,11 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                     }
                     char where[200];
                     std::snprintf(
-                        where, sizeof where, "%dx%d, main at %d,%d%s%s: %s %s %s", screen.width,
+                        where, sizeof where, "%dx%d, main at %d,%d%s%s%s: %s %s %s", screen.width,
                         screen.height, main.x, main.y, frame.top > 0 ? ", framed" : "",
-                        probe ? ", probe" : "", describeRect(windows[0]).c_str(),
-                        describeRect(windows[1]).c_str(), describeRect(windows[2]).c_str());
+                        probe ? ", probe" : "", depthLines ? ", depth step" : "",
+                        describeRect(windows[0]).c_str(), describeRect(windows[1]).c_str(),
+                        describeRect(windows[2]).c_str());
                     EXPECT_TRUE(placed.clear) << where;
                     for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
                         const Rect& w = windows[i];
@@ -2200,7 +2208,7 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                     EXPECT_GE(outside.width, 80) << where;
                     // The numbers window holds its longest text whole at the size it is given.
                     const WindowPlacement& numbers = placed.windows[1];
-                    const NumbersText text = longestNumbersText(probe);
+                    const NumbersText text = longestNumbersText(probe, depthLines);
                     const NumbersLayout layout = layOutNumbers(text, numbers.width, numbers.height);
                     EXPECT_EQ(layout.rowsShown, layout.rowCount)
                         << where << ": rows of the longest text shown";
