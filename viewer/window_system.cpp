@@ -565,11 +565,17 @@ extern "C" GLXFBConfig* glXChooseFBConfig(Display* on, int screen, const int* at
     GLXFBConfig* configs = library(on, screen, attributes, count);
     const int asked = mainDepthBuffer.asked;
     if (configs != nullptr && asked != 0) {
-        std::stable_partition(configs, configs + *count, [&](GLXFBConfig config) {
+        // Each match rotated down to just after the matches before it: the orders within
+        // both groups stay, and nothing is allocated.
+        int first = 0;
+        for (int i = 0; i < *count; ++i) {
             int bits = 0;
-            return glXGetFBConfigAttrib(on, config, GLX_DEPTH_SIZE, &bits) == Success &&
-                   bits == asked;
-        });
+            if (glXGetFBConfigAttrib(on, configs[i], GLX_DEPTH_SIZE, &bits) == Success &&
+                bits == asked) {
+                std::rotate(configs + first, configs + i, configs + i + 1);
+                ++first;
+            }
+        }
     }
     return configs;
 }
