@@ -186,11 +186,16 @@ void drawDepthPlot(int width, int height) {
     if (to > from) {
         drawCurve(projection, nearest, farthest, zoom, from, to);
     }
-    std::snprintf(line, sizeof line, "zoom %.3g-%.3g", nearest, farthest);
+    // The panel's labels stay within its least width: the distances only where they fit.
+    constexpr int LABEL_ROOM = DEPTH_PLOT_LEAST_WIDTH / NUMBERS_CHARACTER_WIDTH;
+    if (std::snprintf(line, sizeof line, "zoom %.3g-%.3g", nearest, farthest) > LABEL_ROOM) {
+        std::snprintf(line, sizeof line, "zoom on model");
+    }
     text(left, zoomY1 + 4.0f, colorAxis, line);
     const double middle = (nearest + farthest) / 2.0;
     const DepthStep step = depthStepAt(projection, mainDepthBuffer.bits, middle);
-    std::snprintf(line, sizeof line, "%.0f depth steps", std::max(0.0, to - from) / step.window);
+    // At most 2^32 steps of a buffer, or 2^24 of floats below 1: 10 digits and " steps".
+    std::snprintf(line, sizeof line, "%.0f steps", std::max(0.0, to - from) / step.window);
     text(left, static_cast<float>(NUMBERS_MARGIN) + 2.0f, colorCurve, line);
 }
 
@@ -249,6 +254,8 @@ void describeDepthStep(NumbersText& text, const CameraSetup& issued, const doubl
         const bool fight = step.eye >= gap;
         addNumbersLine(text, false, "step at %.3g: %.2g %s gap %.2g: they %s", distance, step.eye,
                        fight ? ">" : "<", gap,
-                       !fight ? "do not fight" : step.floatSets ? "may fight" : "fight");
+                       !fight           ? "do not fight"
+                       : step.floatSets ? "may fight"
+                                        : "fight");
     }
 }
