@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "explain/explain.h"
 
@@ -25,6 +26,36 @@ void text(float x, float baseline, const float colour[4], const char* line) {
     glColor4fv(colour);
     textoverlaySetAnchor(x, baseline, 0.0f);
     textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", line);
+}
+
+// A plot's area in the numbers window's pixels, y up.
+struct PlotBox {
+    float x0 = 0.0f;
+    float x1 = 0.0f;
+    float y0 = 0.0f;
+    float y1 = 0.0f;
+};
+
+// Window depth against the distance from `from` to `to` across the box, the depths `low` to
+// `high` from its floor to its top.
+void drawCurve(const double projection[16], double from, double to, const PlotBox& box, double low,
+               double high) {
+    glColor4fv(colorCurve);
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i <= SAMPLES; ++i) {
+        const double distance = from + (to - from) * i / SAMPLES;
+        const double depth = windowDepthAt(projection, distance);
+        // Between near and far the depth is 0 to 1, but the matrix read back from GL in float
+        // puts the near plane's a hair below 0 (-6e-8): that is 0, clamped below. Only the
+        // answer for a point behind the eye, -1, is no depth and is left out.
+        if (depth > -DEPTH_ROUND_OFF) {
+            const double along = (std::clamp(depth, 0.0, 1.0) - low) / (high - low);
+            glVertex2f(
+                static_cast<float>(box.x0 + (box.x1 - box.x0) * i / SAMPLES),
+                static_cast<float>(box.y0 + std::clamp(along, 0.0, 1.0) * (box.y1 - box.y0)));
+        }
+    }
+    glEnd();
 }
 
 float textWidth(const char* line) {
@@ -47,7 +78,10 @@ void drawDepthPlot(int width, int height) {
     const float right = static_cast<float>(width - NUMBERS_MARGIN);
     const float top = static_cast<float>(height - NUMBERS_MARGIN -
                                          NUMBERS_LINE_HEIGHT * DEPTH_PLOT_FIRST_LINE - 4);
-    const float bottom = static_cast<float>(NUMBERS_MARGIN);
+    // Below the plot, the zoom on the model's span: its line of text, its plot, its title.
+    const float zoomY0 = static_cast<float>(NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT + 4);
+    const float zoomY1 = zoomY0 + static_cast<float>(DEPTH_ZOOM_HEIGHT);
+    const float bottom = zoomY1 + static_cast<float>(NUMBERS_LINE_HEIGHT + 4);
     const float x0 = left + 40.0f;
     const float x1 = right - 6.0f;
     const float y0 = bottom + 3.0f * NUMBERS_LINE_HEIGHT;
@@ -109,19 +143,7 @@ void drawDepthPlot(int width, int height) {
         text(left, bottom + 2.0f, colorHalf, line);
     }
 
-    glColor4fv(colorCurve);
-    glBegin(GL_LINE_STRIP);
-    for (int i = 0; i <= SAMPLES; ++i) {
-        const double distance = zNear + (zFar - zNear) * i / SAMPLES;
-        const double depth = windowDepthAt(projection, distance);
-        // Between near and far the depth is 0 to 1, but the matrix read back from GL in float
-        // puts the near plane's a hair below 0 (-6e-8): that is 0, clamped below. Only the
-        // answer for a point behind the eye, -1, is no depth and is left out.
-        if (depth > -DEPTH_ROUND_OFF) {
-            glVertex2f(xOf(distance), yOf(std::clamp(depth, 0.0, 1.0)));
-        }
-    }
-    glEnd();
+    drawCurve(projection, zNear, zFar, {x0, x1, y0, y1}, 0.0, 1.0);
 
     // The probed corner on the curve, when it lies between near and far.
     PointStages probed;
@@ -141,4 +163,99 @@ void drawDepthPlot(int width, int height) {
          line);
     text(x0, y0 - 2.0f * NUMBERS_LINE_HEIGHT, colorAxis, "eye distance");
     text(left, top - NUMBERS_LINE_HEIGHT + 4.0f, colorAxis, "window depth");
+
+    // The zoom: the same curve between the model's nearest and farthest distances, filling the
+    // zoom's height, so that it stays readable however near the near plane comes; and how many
+    // depth steps the model's span takes.
+    if (!(farthest > nearest)) {
+        text(left, zoomY1 + 4.0f, colorAxis, "zoom: model unseen");
+        return;
+    }
+    const double from = windowDepthAt(projection, nearest);
+    const double to = windowDepthAt(projection, farthest);
+    const PlotBox zoom{x0, x1, zoomY0, zoomY1};
+    glColor4fv(colorSpan);
+    glRectf(zoom.x0, zoom.y0, zoom.x1, zoom.y1);
+    glColor4fv(colorAxis);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(zoom.x0, zoom.y0);
+    glVertex2f(zoom.x1, zoom.y0);
+    glVertex2f(zoom.x1, zoom.y1);
+    glVertex2f(zoom.x0, zoom.y1);
+    glEnd();
+    if (to > from) {
+        drawCurve(projection, nearest, farthest, zoom, from, to);
+    }
+    // The panel's labels stay within its least width: the distances only where they fit.
+    constexpr int LABEL_ROOM = DEPTH_PLOT_LEAST_WIDTH / NUMBERS_CHARACTER_WIDTH;
+    if (std::snprintf(line, sizeof line, "zoom %.3g-%.3g", nearest, farthest) > LABEL_ROOM) {
+        std::snprintf(line, sizeof line, "zoom on model");
+    }
+    text(left, zoomY1 + 4.0f, colorAxis, line);
+    const double middle = (nearest + farthest) / 2.0;
+    const DepthStep step = depthStepAt(projection, mainDepthBuffer.bits, middle);
+    // At most 2^32 steps of a buffer, or 2^24 of floats below 1: 10 digits and " steps".
+    std::snprintf(line, sizeof line, "%.0f steps", std::max(0.0, to - from) / step.window);
+    text(left, static_cast<float>(NUMBERS_MARGIN) + 2.0f, colorCurve, line);
+}
+
+DepthStep depthStepAt(const double projection[16], int bits, double distance) {
+    // Window depth d = (z_ndc + 1) / 2 with z_ndc = (p10 z + p14) / (p11 z + p15) at eye
+    // z = -distance; its slope against the distance is (p11 p14 - p10 p15) / (2 w^2): for a
+    // perspective f n / ((f - n) s^2), for a parallel projection 1 / (f - n).
+    const double w = projection[15] - projection[11] * distance;
+    const double slope =
+        (projection[11] * projection[14] - projection[10] * projection[15]) / (2.0 * w * w);
+    const auto depth = static_cast<float>(windowDepthAt(projection, distance));
+    const double buffer = std::ldexp(1.0, -bits);
+    const double floats =
+        2.0 * (std::nextafter(depth, std::numeric_limits<float>::infinity()) - depth);
+    DepthStep step;
+    step.floatSets = floats > buffer;
+    step.window = std::max(buffer, floats);
+    step.eye = step.window / slope;
+    return step;
+}
+
+double squaresGapAlongSight(const double modelview[16]) {
+    // The front square lies in the model's plane z = 0 through `front`, the back one through
+    // `back`; both have the normal `normal` (the matrix turns and scales alike in every
+    // direction). The line of sight through `front` meets the planes at t = 1 and at
+    // t = (back . normal) / (front . normal); the eye z between them is the gap seen.
+    const Homogeneous front = transformPoint(modelview, {0.0, 0.0, 0.0, 1.0});
+    const Homogeneous back = transformPoint(modelview, {0.0, 0.0, -SQUARES_DEPTH_GAP, 1.0});
+    const Homogeneous normal = transformPoint(modelview, {0.0, 0.0, 1.0, 0.0});
+    const double facing = front.x * normal.x + front.y * normal.y + front.z * normal.z;
+    const double across = back.x * normal.x + back.y * normal.y + back.z * normal.z;
+    const double length =
+        std::sqrt(front.x * front.x + front.y * front.y + front.z * front.z) *
+        std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    if (!(std::abs(facing) > 1e-9 * length)) {
+        return 0.0;
+    }
+    return std::abs((across / facing - 1.0) * front.z);
+}
+
+void describeDepthStep(NumbersText& text, const CameraSetup& issued, const double projection[16],
+                       const double modelview[16], int bits) {
+    const double distance = -transformPoint(modelview, {0.0, 0.0, 0.0, 1.0}).z;
+    const DepthStep step = depthStepAt(projection, bits, distance);
+    addNumbersLine(text, false, "depth buffer %d bits: %s", bits,
+                   step.floatSets ? "float precision sets the step" : "it sets the step");
+    const double gap = squaresGapAlongSight(modelview);
+    if (distance < issued.zNear || distance > issued.zFar) {
+        addNumbersLine(text, false, "squares at %.3g: outside near to far, not drawn", distance);
+    } else if (gap == 0.0) {
+        addNumbersLine(text, false, "squares at %.3g: edge-on, no gap to see", distance);
+    } else {
+        // Depths less than a buffer step apart come out equal, and the square drawn second
+        // loses: the colours mix. Float round-off swaps only some of the depths within its
+        // step, where the rounding falls that way.
+        const bool fight = step.eye >= gap;
+        addNumbersLine(text, false, "step at %.3g: %.2g %s gap %.2g: they %s", distance, step.eye,
+                       fight ? ">" : "<", gap,
+                       !fight           ? "do not fight"
+                       : step.floatSets ? "may fight"
+                                        : "fight");
+    }
 }

@@ -148,14 +148,24 @@ void stepSelected(double steps) {
 
 void switchKind() {
     CameraEditing& editing = explainState.editing;
+    bool movedBack = false;
     if (editing.kindSwitches == 2) {
         // The third switch closes the round: the camera the round started from, exactly.
         viewState.camera = editing.cycleStart;
         editing.kindSwitches = 0;
     } else {
+        // A frustum from a parallel camera whose eye lies in the model would look out from
+        // inside it: the eye first goes back to where a 30-degree frustum frames the volume.
+        CameraSetup from = viewState.camera;
+        movedBack = from.projection == Projection::Orthographic &&
+                    eyeInsideModel(from, viewState.translation,
+                                   modelReach(viewState.model, viewState.scale));
+        if (movedBack) {
+            from = eyeMovedBack(from);
+        }
         CameraSetup next;
         const char* message = nullptr;
-        if (!switchedKind(viewState.camera, next, message)) {
+        if (!switchedKind(from, next, message)) {
             std::snprintf(editing.message, sizeof editing.message, "%s", message);
             if (explainState.numbersWindow != 0) {
                 glutPostWindowRedisplay(explainState.numbersWindow);
@@ -170,6 +180,11 @@ void switchKind() {
     }
     editing.selected = -1;
     clearMessage();
+    if (movedBack) {
+        std::snprintf(editing.message, sizeof editing.message,
+                      "eye was in the model: moved back to %g, %g degrees high",
+                      viewState.camera.eyeDistance, MOVED_BACK_FIELD_OF_VIEW);
+    }
     cameraChanged();
 }
 
@@ -385,6 +400,46 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
     return true;
 }
 
+double modelReach(ModelKind model, float scale) {
+    const ModelBox box = modelBox(model);
+    double farthest = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = (corner & 1) != 0 ? box.high[0] : box.low[0];
+        const double y = (corner & 2) != 0 ? box.high[1] : box.low[1];
+        const double z = (corner & 4) != 0 ? box.high[2] : box.low[2];
+        farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
+    }
+    return farthest * scale;
+}
+
+bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach) {
+    const double z = static_cast<double>(move.z) - camera.eyeDistance;
+    return std::sqrt(static_cast<double>(move.x) * move.x + static_cast<double>(move.y) * move.y +
+                     z * z) < reach;
+}
+
+CameraSetup eyeMovedBack(const CameraSetup& camera) {
+    CameraSetup moved = camera;
+    // At distance D the rectangle's top and bottom are atan(top / D) and atan(bottom / D) from
+    // the line of sight; their difference is the angle when tan(angle) (D^2 + top bottom) =
+    // (top - bottom) D. A rectangle far off the line of sight has no such D: there it is the
+    // distance at which a rectangle of its height centred on the line would be seen so.
+    const double tangent = std::tan(MOVED_BACK_FIELD_OF_VIEW * std::numbers::pi / 180.0);
+    const double height = camera.top - camera.bottom;
+    const double discriminant =
+        height * height - 4.0 * tangent * tangent * camera.top * camera.bottom;
+    const double exact = (height + std::sqrt(std::max(0.0, discriminant))) / (2.0 * tangent);
+    const double centred = height / 2.0 / std::tan(std::atan(tangent) / 2.0);
+    const double distance =
+        std::min(MAX_MAGNITUDE, fourDigits(discriminant >= 0.0 ? exact : centred));
+    const double back = distance - camera.eyeDistance;
+    moved.eyeDistance = static_cast<float>(distance);
+    moved.zNear = camera.zNear + back;
+    moved.zFar = camera.zFar + back;
+    keepWithinBounds(moved);
+    return moved;
+}
+
 namespace {
 
 // The numbers window shows the entry, or the field again after it.
@@ -477,13 +532,19 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
         case 'w':
             printFrameCode();
             return;
-        case 'm':
+        case 'm': {
             // The next model; the grid is the axes' own, drawn while `gridOn` is set.
+            const bool squares = viewState.model == ModelKind::NearlyCoplanarSquares;
             viewState.model =
                 static_cast<ModelKind>((static_cast<int>(viewState.model) + 1) % MODEL_KIND_COUNT);
             viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
+            if (squares != (viewState.model == ModelKind::NearlyCoplanarSquares)) {
+                // The depth step's lines come or go: the numbers window grows or shrinks.
+                placeExplainWindowsAgain();
+            }
             cameraChanged();
             return;
+        }
         case '0':
             resetModelPose(viewState);
             cameraChanged();

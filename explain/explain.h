@@ -91,6 +91,10 @@ inline constexpr int NUMBERS_NATURAL_WIDTH = 780;
 inline constexpr int NUMBERS_BASE_HEIGHT = 330;
 // Its height while the probe's seven lines are shown too.
 inline constexpr int NUMBERS_PROBE_HEIGHT = 435;
+// The lines the depth step adds while the model is the nearly coplanar squares, and the height
+// they add to either.
+inline constexpr int NUMBERS_DEPTH_LINE_COUNT = 2;
+inline constexpr int NUMBERS_DEPTH_HEIGHT = 30;
 
 // The explaining windows (GLUT ids; 0 for a window not open or closed) and the outside camera.
 struct ExplainState {
@@ -181,7 +185,7 @@ void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]);
 
 // The numbers window's text: one item a line. A line may begin with one symbol drawn with
 // FONT_GREEK (0 for none), followed by its text in FONT_NORMAL.
-inline constexpr int NUMBERS_LINE_COUNT = 28;
+inline constexpr int NUMBERS_LINE_COUNT = 30;
 inline constexpr int NUMBERS_LINE_SIZE = 96;
 struct NumbersLine {
     char greekSymbol = 0;
@@ -255,8 +259,9 @@ struct NumbersSizeChoice {
 };
 inline constexpr int NUMBERS_SIZE_CHOICE_COUNT = 6;
 // The sizes, from the natural one down, at which the longest text the window is made for (with
-// the probe's lines or without) shows whole.
-void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]);
+// the probe's lines or without, with the depth step's lines or without) shows whole.
+void numbersSizeChoices(bool probe, bool depthLines,
+                        NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]);
 inline constexpr int DEPTH_PLOT_LEAST_WIDTH = 160;  // of its panel, right of DEPTH_PLOT_LEFT:
                                                     // its labels whole
 
@@ -329,6 +334,21 @@ void resetModelPose(ViewState& view);
 // the same near and far planes; false with a message when the camera has no such form.
 bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& message);
 
+// p from a parallel camera whose eye lies inside the model first moves the eye back along the
+// line of sight to where a frustum of this vertical angle has the volume's height at the model.
+inline constexpr double MOVED_BACK_FIELD_OF_VIEW = 30.0;
+// How far the model reaches from its origin: its box's farthest corner, times the scale.
+double modelReach(ModelKind model, float scale);
+// Whether the eye lies within `reach` of the model's origin, which the eye placement and the
+// model's move put at (move.x, move.y, move.z - eye distance) in the eye's coordinates.
+bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach);
+// The camera with its eye moved back to where its rectangle, seen from the eye, spans
+// MOVED_BACK_FIELD_OF_VIEW from its bottom to its top (to four digits of the distance): the
+// frustum p then makes keeps the volume's cross-section at the model with that vertical angle.
+// Near and far move back with the eye, so the volume's planes keep their places around the
+// model.
+CameraSetup eyeMovedBack(const CameraSetup& camera);
+
 // Keys of the explaining views, in every window: Tab, + and -, p, f, v and Home; the others go
 // to the viewer.
 void onExplainKeyboard(unsigned char key, int x, int y);
@@ -383,6 +403,7 @@ struct PlacementRequest {
     WindowSize screen{0, 0};     // 0 by 0 when unknown: any place is on it
     WindowFrame frame{};         // what the window manager adds around every window
     bool probe = false;          // the numbers window shows the probe's lines
+    bool depthLines = false;     // and the depth step's
 };
 
 // Where the explaining windows go: each window's place (where its frame, if any, starts, as
@@ -396,7 +417,8 @@ struct ExplainPlacement {
 };
 ExplainPlacement placeExplainWindows(const PlacementRequest& request);
 // Places the open explaining windows again, after the numbers window's text changed its length
-// (the probe's lines came or went): moves and resizes those whose place or size changed.
+// (the probe's lines or the depth step's came or went): moves and resizes those whose place or size
+// changed.
 void placeExplainWindowsAgain();
 
 // The matrices OpenGL holds while the main window draws its model with this camera: the
@@ -434,10 +456,34 @@ void drawNumbersView();
 void drawClipView();
 // The depth-precision plot in the numbers window's panel, right of the lines after the call:
 // window depth against the distance from the eye between near and far, for the main window's
-// projection, with the model's depth span and the distance that uses half the depth range.
+// projection, with the model's depth span and the distance that uses half the depth range, and
+// under it a zoom on the model's span.
 void drawDepthPlot(int width, int height);
 inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
+// Under the plot, a zoom on the model's span of distances, this many pixels high, with its title
+// above it and the number of depth steps the span takes under it.
+inline constexpr int DEPTH_ZOOM_HEIGHT = 50;
+
+// How finely the depth test tells distances apart at a distance in front of the eye. The
+// buffer keeps depths in steps of 2^-bits; before that, each square's depth is computed in
+// float, within about one spacing of floats at that depth, so two depths closer than two
+// spacings may come out in either order. The larger of the two is the step.
+struct DepthStep {
+    double window = 0.0;     // in window depth
+    double eye = 0.0;        // in eye units at that distance
+    bool floatSets = false;  // float precision, not the buffer, sets it
+};
+DepthStep depthStepAt(const double projection[16], int bits, double distance);
+// The nearly coplanar squares' gap as the line of sight to the model's origin crosses it, in
+// eye units (the depth test compares eye z): the gap over the cosine of the angle between the
+// line and the squares' normal; 0 when the squares stand edge-on or the eye is at the origin.
+double squaresGapAlongSight(const double modelview[16]);
+// The depth step's lines of the numbers window: the buffer's bits and what sets the step, and
+// the step at the squares' distance beside their gap, with what follows for them.
+void describeDepthStep(NumbersText& text, const CameraSetup& issued, const double projection[16],
+                       const double modelview[16], int bits);
+
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
 OutsideCamera clipViewCamera(double aspect);
 // A box of window pixels from the lower left, its left and bottom rows in it, its right and top

@@ -178,6 +178,12 @@ void describeMainFrame(NumbersText& text) {
         const double up = issued.top - issued.bottom;
         addLine(text, false, 0, "parallel rays: %.4g by %.4g units, aspect ratio %.3g", across, up,
                 across / up);
+    } else if (issued.left != -issued.right || issued.bottom != -issued.top) {
+        // An asymmetric frustum: each side at its own angle from the line of sight.
+        const SideAngles angles = sideAngles(issued);
+        addLine(text, false, 'q', ": left %s, right %s, below %s, above %s degrees",
+                formatNumber("%.2f", angles.left).text, formatNumber("%.2f", angles.right).text,
+                formatNumber("%.2f", angles.bottom).text, formatNumber("%.2f", angles.top).text);
     } else {
         const CrossSection section = crossSectionAt(issued, issued.zNear);
         addLine(text, false, 'q', " = %.2f degrees high, %.2f wide, aspect ratio %.3g",
@@ -221,6 +227,9 @@ void describeMainFrame(NumbersText& text) {
     if (mainDepthBuffer.asked != 0) {
         // Asked for on the command line: what the main window has, on a line of its length.
         append(lighting, ", depth buffer: %g bits", mainDepthBuffer.bits);
+    }
+    if (viewState.model == ModelKind::NearlyCoplanarSquares) {
+        describeDepthStep(text, issued, projection, modelview, mainDepthBuffer.bits);
     }
     describeProbe(text);
 }
@@ -318,9 +327,12 @@ int fieldAtPoint(const NumbersText& text, const NumbersLayout& layout, int x, in
     return -1;
 }
 
-void numbersSizeChoices(bool probe, NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]) {
-    const int lines = NUMBERS_BASE_LINES + (probe ? PROBE_LINE_COUNT : 0);
-    const int height = probe ? NUMBERS_PROBE_HEIGHT : NUMBERS_BASE_HEIGHT;
+void numbersSizeChoices(bool probe, bool depthLines,
+                        NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]) {
+    const int lines = NUMBERS_BASE_LINES + (probe ? PROBE_LINE_COUNT : 0) +
+                      (depthLines ? NUMBERS_DEPTH_LINE_COUNT : 0);
+    const int height = (probe ? NUMBERS_PROBE_HEIGHT : NUMBERS_BASE_HEIGHT) +
+                       (depthLines ? NUMBERS_DEPTH_HEIGHT : 0);
     choices[0] = {{NUMBERS_NATURAL_WIDTH, height}, 1.0};
     choices[1] = {{NUMBERS_MARGIN + DEPTH_PLOT_LEFT + DEPTH_PLOT_LEAST_WIDTH, height}, 0.97};
     choices[2] = {{NUMBERS_NORMAL_LEAST_WIDTH, height}, 0.94};

@@ -165,7 +165,7 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
     main.height = std::max(0, std::min(main.height, screen.height - main.y));
 
     NumbersSizeChoice numbers[NUMBERS_SIZE_CHOICE_COUNT];
-    numbersSizeChoices(request.probe, numbers);
+    numbersSizeChoices(request.probe, request.depthLines, numbers);
 
     ExplainPlacement best;
     best.viewScale = 0.0;

@@ -51,7 +51,7 @@ WindowFrame frameAround;
 ExplainPlacement lastPlacement;
 
 // What the placement starts from: the main window's first place and size, the screen, the frame,
-// and whether the numbers window shows the probe's lines.
+// and whether the numbers window shows the probe's lines and the depth step's.
 PlacementRequest placementRequest() {
     PlacementRequest request;
     request.main = firstWindowPlacement;
@@ -59,6 +59,7 @@ PlacementRequest placementRequest() {
     request.screen = {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
     request.frame = frameAround;
     request.probe = explainState.probe >= 0;
+    request.depthLines = viewState.model == ModelKind::NearlyCoplanarSquares;
     return request;
 }
 

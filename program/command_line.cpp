@@ -21,13 +21,15 @@ Options:
   --explain          open three more windows: the scene seen from outside with the eye and
                      the viewing volume (a left drag there orbits its camera, a right drag
                      pans it, the wheel zooms toward the pointer, Home puts it back), the
-                     numbers behind the picture: the projection call, both matrices, the
-                     model's move, turns and scale, a probed corner at every stage and the
-                     depth-precision plot; and the clip space: the model as the projection
-                     puts it, in eye space, clip space or after the divide by w (its camera
-                     moves like the outside one; clip space is a flat plot). The keys work
-                     in every window, and the
-                     call can be changed (see below).
+                     numbers behind the picture: the projection call and its angles (an
+                     asymmetric frustum's four sides each), both matrices, the model's move,
+                     turns and scale, a probed corner at every stage, the depth-precision
+                     plot with a zoom on the model's span and, with the squares, the depth
+                     step there against their gap (what sets it, whether they fight); and
+                     the clip space: the model as the projection puts it, in eye space,
+                     clip space or after the divide by w (its camera moves like the
+                     outside one; clip space is a flat plot). The keys work in every
+                     window, and the call can be changed (see below).
   --help             print this help and exit
   --version          print the version and exit
   -display DISPLAY   the X display to open (GLUT's own option; also -geometry, -direct,
@@ -43,8 +45,9 @@ last counts):
                      gluPerspective(fovy, aspect, near, far), as w prints it; over the set-up's
                      call, kind included, keeping its eye distance; within the bounds below
   --eye-distance D   start with the eye D units from the model, 0 to 10000
-  --depth-bits N     ask for a depth buffer of 16, 24 or 32 bits (said in one line when it
-                     cannot be had); with --explain the numbers window shows the bits it has
+  --depth-bits N     ask for a depth buffer of 16, 24 or 32 bits, which the window gets
+                     where the renderer offers one (said in one line when it cannot be
+                     had); with --explain the numbers window shows the bits it has
   A value that is missing, malformed or out of bounds is refused with one line and status 2
   before any window opens. Home (with --explain) gives the set-up's own values back.
 
@@ -81,7 +84,9 @@ Changing the projection (with --explain only, in any of the three windows):
   o                  open every closed explaining window again, in its place
   p                  orthographic -> frustum -> perspective -> orthographic, keeping the
                      cross-section at the eye distance and near and far (not for an
-                     asymmetric frustum)
+                     asymmetric frustum). From a parallel view whose eye lies inside the
+                     model, the eye first moves back (near and far with it) to where the
+                     volume's height there spans 30 degrees, and the numbers say so
   f                  fix the stretch: the aspect ratio follows the window
   Home               the set-up's own values, stretch not fixed
   v                  the outside view frames the whole volume, or the eye, near plane and
@@ -98,7 +103,8 @@ What the projection does (with --explain only, in any window):
   k                  probe the next corner of the model's box (eight), then none; a left
                      click near a corner in the main window probes it
   m                  the next model: cube and axes, a row of cubes, the XY grid, a teapot,
-                     two nearly coplanar squares
+                     two nearly coplanar squares 0.00015 apart (they fight once near is
+                     low enough: from set-up 4, two presses of - on near with 16 bits)
   w                  print the current frame's OpenGL calls as C code on standard output
                      (dropped, said once on standard error, when it cannot go at once)
   F1                 in an explaining window, not the main one: that window's own keys and

@@ -1131,7 +1131,7 @@ TEST(ExplainEndToEnd, OOpensWindowsClosedOrDestroyedByAnotherClientAgainInTheirP
 // Started with the squares in set-up 4, every window shows what a plain start shows after
 // four presses of m and four of space, and w prints the same frame; with a depth buffer asked
 // for, the numbers window's lighting line goes on with the buffer's bits, and nothing else in
-// it changes.
+// it changes but the bits in the squares' depth line under it.
 TEST(ExplainEndToEnd, StartOptionsGiveTheWindowsKeysReachAndTheNumbersTheDepthBits) {
     constexpr const char* LIGHTING = "lighting on";  // the text's last line, as keys leave it
     constexpr int LIGHTING_LINE = 18;                // 0-based, with no message and no probe
@@ -1192,8 +1192,11 @@ TEST(ExplainEndToEnd, StartOptionsGiveTheWindowsKeysReachAndTheNumbersTheDepthBi
     ASSERT_EQ(with.width, without.width);
     ASSERT_EQ(with.height, without.height);
     const int lineTop = MARGIN + LINE_HEIGHT * LIGHTING_LINE;
-    const int lineBottom = lineTop + 2 * LINE_HEIGHT;  // with the descent below its baseline
+    const int lineBottom = lineTop + LINE_HEIGHT + 4;  // with the descent below its baseline
     const int lineGoesOn = MARGIN + CHARACTER_WIDTH * static_cast<int>(std::strlen(LIGHTING));
+    // "depth buffer NN bits: ...": the two digits at columns 13 and 14 of the line after it.
+    const int bitsLeft = MARGIN + CHARACTER_WIDTH * 13;
+    const int bitsRight = bitsLeft + CHARACTER_WIDTH * 2;
     int changed = 0;
     int outsideTheLine = 0;
     int left = with.width;
@@ -1206,7 +1209,10 @@ TEST(ExplainEndToEnd, StartOptionsGiveTheWindowsKeysReachAndTheNumbersTheDepthBi
             ++changed;
             left = std::min(left, x);
             right = std::max(right, x);
-            if (y < lineTop || y >= lineBottom || x < lineGoesOn) {
+            const bool inTheLine = y >= lineTop && y < lineBottom && x >= lineGoesOn;
+            const bool inTheBits = y >= lineTop + LINE_HEIGHT && y < lineBottom + LINE_HEIGHT &&
+                                   x >= bitsLeft && x < bitsRight;
+            if (!inTheLine && !inTheBits) {
                 ++outsideTheLine;
             }
         }
@@ -1301,6 +1307,58 @@ int pixelsIn(const WindowImage& image, const Rgb& colour, int left, int top, int
         }
     }
     return count;
+}
+
+constexpr Rgb FRONT_SQUARE{230, 76, 76};  // (0.9, 0.3, 0.3)
+constexpr Rgb BACK_SQUARE{76, 128, 242};  // (0.3, 0.5, 0.95)
+
+// The main window's view in set-up 4 at 200 by 200, from the test's own arithmetic: the model
+// turned -35 degrees about y, then 20 about x, 5 units in front of the eye; near and far do
+// not move a point across the window.
+WindowPoint setup4Pixel(double x, double y) {
+    const Matrix modelview = multiply(translationMatrix(0, 0, -5),
+                                      multiply(rotationMatrix(20, 0), rotationMatrix(-35, 1)));
+    const WindowPoint point =
+        projectToWindow(perspectiveMatrix(31, 1, 2, 10), modelview, {0, 0, 200, 200}, {x, y, 0});
+    return {point.x, 200 - point.y, point.depth, point.insideClipVolume};  // rows top first
+}
+
+// The pixels of each square's colour inside the squares' overlap (model x and y from -0.35 to
+// 0.65), 2 pixels in from its edges.
+struct OverlapColours {
+    int pixels = 0;
+    int front = 0;
+    int back = 0;
+};
+OverlapColours overlapColours(const WindowImage& image) {
+    const WindowPoint corners[4] = {setup4Pixel(-0.35, -0.35), setup4Pixel(0.65, -0.35),
+                                    setup4Pixel(0.65, 0.65), setup4Pixel(-0.35, 0.65)};
+    OverlapColours colours;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            // The distance of the pixel's centre from each edge, the same sign for all four
+            // inside the overlap whichever way its corners turn.
+            int left = 0;
+            int right = 0;
+            for (int i = 0; i < 4; ++i) {
+                const WindowPoint& a = corners[i];
+                const WindowPoint& b = corners[(i + 1) % 4];
+                const double ex = b.x - a.x;
+                const double ey = b.y - a.y;
+                const double side =
+                    (ex * (y + 0.5 - a.y) - ey * (x + 0.5 - a.x)) / std::sqrt(ex * ex + ey * ey);
+                left += side >= 2.0 ? 1 : 0;
+                right += side <= -2.0 ? 1 : 0;
+            }
+            if (left != 4 && right != 4) {
+                continue;
+            }
+            ++colours.pixels;
+            colours.front += nearColour(image.at(x, y), FRONT_SQUARE, 2) ? 1 : 0;
+            colours.back += nearColour(image.at(x, y), BACK_SQUARE, 2) ? 1 : 0;
+        }
+    }
+    return colours;
 }
 
 }  // namespace
@@ -1448,4 +1506,119 @@ TEST(ExplainEndToEnd, F1ShowsAnExplainingWindowsKeysUntilPressedAgainAndDoesNoth
     }
     EXPECT_EQ(viewer.output(), "");
     EXPECT_EQ(viewer.errorOutput(), "");
+}
+
+// The squares 0.00015 apart, started in set-up 4 with a depth buffer of 24 or 16 bits: at the
+// preset near (2) the front square covers the whole overlap. Lowered by its factor of 1.25,
+// near passes the depth step over the gap seen along the line of sight (0.00015 / (cos 20 cos
+// 35)): with 16 bits, 2^-16 (f - n) 5^2 / (f n) passes it at 1.28, two presses; with 24 bits,
+// float precision sets the step, two spacings of floats near depth 1 (2^-23), which passes it
+// only at near's bound, 0.01, 24 presses. Then both colours show across the overlap.
+TEST(ExplainEndToEnd, TheSquaresFightOnceNearIsLoweredAndNotAtThePresetNear) {
+    const double gapSeen = 0.00015 / (std::cos(20 / 180.0 * M_PI) * std::cos(35 / 180.0 * M_PI));
+    const struct {
+        int bits;
+        int presses;
+    } cases[] = {{16, 2}, {24, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits");
+        const double n = std::max(0.01, 2.0 / std::pow(1.25, c.presses));
+        const double f = 10.0;
+        const double slope = f * n / ((f - n) * 25.0);
+        const double step = (c.bits == 16 ? std::pow(2.0, -16) : std::pow(2.0, -23)) / slope;
+        std::printf("%d bits, near %.4g after %d presses: step %.3g against the gap %.3g\n", c.bits,
+                    n, c.presses, step, gapSeen);
+        ASSERT_GT(step, gapSeen) << "the arithmetic says they do not fight yet";
+
+        ExplainedViewer run{
+            {"--model", "squares", "--setup", "4", "--depth-bits", std::to_string(c.bits)}};
+        ASSERT_TRUE(run.started()) << run.viewer.errorOutput();
+        ViewerProcess& viewer = run.viewer;
+        EXPECT_EQ(viewer.depthBits(), c.bits);
+        const OverlapColours preset = overlapColours(viewer.settledCapture());
+        std::printf("  preset near: %d pixels in the overlap, %d front, %d back\n", preset.pixels,
+                    preset.front, preset.back);
+        ASSERT_GT(preset.pixels, 1000);
+        // The axes cross the overlap from the model's origin; every other pixel is the front's.
+        EXPECT_GT(preset.front, preset.pixels * 9 / 10);
+        EXPECT_EQ(preset.back, 0);
+
+        // Tab three times selects near (after the angle and the aspect), then - lowers it.
+        WindowImage numbers = viewer.settledCapture(run.numbers);
+        for (int press = 0; press < 3; ++press) {
+            viewer.pressKey(XK_Tab, false, run.numbers);
+        }
+        numbers = viewer.waitForChange(numbers, 10000, run.numbers);
+        for (int press = 0; press < c.presses; ++press) {
+            viewer.pressKey(XK_minus, false, run.numbers);
+        }
+        const OverlapColours lowered = overlapColours(viewer.settledCapture());
+        std::printf("  lowered near: %d pixels in the overlap, %d front, %d back\n", lowered.pixels,
+                    lowered.front, lowered.back);
+        EXPECT_EQ(lowered.pixels, preset.pixels) << "near moved the squares";
+        EXPECT_GT(lowered.front, 0);
+        EXPECT_GT(lowered.back, lowered.pixels / 50) << "no fight across the overlap";
+        // Only the axes (in the front square's plane, so fighting it too) are neither colour.
+        EXPECT_NEAR(lowered.front + lowered.back, preset.front, preset.pixels / 100);
+
+        // Home gives the preset near back, and the front square alone.
+        viewer.pressKey(XK_Home, false, run.numbers);
+        const OverlapColours back = overlapColours(viewer.settledCapture());
+        EXPECT_EQ(back.back, 0);
+        EXPECT_EQ(viewer.output(), "");
+        EXPECT_EQ(viewer.errorOutput(), "");
+    }
+}
+
+// p in set-up 0, whose eye stands at the cube's centre: the eye goes back to 1.2 / tan 15 (to
+// four digits), near and far with it, and the frustum keeps the volume's height there, so the
+// whole cube shows: every corner inside the window by the test's arithmetic, and no ink on the
+// window's edges.
+TEST(ExplainEndToEnd, PInSetup0MovesTheEyeOutOfTheCubeAndShowsItWhole) {
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage before = viewer.settledCapture();
+    viewer.pressKey(XK_p);
+    const WindowImage after = viewer.waitForChange(before);
+
+    const double eye = std::round(1.2 / std::tan(15 / 180.0 * M_PI) * 1000) / 1000;  // 4.478
+    const double farPlane = 5 + eye;
+    const double nearPlane = std::round(farPlane / 10 * 10000) / 10000;
+    const double half = std::round(1.2 * nearPlane / eye * 1000) / 1000;
+    const Matrix projection = frustumMatrix(-half, half, -half, half, nearPlane, farPlane);
+    const Matrix modelview = multiply(translationMatrix(0, 0, -eye),
+                                      multiply(rotationMatrix(20, 0), rotationMatrix(-35, 1)));
+    double left = 200;
+    double right = 0;
+    double top = 200;
+    double bottom = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const WindowPoint p =
+            projectToWindow(projection, modelview, {0, 0, 200, 200},
+                            {(corner & 1) ? 0.65 : -0.65, (corner & 2) ? 0.65 : -0.65,
+                             (corner & 4) ? 0.65 : -0.65});
+        EXPECT_TRUE(p.insideClipVolume) << "corner " << corner;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, 200 - p.y);
+        bottom = std::max(bottom, 200 - p.y);
+    }
+    const auto drawn = [](const Rgb& c) { return !(c == BACKGROUND); };
+    const Ink ink = inkOf(after, drawn);
+    std::printf(
+        "cube's corners from x %.1f to %.1f, y %.1f to %.1f; ink from x %d to %d, y %d "
+        "to %d\n",
+        left, right, top, bottom, ink.left, ink.right, ink.top, ink.bottom);
+    EXPECT_GT(ink.count, 0);
+    EXPECT_GT(ink.left, 0);
+    EXPECT_GT(ink.top, 0);
+    EXPECT_LT(ink.right, 199);
+    EXPECT_LT(ink.bottom, 199);
+    // The cube's outline lies within the ink (the axes' tips and letters may reach past it).
+    EXPECT_LE(ink.left, left + 2.0);
+    EXPECT_GE(ink.right, right - 2.0);
+    EXPECT_LE(ink.top, top + 2.0);
+    EXPECT_GE(ink.bottom, bottom - 2.0);
+    EXPECT_EQ(viewer.output(), "");
 }

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// After gtest, whose own names the X headers' None would take.
+#include <GL/glx.h>
+
 #include "support/camera_math.h"
 #include "support/gl_test_support.h"
 #include "support/viewer_process.h"
@@ -455,8 +458,38 @@ TEST(ViewerEndToEnd, ARefusedStartOptionEndsWithOneLineAndStatusTwoBeforeTheDisp
     }
 }
 
-// A depth buffer asked for: the program goes on with what GLUT gives, and says so in one line
-// unless the window's visual, as the X server describes it, has the bits asked for.
+namespace {
+
+// Whether the X server's GLX offers a double-buffered RGBA configuration for windows with a
+// depth buffer of exactly `bits` bits.
+bool serverOffersDepthBits(int bits) {
+    Display* display = sharedDisplay();
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
+    bool offered = false;
+    for (int i = 0; i < count && !offered; ++i) {
+        int depth = 0;
+        int doubled = 0;
+        int render = 0;
+        int drawable = 0;
+        glXGetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &depth);
+        glXGetFBConfigAttrib(display, configs[i], GLX_DOUBLEBUFFER, &doubled);
+        glXGetFBConfigAttrib(display, configs[i], GLX_RENDER_TYPE, &render);
+        glXGetFBConfigAttrib(display, configs[i], GLX_DRAWABLE_TYPE, &drawable);
+        offered = depth == bits && doubled != 0 && (render & GLX_RGBA_BIT) != 0 &&
+                  (drawable & GLX_WINDOW_BIT) != 0;
+    }
+    if (configs != nullptr) {
+        XFree(configs);
+    }
+    return offered;
+}
+
+}  // namespace
+
+// A depth buffer asked for: where the server offers one of those bits the window has it;
+// otherwise the program goes on with what GLUT gives, and says so in one line unless the
+// window's visual, as the X server describes it, has the bits asked for.
 TEST(ViewerEndToEnd, ADepthBufferThatCannotBeHadIsSaidInOneLine) {
     WindowImage plainPicture;
     int plainBits = -1;
@@ -478,8 +511,12 @@ TEST(ViewerEndToEnd, ADepthBufferThatCannotBeHadIsSaidInOneLine) {
                        " bits cannot be had; the window has one of " + std::to_string(had) +
                        " bits\n";
         }
-        std::printf("--depth-bits %d: the window has %d bits, a plain start's %d\n", bits, had,
-                    plainBits);
+        const bool offered = serverOffersDepthBits(bits);
+        std::printf("--depth-bits %d: the window has %d bits, a plain start's %d; offered: %s\n",
+                    bits, had, plainBits, offered ? "yes" : "no");
+        if (offered) {
+            EXPECT_EQ(had, bits) << "the server offers " << word << " bits";
+        }
         // A frame drawn after the start: the line, if any, was written before it.
         const WindowImage picture = viewer.settledCapture();
         EXPECT_EQ(viewer.errorOutput(), expected) << word;

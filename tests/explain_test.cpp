@@ -376,17 +376,21 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     typeKey('p', 2);
     EXPECT_EQ(callLine(), "gluPerspective(66, 1, 0.5, 10)");
 
-    // Set-up 0: the eye at the model keeps the orthographic size at a near plane of far / 10.
+    // Set-up 0 with the model moved 3 units away, so that the eye is not inside it: the eye at
+    // 0 keeps the orthographic size at a near plane of far / 10.
     loadCameraSetup(0);
     explainState.editing = CameraEditing{};
+    viewState.translation.z = -3.0f;
     typeKey('p');
     EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.5, 5)");
+    EXPECT_STREQ(explainState.editing.message, "");
     typeKey('p', 2);
     EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)");
 
     // An orthographic near plane closer than 0.01 becomes 0.01, and stays there.
     loadCameraSetup(0);
     explainState.editing = CameraEditing{};
+    viewState.translation.z = -3.0f;
     viewState.camera.zNear = 0.005;
     viewState.camera.zFar = 0.03;
     typeKey('p');
@@ -398,12 +402,115 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     // A volume behind the eye has no frustum form.
     loadCameraSetup(0);
     explainState.editing = CameraEditing{};
+    viewState.translation.z = -3.0f;
     viewState.camera.zNear = -5.0;
     viewState.camera.zFar = -1.0;
     typeKey('p');
     EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, -1)");
     EXPECT_STREQ(explainState.editing.message,
                  "volume behind the eye: no frustum form, p did nothing");
+}
+
+// p from a parallel camera whose eye lies inside the model (the cube reaches sqrt(3) * 0.65 =
+// 1.126 from its origin) first moves the eye back to where a 30-degree frustum is as high as
+// the volume there, near and far moving back with it; an eye outside the model stays.
+TEST_F(ExplainTest, PFromAnEyeInsideTheModelMovesItBackForA30DegreeFrustumAndSaysSo) {
+    const double reach = std::sqrt(3.0) * 0.65;
+    const struct {
+        const char* name;
+        CameraSetup from;
+    } cases[] = {
+        {"set-up 0, the eye at the model's origin", cameraSetups[0]},
+        {"the eye 1 unit away, inside the cube's corners",
+         {Projection::Orthographic, -1.2, 1.2, -1.2, 1.2, 0, 0, -5, 5, 1.0f}},
+        {"an asymmetric volume beyond a near plane at 0.5",
+         {Projection::Orthographic, -2, 1, -0.5, 1.5, 0, 0, 0.5, 20, 0.0f}},
+        {"the eye 1.2 units away, outside the cube",
+         {Projection::Orthographic, -1.2, 1.2, -1.2, 1.2, 0, 0, -5, 5, 1.2f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(0);
+        explainState.editing = CameraEditing{};
+        viewState.camera = c.from;
+        const bool inside = c.from.eyeDistance < reach;
+        const bool symmetric = c.from.bottom == -c.from.top && c.from.left == -c.from.right;
+        typeKey('p');
+        // A centred rectangle of height h spans 30 degrees at h / 2 / tan 15; another one at
+        // whatever distance the frustum's angle below says.
+        const double height = c.from.top - c.from.bottom;
+        const double eye = !inside     ? c.from.eyeDistance
+                           : symmetric ? std::stod(fourDigits(height / 2 / std::tan(15 / DEGREES)))
+                                       : static_cast<double>(viewState.camera.eyeDistance);
+        const double back = eye - c.from.eyeDistance;
+        const double farPlane = c.from.zFar + back;
+        const double movedNear = c.from.zNear + back;
+        const double nearPlane =
+            movedNear > 0 ? std::max(0.01, movedNear) : std::stod(fourDigits(farPlane / 10));
+        const double k = nearPlane / eye;
+        const std::string expected =
+            "glFrustum(" + fourDigits(c.from.left * k) + ", " + fourDigits(c.from.right * k) +
+            ", " + fourDigits(c.from.bottom * k) + ", " + fourDigits(c.from.top * k) + ", " +
+            fourDigits(nearPlane) + ", " + fourDigits(farPlane) + ")";
+        std::printf("%s: expected %s, eye %s; observed %s, eye %g\n", c.name, expected.c_str(),
+                    fourDigits(eye).c_str(), callLine().c_str(), viewState.camera.eyeDistance);
+        EXPECT_EQ(callLine(), expected);
+        EXPECT_FLOAT_EQ(viewState.camera.eyeDistance, static_cast<float>(eye));
+        if (inside) {
+            EXPECT_EQ(
+                std::string(explainState.editing.message),
+                "eye was in the model: moved back to " + fourDigits(eye) + ", 30 degrees high");
+            // The frustum's vertical angle is 30 degrees, to the rounding of its arguments.
+            const CameraSetup& to = viewState.camera;
+            const double angle =
+                (std::atan(to.top / to.zNear) - std::atan(to.bottom / to.zNear)) * DEGREES;
+            EXPECT_NEAR(angle, 30.0, 0.05);
+        } else {
+            EXPECT_STREQ(explainState.editing.message, "");
+        }
+        // The round closes on the camera it started from, eye and all.
+        if (symmetric) {
+            typeKey('p', 2);
+            EXPECT_EQ(viewState.camera, c.from);
+        }
+    }
+}
+
+// An asymmetric frustum's numbers give each side's angle from the line of sight; a symmetric
+// one keeps its one line of angles.
+TEST_F(ExplainTest, AnAsymmetricFrustumShowsItsFourSideAngles) {
+    const struct {
+        const char* name;
+        CameraSetup camera;
+    } cases[] = {
+        {"the README's lab-sheet frustum",
+         {Projection::Frustum, -0.125, 0.425, -0.225, 0.325, 0, 0, 0.5, 10, 2.5f}},
+        {"a volume wholly right of and above the line of sight",
+         {Projection::Frustum, 0.1, 0.5, 0.2, 0.6, 0, 0, 1, 10, 5.0f}},
+        {"symmetric", cameraSetups[3]},
+    };
+    auto angle = [](double offset, double zNear) {
+        return formatNumber("%.2f", std::atan(offset / zNear) * DEGREES);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCameraSetup(0);
+        viewState.camera = c.camera;
+        const NumbersText text = numbers();
+        const NumbersLine& line = text.lines[3];
+        const CameraSetup& k = c.camera;
+        const std::string expected =
+            k.left == -k.right
+                ? std::string(" = ") +
+                      formatNumber("%.2f", 2 * std::atan(k.top / k.zNear) * DEGREES).text +
+                      " degrees high, "
+                : std::string(": left ") + angle(-k.left, k.zNear).text + ", right " +
+                      angle(k.right, k.zNear).text + ", below " + angle(-k.bottom, k.zNear).text +
+                      ", above " + angle(k.top, k.zNear).text + " degrees";
+        std::printf("%s: expected '%s', observed '%s'\n", c.name, expected.c_str(), line.text);
+        EXPECT_EQ(line.greekSymbol, 'q');
+        EXPECT_EQ(std::string(line.text).substr(0, expected.size()), expected);
+    }
 }
 
 TEST_F(ExplainTest, AnAsymmetricFrustumHasNoPerspectiveFormAndPSaysSo) {
@@ -762,6 +869,8 @@ TEST_F(ExplainTest, PStopsItsCallAtTheBoundsOrSaysItIsTooNarrow) {
          {Projection::Perspective, 0, 0, 0, 0, 1, 0.01, 0.5, 10, 0.001f},
          "too narrow at the eye distance: p did nothing"},
     };
+    // The model moved aside, so that the eyes near its origin are not inside it.
+    viewState.translation = {30.0f, 0.0f, 0.0f};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         explainState.editing = CameraEditing{};
@@ -1518,7 +1627,8 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
     // The plot's area: right of the text from 580 px, below the first five lines.
     const double x0 = 580 + 40;
     const double x1 = width - 10 - 6;
-    const double y0 = 10 + 3 * 15;
+    // Under it the zoom: a line of text, 50 pixels of plot, its title.
+    const double y0 = 10 + 15 + 4 + 50 + 15 + 4 + 3 * 15;
     const double y1 = height - 10 - 5 * 15 - 4 - 15 - 4;
     auto isCurve = [&](const std::vector<Rgb>& pixels, int px, int py) {
         return nearColour(pixels[static_cast<size_t>(py) * width + px], curve, 2);
@@ -1549,7 +1659,8 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
         // columns lies on the plot's floor.
         int lowest = height;
         for (int px = static_cast<int>(x0) - 1; px <= static_cast<int>(x0) + 1; ++px) {
-            for (int py = 0; py < height; ++py) {
+            // From above the zoom and its text, which draw in the curve's colour too.
+            for (int py = static_cast<int>(y0) - 20; py < height; ++py) {
                 if (isCurve(pixels, px, py)) {
                     lowest = std::min(lowest, py);
                 }
@@ -1560,6 +1671,124 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
         EXPECT_NO_GL_ERROR();
     }
     glutSetWindow(explainState.mainWindow);
+}
+
+// With the squares, the numbers say what sets the depth step and whether it passes their gap.
+// The test's arithmetic: window depth d(s) = f (s - n) / ((f - n) s) at distance s, slope
+// f n / ((f - n) s^2); the step is the buffer's 2^-bits or two spacings of floats at d,
+// whichever is larger, over the slope in eye units. Past a float step the squares may fight
+// (round-off swaps some depths), past a buffer step they do. The squares, turned 20 degrees about x
+// and -35 about y, lie at cos 20 cos 35 to the line of sight: their gap there is 0.00015 over that.
+TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
+    const struct {
+        int bits;
+        double zNear;
+        bool fight;  // as the main window shows it (see the end-to-end tests)
+    } cases[] = {{16, 2.0, false}, {16, 1.28, true}, {16, 0.01, true}, {24, 2.0, false},
+                 {24, 0.01, true}, {32, 2.0, false}, {32, 0.01, true}, {32, 0.5, false}};
+    const int bitsBefore = mainDepthBuffer.bits;
+    const double s = 5.0;
+    const double f = 10.0;
+    const double gap = 0.00015 / (std::cos(20 / DEGREES) * std::cos(35 / DEGREES));
+    for (const auto& c : cases) {
+        SCOPED_TRACE("bits " + std::to_string(c.bits) + ", near " + std::to_string(c.zNear));
+        loadCameraSetup(4);
+        viewState.model = ModelKind::NearlyCoplanarSquares;
+        viewState.camera.zNear = c.zNear;
+        mainDepthBuffer.bits = c.bits;
+        const NumbersText text = numbers();
+        const double n = c.zNear;
+        const float depth = static_cast<float>(f * (s - n) / ((f - n) * s));
+        const double floats = 2.0 * (std::nextafter(depth, 2.0f) - static_cast<double>(depth));
+        const double buffer = std::pow(2.0, -c.bits);
+        const double step = std::max(floats, buffer) / (f * n / ((f - n) * s * s));
+        const bool fight = step >= gap;
+        char words[2][96];
+        std::snprintf(words[0], sizeof words[0], "depth buffer %d bits: %s", c.bits,
+                      floats > buffer ? "float precision sets the step" : "it sets the step");
+        std::snprintf(words[1], sizeof words[1], "step at 5: %.2g %s gap %.2g: they %s", step,
+                      fight ? ">" : "<", gap,
+                      !fight            ? "do not fight"
+                      : floats > buffer ? "may fight"
+                                        : "fight");
+        const int first = lineStarting(text, "depth buffer ");
+        ASSERT_GE(first, 0);
+        ASSERT_LT(first + 1, text.count);
+        std::printf("%2d bits, near %-5g expected '%s' / '%s'\n%20s observed '%s' / '%s'\n", c.bits,
+                    n, words[0], words[1], "", text.lines[first].text, text.lines[first + 1].text);
+        EXPECT_STREQ(text.lines[first].text, words[0]);
+        EXPECT_STREQ(text.lines[first + 1].text, words[1]);
+        EXPECT_EQ(fight, c.fight) << "the squares' gap no longer parts these cases";
+        EXPECT_LE(std::strlen(words[1]), static_cast<size_t>(NUMBERS_TEXT_COLUMNS));
+    }
+    // Squares outside the volume, and the cube: no weighing.
+    viewState.camera.zNear = 6.0;
+    EXPECT_GE(lineStarting(numbers(), "squares at 5: outside near to far"), 0);
+    viewState.model = ModelKind::CubeAndAxes;
+    EXPECT_LT(lineStarting(numbers(), "depth buffer "), 0);
+    mainDepthBuffer.bits = bitsBefore;
+}
+
+// At near 0.01 the plot's curve leaves the floor in its first column; the zoom under it draws
+// the curve between the squares' nearest and farthest distances from its lower left corner to
+// its upper right one, through the depth of their middle distance where the arithmetic puts it.
+TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
+    const Rgb curve{115, 217, 255};
+    glutSetWindow(explainState.numbersWindow);
+    loadCameraSetup(4);
+    viewState.model = ModelKind::NearlyCoplanarSquares;
+    viewState.camera.zNear = 0.01;
+    const double n = 0.01;
+    const double f = 10.0;
+    // The squares' box corners, turned -35 degrees about y, then 20 about x, 5 in front.
+    double nearest = 1e9;
+    double farthest = 0.0;
+    for (const double x : {-0.65, 0.95}) {
+        for (const double y : {-0.65, 0.95}) {
+            for (const double z : {-0.00015, 0.0}) {
+                const double a = -35 / DEGREES;
+                const double b = 20 / DEGREES;
+                const double z1 = -x * std::sin(a) + z * std::cos(a);
+                const double distance = 5.0 - (y * std::sin(b) + z1 * std::cos(b));
+                nearest = std::min(nearest, distance);
+                farthest = std::max(farthest, distance);
+            }
+        }
+    }
+    auto depth = [&](double s) { return f * (s - n) / ((f - n) * s); };
+    const int width = explainState.numbersWidth;
+    const int height = explainState.numbersHeight;
+    drawNumbersView();
+    const std::vector<Rgb> pixels = readBackBuffer(width, height);
+    glutSetWindow(explainState.mainWindow);
+    const double x0 = 580 + 40;
+    const double x1 = width - 10 - 6;
+    const double y0 = 10 + 15 + 4;
+    const double y1 = y0 + 50;
+    const double middle = (nearest + farthest) / 2;
+    const double along = (depth(middle) - depth(nearest)) / (depth(farthest) - depth(nearest));
+    const struct {
+        const char* name;
+        double x;
+        double y;
+    } points[] = {{"nearest", x0, y0},
+                  {"farthest", x1, y1},
+                  {"middle", (x0 + x1) / 2, y0 + along * (y1 - y0)}};
+    for (const auto& point : points) {
+        bool found = false;
+        for (int dy = -2; dy <= 2 && !found; ++dy) {
+            for (int dx = -2; dx <= 2 && !found; ++dx) {
+                const int px = static_cast<int>(point.x) + dx;
+                const int py = static_cast<int>(point.y) + dy;
+                found = px >= 0 && py >= 0 && px < width && py < height &&
+                        nearColour(pixels[static_cast<size_t>(py) * width + px], curve, 2);
+            }
+        }
+        std::printf("zoom %.4f to %.4f: %s at (%.1f, %.1f): %s\n", nearest, farthest, point.name,
+                    point.x, point.y, found ? "curve" : "none");
+        EXPECT_TRUE(found) << point.name;
+    }
+    EXPECT_NO_GL_ERROR();
 }
 
 TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
@@ -1847,7 +2076,7 @@ Rect framed(const WindowPlacement& w, const WindowFrame& frame) {
 // The longest text the numbers window is made for: the call 69 characters long, every other line
 // 57 and the matrix rows 43 (with their headings), with numbers as long as the window writes them
 // and a space after each, with the probe's lines or without.
-NumbersText longestNumbersText(bool probe) {
+NumbersText longestNumbersText(bool probe, bool depthLines) {
     NumbersText text;
     const auto line = [&](int length) {
         char words[NUMBERS_LINE_SIZE] = {};
@@ -1860,7 +2089,8 @@ NumbersText longestNumbersText(bool probe) {
     for (int i = 0; i < 10; ++i) {
         line(NUMBERS_MATRIX_COLUMNS);
     }
-    for (int i = 0; i < 10 + (probe ? PROBE_LINE_COUNT : 0); ++i) {
+    const int more = (probe ? PROBE_LINE_COUNT : 0) + (depthLines ? NUMBERS_DEPTH_LINE_COUNT : 0);
+    for (int i = 0; i < 10 + more; ++i) {
         line(NUMBERS_TEXT_COLUMNS);
     }
     return text;
@@ -1928,13 +2158,17 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                                          {screen.width - 200, screen.height - 200, 200, 200}};
         for (const WindowPlacement& main : mains) {
             for (const WindowFrame& frame : frames) {
-                for (const bool probe : {false, true}) {
+                for (const int lines : {0, 1, 2, 3}) {
+                    // Without the probe's lines and the depth step's, with either, with both.
+                    const bool probe = (lines & 1) != 0;
+                    const bool depthLines = (lines & 2) != 0;
                     PlacementRequest request;
                     request.main = main;
                     request.largestPreset = largestPresetSize();
                     request.screen = screen;
                     request.frame = frame;
                     request.probe = probe;
+                    request.depthLines = depthLines;
                     const ExplainPlacement placed = placeExplainWindows(request);
                     // The main window at its largest, 400 by 300 at its place, with its frame.
                     const Rect largest{main.x, main.y, 400 + frame.left + frame.right,
@@ -1945,10 +2179,11 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                     }
                     char where[200];
                     std::snprintf(
-                        where, sizeof where, "%dx%d, main at %d,%d%s%s: %s %s %s", screen.width,
+                        where, sizeof where, "%dx%d, main at %d,%d%s%s%s: %s %s %s", screen.width,
                         screen.height, main.x, main.y, frame.top > 0 ? ", framed" : "",
-                        probe ? ", probe" : "", describeRect(windows[0]).c_str(),
-                        describeRect(windows[1]).c_str(), describeRect(windows[2]).c_str());
+                        probe ? ", probe" : "", depthLines ? ", depth step" : "",
+                        describeRect(windows[0]).c_str(), describeRect(windows[1]).c_str(),
+                        describeRect(windows[2]).c_str());
                     EXPECT_TRUE(placed.clear) << where;
                     for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
                         const Rect& w = windows[i];
@@ -1973,7 +2208,7 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                     EXPECT_GE(outside.width, 80) << where;
                     // The numbers window holds its longest text whole at the size it is given.
                     const WindowPlacement& numbers = placed.windows[1];
-                    const NumbersText text = longestNumbersText(probe);
+                    const NumbersText text = longestNumbersText(probe, depthLines);
                     const NumbersLayout layout = layOutNumbers(text, numbers.width, numbers.height);
                     EXPECT_EQ(layout.rowsShown, layout.rowCount)
                         << where << ": rows of the longest text shown";

@@ -66,6 +66,16 @@ double verticalFieldOfView(const CameraSetup& camera) {
     return 0.0;
 }
 
+SideAngles sideAngles(const CameraSetup& camera) {
+    if (camera.projection == Projection::Orthographic) {
+        return {};
+    }
+    // The rectangle one unit in front of the eye: its sides' offsets are the angles' tangents.
+    const CrossSection unit = crossSectionAt(camera, 1.0);
+    return {degrees(std::atan(-unit.left)), degrees(std::atan(unit.right)),
+            degrees(std::atan(-unit.bottom)), degrees(std::atan(unit.top))};
+}
+
 double horizontalFieldOfView(const CameraSetup& camera) {
     switch (camera.projection) {
         case Projection::Orthographic:

@@ -151,8 +151,10 @@ void drawModelShape() {
             glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
             {  // flat colours, so that the fight between the two shows
                 glDisable(GL_LIGHTING);
-                drawSquare(-CUBE_HALF_EDGE, 0.0, colorFrontSquare);
+                // The back square first: where both depths come out the same, the front one,
+                // drawn second, fails GL_LESS and the back one's colour shows through.
                 drawSquare(-CUBE_HALF_EDGE + SQUARES_SHIFT, -SQUARES_DEPTH_GAP, colorBackSquare);
+                drawSquare(-CUBE_HALF_EDGE, 0.0, colorFrontSquare);
             }
             glPopAttrib();  // lighting and the current colour as they were
             return;

@@ -26,14 +26,10 @@ void requestDisplayMode(int bits) {
 // Notes the bits the current window's depth buffer has, and says so when they are not those
 // asked for (a GLUT may take "depth" as any depth buffer and leave the count to the driver).
 void checkDepthBuffer(int asked) {
-    mainDepthBuffer.asked = asked;
-    if (asked == 0) {
-        return;
-    }
     GLint bits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &bits);
     mainDepthBuffer.bits = bits;
-    if (bits != asked) {
+    if (asked != 0 && bits != asked) {
         std::fprintf(stderr,
                      "toravel-viewer: a depth buffer of %d bits cannot be had; the window has "
                      "one of %d bits\n",
@@ -50,6 +46,7 @@ bool startViewer(int* argc, char** argv, int depthBits) {
     }
     glutInit(argc, argv);
     requestDisplayMode(depthBits);
+    mainDepthBuffer.asked = depthBits;  // the configurations GLX offers follow it
     applyWindowPlacement(placement);
     glutCreateWindow("Toravel OpenGL");
     watchWindow(true);

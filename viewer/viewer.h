@@ -63,6 +63,17 @@ CrossSection crossSectionAt(const CameraSetup& camera, double depth);
 // parallel projection.
 double verticalFieldOfView(const CameraSetup& camera);
 double horizontalFieldOfView(const CameraSetup& camera);
+// The angles between the line of sight and the volume's four sides, in degrees, each counted
+// toward its own side (the left one to the left), negative for a side beyond the line of sight:
+// left and right add up to the horizontal angle, bottom and top to the vertical one. All 0 for
+// a parallel projection.
+struct SideAngles {
+    double left = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    double top = 0.0;
+};
+SideAngles sideAngles(const CameraSetup& camera);
 // The camera as the frame issues it: unchanged, or with the stretch of a window of this size
 // fixed, `gluPerspective`'s aspect multiplied by width / height and the other calls widened
 // left and right, or bottom and top, by the window's longer side over its shorter one. That
@@ -86,8 +97,13 @@ ModelBox modelBox(ModelKind model);
 inline constexpr int ROW_CUBE_COUNT = 4;
 inline constexpr double ROW_CUBE_SPACING = 2.6;
 // How far behind the first the second of the nearly coplanar squares lies, and how far it is
-// moved aside along x and y.
-inline constexpr double SQUARES_DEPTH_GAP = 0.002;
+// moved aside along x and y. The gap is chosen against the depth step: in set-up 4 (the model 5
+// units away, near 2, far 10) a 16-bit buffer's step there is 2^-16 * (f - n) * 5^2 / (f n) =
+// 0.00015 units, less than the gap seen along the line of sight (0.00015 / cos 39.7 degrees =
+// 0.00019), so they do not fight; lowering near a few times makes the step pass the gap. With
+// 24 and 32 bits, float precision sets the step (see depthStepAt) and near must come down to
+// its bound, 0.01, before the step passes the gap there.
+inline constexpr double SQUARES_DEPTH_GAP = 0.00015;
 inline constexpr double SQUARES_SHIFT = 0.3;
 
 // The viewer's whole state, written by input and read by the frame and the axes.
@@ -162,8 +178,7 @@ struct WindowFrame {
 };
 
 // The main window's depth buffer: the bits asked for on the command line (0 when nothing was
-// asked: GLUT's usual request) and, once the window is open and something was asked, the bits
-// it has.
+// asked: GLUT's usual request) and, once the window is open, the bits it has.
 struct DepthBuffer {
     int asked = 0;
     int bits = 0;

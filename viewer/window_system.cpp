@@ -574,6 +574,38 @@ extern "C" Status XGetGeometry(Display* on, Drawable drawable, Window* root, int
     return 0;
 }
 
+// GLUT asks GLX for the configurations that have a depth buffer and takes the first, and GLX
+// sorts the largest buffer first: a display string's "depth=16" is read as any depth buffer.
+// When the command line asked for a size, the program's own definition, in front of the GLX
+// library's as above, puts the configurations with exactly that many bits first, the order
+// otherwise kept; GLUT then takes one of them where the renderer has one. Nothing else changes.
+extern "C" GLXFBConfig* glXChooseFBConfig(Display* on, int screen, const int* attributes,
+                                          int* count) {
+    using ChooseFBConfig = GLXFBConfig* (*)(Display*, int, const int*, int*);
+    static const auto library =
+        reinterpret_cast<ChooseFBConfig>(dlsym(RTLD_NEXT, "glXChooseFBConfig"));
+    if (library == nullptr) {
+        *count = 0;
+        return nullptr;
+    }
+    GLXFBConfig* configs = library(on, screen, attributes, count);
+    const int asked = mainDepthBuffer.asked;
+    if (configs != nullptr && asked != 0) {
+        // Each match rotated down to just after the matches before it: the orders within
+        // both groups stay, and nothing is allocated.
+        int first = 0;
+        for (int i = 0; i < *count; ++i) {
+            int bits = 0;
+            if (glXGetFBConfigAttrib(on, configs[i], GLX_DEPTH_SIZE, &bits) == Success &&
+                bits == asked) {
+                std::rotate(configs + first, configs + i, configs + i + 1);
+                ++first;
+            }
+        }
+    }
+    return configs;
+}
+
 bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
     placement = WindowPlacement{};
     for (int i = 1; i < argc; ++i) {
