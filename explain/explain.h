@@ -20,7 +20,8 @@ struct DragState {
 // the outside window turns it, a right-button drag pans it, the mouse wheel zooms toward the
 // pointer, Home puts it back.
 struct OutsideOrbit {
-    float yaw = 35.0f;    // degrees about the vertical; 0 looks from straight behind the eye
+    float yaw = 35.0f;    // degrees about the world's vertical, y; 0 looks along the world's
+                          // -z, from straight behind the eye of glTranslatef
     float pitch = 25.0f;  // degrees above the horizontal, kept within PITCH_LIMIT
     int zoomSteps = 0;    // the distance is ZOOM_STEP to this power times the framing one
     double pan[3] = {};   // how far the point looked at moved from the framed centre
