@@ -154,3 +154,39 @@ AxisTicks axisTicks(double low, double high, int most) {
 double tickValue(const AxisTicks& ticks, int index) {
     return static_cast<double>(ticks.firstMultiple + index) * ticks.step + 0.0;
 }
+
+void lookAtMatrix(const double eye[3], const double centre[3], const double up[3],
+                  double matrix[16]) {
+    double f[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
+    const double forwardLength = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    for (double& value : f) {
+        value /= forwardLength;
+    }
+    double s[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2],
+                   f[0] * up[1] - f[1] * up[0]};
+    const double sideLength = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    for (double& value : s) {
+        value /= sideLength;
+    }
+    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2],
+                         s[0] * f[1] - s[1] * f[0]};
+    for (int column = 0; column < 3; ++column) {
+        matrix[4 * column + 0] = s[column];
+        matrix[4 * column + 1] = u[column];
+        matrix[4 * column + 2] = -f[column];
+        matrix[4 * column + 3] = 0.0;
+    }
+    // The turn times a move of the eye to the origin: the last column is the turned -eye.
+    for (int row = 0; row < 3; ++row) {
+        matrix[12 + row] =
+            -(matrix[row] * eye[0] + matrix[4 + row] * eye[1] + matrix[8 + row] * eye[2]);
+    }
+    matrix[15] = 1.0;
+}
+
+void eyeTranslationMatrix(double distance, double matrix[16]) {
+    for (int i = 0; i < 16; ++i) {
+        matrix[i] = i % 5 == 0 ? 1.0 : 0.0;
+    }
+    matrix[14] = -distance;
+}

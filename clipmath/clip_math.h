@@ -95,3 +95,14 @@ struct AxisTicks {
 AxisTicks axisTicks(double low, double high, int most);
 // The value of mark `index`, written as a multiple of the step (never a negative zero).
 double tickValue(const AxisTicks& ticks, int index);
+
+// The model-view matrix gluLookAt multiplies by (column-major), computed in double precision:
+// the eye at `eye` looking at `centre`, `up` turned into the picture's vertical. The rows of
+// its turn are the side s = f x up, the true up u = s x f and -f, with f the unit direction
+// from the eye to the centre and s normalised, and the eye moved to the origin. Only for a
+// camera that has such a matrix: eye and centre apart, up not zero and not along f.
+void lookAtMatrix(const double eye[3], const double centre[3], const double up[3],
+                  double matrix[16]);
+// The matrix that places the eye by moving the model `distance` along -z, as
+// glTranslatef(0, 0, -distance) does: the other form of the eye placement.
+void eyeTranslationMatrix(double distance, double matrix[16]);

@@ -57,10 +57,31 @@ double* fieldSlot(CameraSetup& camera, CameraField field) {
             return &camera.zNear;
         case CameraField::Far:
             return &camera.zFar;
+        case CameraField::EyeX:
+        case CameraField::EyeY:
+        case CameraField::EyeZ:
+            return &camera.eye[static_cast<int>(field) - static_cast<int>(CameraField::EyeX)];
+        case CameraField::CentreX:
+        case CameraField::CentreY:
+        case CameraField::CentreZ:
+            return &camera.centre[static_cast<int>(field) - static_cast<int>(CameraField::CentreX)];
+        case CameraField::UpX:
+        case CameraField::UpY:
+        case CameraField::UpZ:
+            return &camera.up[static_cast<int>(field) - static_cast<int>(CameraField::UpX)];
         case CameraField::EyeDistance:
             break;
     }
     return nullptr;
+}
+
+double length(const double v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// Whether the field is one of gluLookAt's arguments.
+bool lookAtField(CameraField field) {
+    return static_cast<int>(field) >= static_cast<int>(CameraField::EyeX);
 }
 
 // Brings a pair (left and right, bottom and top, near and far) within its bounds: from `lowest`
@@ -85,6 +106,11 @@ void keepWithinBounds(CameraSetup& camera) {
     keepPairWithinBounds(camera.zNear, camera.zFar,
                          camera.projection == Projection::Orthographic ? -MAX_MAGNITUDE : MIN_NEAR);
     camera.eyeDistance = std::clamp(camera.eyeDistance, 0.0f, static_cast<float>(MAX_MAGNITUDE));
+    for (double* values : {camera.eye, camera.centre, camera.up}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            values[axis] = std::clamp(values[axis], -MAX_MAGNITUDE, MAX_MAGNITUDE);
+        }
+    }
 }
 
 // Gives the camera the rectangle `section` as its left, right, bottom and top, to four
@@ -122,13 +148,18 @@ void endKindRound() {
 // How many fields the current camera has, and which one is at a place of Tab's order.
 int currentFieldCount() {
     CameraField fields[CAMERA_FIELD_MAX];
-    return cameraFields(viewState.camera.projection, fields);
+    return cameraFields(viewState.camera, fields);
 }
 
 CameraField fieldAt(int index) {
     CameraField fields[CAMERA_FIELD_MAX];
-    const int count = cameraFields(viewState.camera.projection, fields);
+    const int count = cameraFields(viewState.camera, fields);
     return fields[std::clamp(index, 0, count - 1)];
+}
+
+// Notes whether the last edit of field `index` was taken or refused, which shows it red.
+void noteRefusal(int index, bool taken) {
+    explainState.editing.refused = taken ? -1 : index;
 }
 
 // Steps the selected field by `steps` of its step; the first Tab is implied.
@@ -139,8 +170,9 @@ void stepSelected(double steps) {
     }
     const CameraField field = fieldAt(editing.selected);
     const double value = fieldValue(viewState.camera, field);
-    setFieldValue(viewState.camera, field,
-                  steppedFieldValue(viewState.camera, field, value, steps));
+    noteRefusal(editing.selected,
+                setFieldValue(viewState.camera, field,
+                              steppedFieldValue(viewState.camera, field, value, steps)));
     endKindRound();
     clearMessage();
     cameraChanged();
@@ -188,6 +220,24 @@ void switchKind() {
     cameraChanged();
 }
 
+// l: the eye placed the other way; a look-at of another form than the translate's says which
+// distance the translate took.
+void switchEyePlacement() {
+    CameraEditing& editing = explainState.editing;
+    bool distanceTaken = false;
+    viewState.camera = switchedEyePlacement(viewState.camera, distanceTaken);
+    editing.selected = -1;
+    editing.refused = -1;
+    endKindRound();
+    clearMessage();
+    if (distanceTaken) {
+        std::snprintf(editing.message, sizeof editing.message,
+                      "l: d = %.4g, the look-at's eye-to-centre distance",
+                      static_cast<double>(viewState.camera.eyeDistance));
+    }
+    cameraChanged();
+}
+
 // Home: the set-up's own values, stretch not fixed.
 void restorePreset() {
     loadCameraSetup(viewState.cameraMode);
@@ -210,6 +260,76 @@ int cameraFields(Projection projection, CameraField fields[CAMERA_FIELD_MAX]) {
                                  CameraField::EyeDistance};
     std::copy(std::begin(order), std::end(order), fields);
     return 7;
+}
+
+int cameraFields(const CameraSetup& camera, CameraField fields[CAMERA_FIELD_MAX]) {
+    const int count = cameraFields(camera.projection, fields);
+    if (!camera.lookAt) {
+        return count;
+    }
+    // gluLookAt's nine in place of the eye distance, the last of the translate's fields.
+    for (int i = 0; i < 9; ++i) {
+        fields[count - 1 + i] = static_cast<CameraField>(static_cast<int>(CameraField::EyeX) + i);
+    }
+    return count - 1 + 9;
+}
+
+bool lookAtUsable(const double eye[3], const double centre[3], const double up[3]) {
+    const double forward[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
+    const double side[3] = {forward[1] * up[2] - forward[2] * up[1],
+                            forward[2] * up[0] - forward[0] * up[2],
+                            forward[0] * up[1] - forward[1] * up[0]};
+    const double distance = length(forward);
+    const double upLength = length(up);
+    return distance >= MIN_GAP && upLength >= MIN_GAP &&
+           length(side) >= LOOK_AT_LEAST_SINE * distance * upLength;
+}
+
+CameraSetup switchedEyePlacement(const CameraSetup& camera, bool& distanceTaken) {
+    CameraSetup next = camera;
+    distanceTaken = false;
+    if (!camera.lookAt) {
+        const double d = camera.eyeDistance;
+        next.lookAt = true;
+        const double eye[3] = {0.0, 0.0, d};
+        // At d = 0 the eye stays at the origin and looks down -z: the identity again.
+        const double centre[3] = {0.0, 0.0, d > 0.0 ? 0.0 : -1.0};
+        const double up[3] = {0.0, 1.0, 0.0};
+        std::copy(eye, eye + 3, next.eye);
+        std::copy(centre, centre + 3, next.centre);
+        std::copy(up, up + 3, next.up);
+        return next;
+    }
+    // The translate keeps no look-at values: an unedited camera is its set-up's row again.
+    const CameraSetup translate;
+    next.lookAt = false;
+    std::copy(translate.eye, translate.eye + 3, next.eye);
+    std::copy(translate.centre, translate.centre + 3, next.centre);
+    std::copy(translate.up, translate.up + 3, next.up);
+    const double* eye = camera.eye;
+    const double* centre = camera.centre;
+    const double* up = camera.up;
+    // Eye and centre on the z axis with the eye in front, and up along +y: the look-at turns
+    // nothing and moves the model by -eyeZ, exactly as the translate.
+    const bool translateForm = eye[0] == 0.0 && eye[1] == 0.0 && centre[0] == 0.0 &&
+                               centre[1] == 0.0 && eye[2] >= 0.0 && centre[2] < eye[2] &&
+                               up[0] == 0.0 && up[1] > 0.0 && up[2] == 0.0;
+    if (translateForm) {
+        next.eyeDistance = static_cast<float>(eye[2]);
+        return next;
+    }
+    const double offset[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
+    setFieldValue(next, CameraField::EyeDistance, length(offset));
+    distanceTaken = true;
+    return next;
+}
+
+void eyePlacementMatrix(const CameraSetup& camera, double matrix[16]) {
+    if (camera.lookAt) {
+        lookAtMatrix(camera.eye, camera.centre, camera.up, matrix);
+    } else {
+        eyeTranslationMatrix(camera.eyeDistance, matrix);
+    }
 }
 
 double fieldValue(const CameraSetup& camera, CameraField field) {
@@ -256,22 +376,39 @@ void fieldRange(const CameraSetup& camera, CameraField field, double& low, doubl
         case CameraField::EyeDistance:
             low = 0.0;
             break;
+        case CameraField::EyeX:
+        case CameraField::EyeY:
+        case CameraField::EyeZ:
+        case CameraField::CentreX:
+        case CameraField::CentreY:
+        case CameraField::CentreZ:
+        case CameraField::UpX:
+        case CameraField::UpY:
+        case CameraField::UpZ:
+            break;  // within MAX_MAGNITUDE of 0; lookAtUsable refuses what has no matrix
     }
     // A camera whose other value of the pair lies past a bound (one not made by the edits)
     // still gives a range, of one value, and never one with its low above its high.
     high = std::max(low, high);
 }
 
-void setFieldValue(CameraSetup& camera, CameraField field, double value) {
+bool setFieldValue(CameraSetup& camera, CameraField field, double value) {
     double low = 0.0;
     double high = 0.0;
     fieldRange(camera, field, low, high);
     const double bounded = std::clamp(fourDigits(value), low, high);
     if (field == CameraField::EyeDistance) {
         camera.eyeDistance = static_cast<float>(bounded);
-    } else {
-        *fieldSlot(camera, field) = bounded;
+        return true;
     }
+    double* slot = fieldSlot(camera, field);
+    const double before = *slot;
+    *slot = bounded;
+    if (lookAtField(field) && !lookAtUsable(camera.eye, camera.centre, camera.up)) {
+        *slot = before;
+        return false;
+    }
+    return true;
 }
 
 bool fieldAtBound(const CameraSetup& camera, CameraField field) {
@@ -330,12 +467,15 @@ bool entryNumber(const FieldEntry& entry, double& value) {
     return true;
 }
 
-bool applyEntry(CameraSetup& camera, CameraField field, const FieldEntry& entry) {
+bool applyEntry(CameraSetup& camera, CameraField field, const FieldEntry& entry, bool* taken) {
     double value = 0.0;
     if (!entryNumber(entry, value)) {
         return false;
     }
-    setFieldValue(camera, field, value);
+    const bool set = setFieldValue(camera, field, value);
+    if (taken != nullptr) {
+        *taken = set;
+    }
     return true;
 }
 
@@ -454,7 +594,9 @@ void entryChanged() {
 void typeIntoField(unsigned char key) {
     CameraEditing& editing = explainState.editing;
     if (key == KEY_ENTER) {
-        if (applyEntry(viewState.camera, fieldAt(editing.entry.field), editing.entry)) {
+        bool taken = true;
+        if (applyEntry(viewState.camera, fieldAt(editing.entry.field), editing.entry, &taken)) {
+            noteRefusal(editing.entry.field, taken);
             endKindRound();
             clearMessage();
         }
@@ -504,6 +646,9 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
             return;
         case 'p':
             switchKind();
+            return;
+        case 'l':
+            switchEyePlacement();
             return;
         case 'f':
             viewState.stretchFixed = viewState.stretchFixed == 0 ? 1 : 0;
@@ -653,9 +798,10 @@ void onNumbersMotion(int x, int y) {
     const double steps = std::trunc(
         static_cast<double>(static_cast<long long>(x) - editing.dragStartX) / PIXELS_PER_STEP);
     const CameraField field = fieldAt(editing.dragged);
-    setFieldValue(viewState.camera, field,
-                  steppedFieldValue(viewState.camera, field, editing.dragStartValue,
-                                    editing.dragFine ? steps / 10.0 : steps));
+    noteRefusal(editing.dragged,
+                setFieldValue(viewState.camera, field,
+                              steppedFieldValue(viewState.camera, field, editing.dragStartValue,
+                                                editing.dragFine ? steps / 10.0 : steps)));
     cameraChanged();
 }
 

@@ -20,7 +20,8 @@ struct DragState {
 // the outside window turns it, a right-button drag pans it, the mouse wheel zooms toward the
 // pointer, Home puts it back.
 struct OutsideOrbit {
-    float yaw = 35.0f;    // degrees about the vertical; 0 looks from straight behind the eye
+    float yaw = 35.0f;    // degrees about the world's vertical, y; 0 looks along the world's
+                          // -z, from straight behind the eye of glTranslatef
     float pitch = 25.0f;  // degrees above the horizontal, kept within PITCH_LIMIT
     int zoomSteps = 0;    // the distance is ZOOM_STEP to this power times the framing one
     double pan[3] = {};   // how far the point looked at moved from the framed centre
@@ -32,9 +33,29 @@ struct OutsideOrbit {
 // viewing volume.
 enum class OutsideFraming { EyeNearAndModel, WholeVolume };
 
-// A camera argument that the numbers window shows as a field and the keys edit.
-enum class CameraField { Left, Right, Bottom, Top, FieldOfView, Aspect, Near, Far, EyeDistance };
-inline constexpr int CAMERA_FIELD_MAX = 7;
+// A camera argument that the numbers window shows as a field and the keys edit: those of the
+// projection call, then the eye distance of glTranslatef or the nine of gluLookAt.
+enum class CameraField {
+    Left,
+    Right,
+    Bottom,
+    Top,
+    FieldOfView,
+    Aspect,
+    Near,
+    Far,
+    EyeDistance,
+    EyeX,
+    EyeY,
+    EyeZ,
+    CentreX,
+    CentreY,
+    CentreZ,
+    UpX,
+    UpY,
+    UpZ
+};
+inline constexpr int CAMERA_FIELD_MAX = 15;  // six of glOrtho or glFrustum, nine of gluLookAt
 
 // A value being typed into a field after a click on it: the field (-1 while none is open) and
 // the characters typed so far.
@@ -61,6 +82,7 @@ struct CameraEditing {
     FieldEntry entry{};
     int kindSwitches = 0;      // presses of p since the camera was last changed otherwise
     CameraSetup cycleStart{};  // the camera before the first of them
+    int refused = -1;          // the field whose last edit was refused: gluLookAt had no matrix
     char message[80] = {};
 };
 
@@ -186,7 +208,7 @@ void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]);
 // The numbers window's text: one item a line. A line may begin with one symbol drawn with
 // FONT_GREEK (0 for none), followed by its text in FONT_NORMAL.
 inline constexpr int NUMBERS_LINE_COUNT = 30;
-inline constexpr int NUMBERS_LINE_SIZE = 96;
+inline constexpr int NUMBERS_LINE_SIZE = 128;  // gluLookAt's nine values at their widest
 struct NumbersLine {
     char greekSymbol = 0;
     bool heading = false;
@@ -303,11 +325,29 @@ NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format,
 
 // The camera's fields in the order of its call's arguments, then the eye distance; how many.
 int cameraFields(Projection projection, CameraField fields[CAMERA_FIELD_MAX]);
+// The same for the camera as it places its eye: the eye distance, or gluLookAt's nine
+// arguments for a look-at camera.
+int cameraFields(const CameraSetup& camera, CameraField fields[CAMERA_FIELD_MAX]);
 double fieldValue(const CameraSetup& camera, CameraField field);
 // The values a field may take with the camera's other arguments as they are.
 void fieldRange(const CameraSetup& camera, CameraField field, double& low, double& high);
-// Sets a field to `value` rounded to four significant digits and kept within its range.
-void setFieldValue(CameraSetup& camera, CameraField field, double value);
+// Sets a field to `value` rounded to four significant digits and kept within its range. A
+// look-at value that would leave gluLookAt without a matrix (see lookAtUsable) is refused: the
+// field keeps its value, and the answer is false.
+bool setFieldValue(CameraSetup& camera, CameraField field, double value);
+// Whether gluLookAt(eye, centre, up) has a matrix that single precision keeps: eye and centre
+// at least MIN_GAP apart, up at least MIN_GAP long, and the sine of the angle between up and
+// the line of sight at least LOOK_AT_LEAST_SINE.
+inline constexpr double LOOK_AT_LEAST_SINE = 1.0e-5;
+bool lookAtUsable(const double eye[3], const double centre[3], const double up[3]);
+// l: the camera with its eye placed the other way, with the same matrix where it can.
+// glTranslatef(0, 0, -d) becomes gluLookAt(0, 0, d, 0, 0, 0, 0, 1, 0) (at d = 0, the centre at
+// (0, 0, -1)); a look-at of that form, eye and centre on the z axis, the eye in front and up
+// along +y, becomes the translate again, and any other takes d as its eye-to-centre distance,
+// kept within the eye distance's bounds, and says so in `distanceTaken`.
+CameraSetup switchedEyePlacement(const CameraSetup& camera, bool& distanceTaken);
+// The eye placement's matrix (column-major) as applyEyePlacement makes it, on the CPU.
+void eyePlacementMatrix(const CameraSetup& camera, double matrix[16]);
 // Whether the field stands at an end of its range.
 bool fieldAtBound(const CameraSetup& camera, CameraField field);
 // The step of + and - for a value: a tenth of its power of ten (0.01 for 0.5, 1 for 15).
@@ -324,8 +364,10 @@ bool editEntry(FieldEntry& entry, unsigned char key);
 // The number an entry holds; false when it holds none (empty, "-", ".").
 bool entryNumber(const FieldEntry& entry, double& value);
 // Enter: sets the field to the entry's number, kept within its range (the field then shows at
-// its bound); false, changing nothing, when the entry holds no number.
-bool applyEntry(CameraSetup& camera, CameraField field, const FieldEntry& entry);
+// its bound); false, changing nothing, when the entry holds no number. `taken`, when given,
+// says whether setFieldValue took the number or refused it.
+bool applyEntry(CameraSetup& camera, CameraField field, const FieldEntry& entry,
+                bool* taken = nullptr);
 // 0: the model's move, turns and scale as at start (what X, Y, Z, the arrows and Page Up and
 // Page Down change).
 void resetModelPose(ViewState& view);
@@ -349,7 +391,7 @@ bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach
 // model.
 CameraSetup eyeMovedBack(const CameraSetup& camera);
 
-// Keys of the explaining views, in every window: Tab, + and -, p, f, v and Home; the others go
+// Keys of the explaining views, in every window: Tab, + and -, p, l, f, v and Home; the others go
 // to the viewer.
 void onExplainKeyboard(unsigned char key, int x, int y);
 void onExplainSpecialKey(int key, int x, int y);

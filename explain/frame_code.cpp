@@ -88,7 +88,12 @@ int formatFrameCode(char* text, int size) {
         }
     }
     add(code, "glMatrixMode(GL_MODELVIEW);\nglLoadIdentity();\n");
-    if (issued.eyeDistance != 0.0f) {
+    if (issued.lookAt) {
+        const double lookAt[9] = {issued.eye[0],    issued.eye[1],    issued.eye[2],
+                                  issued.centre[0], issued.centre[1], issued.centre[2],
+                                  issued.up[0],     issued.up[1],     issued.up[2]};
+        addCall(code, "gluLookAt", lookAt, 9);
+    } else if (issued.eyeDistance != 0.0f) {
         const double eye[3] = {0.0, 0.0, -static_cast<double>(issued.eyeDistance)};
         addCall(code, "glTranslatef", eye, 3);
     }

@@ -79,8 +79,8 @@ void addMatrix(NumbersText& text, const char* name, const double matrix[16]) {
     }
 }
 
-// The call the frame issues, one field per argument, and the eye placement with the eye
-// distance as a field.
+// The call the frame issues, one field per argument, and the eye placement: the eye distance
+// as a field, or gluLookAt's nine.
 void addCalls(NumbersText& text, const CameraSetup& issued) {
     static constexpr const char* CALL_NAMES[] = {"glOrtho(", "glFrustum(", "gluPerspective("};
     NumbersLine& call =
@@ -94,6 +94,18 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
         appendField(text, call, fieldValue(issued, fields[i]));
     }
     appendText(call, ")");
+    if (issued.lookAt) {
+        NumbersLine& eye = addLine(text, false, 0, "%s", "gluLookAt(");
+        const int total = cameraFields(issued, fields);
+        for (int i = count - 1; i < total; ++i) {
+            if (i > count - 1) {
+                appendText(eye, ", ");
+            }
+            appendField(text, eye, fieldValue(issued, fields[i]));
+        }
+        appendText(eye, ")");
+        return;
+    }
     // The field shows the distance, the sign before it the direction; at 0 there is none.
     NumbersLine& eye =
         addLine(text, false, 0, "glTranslatef(0, 0, %s", issued.eyeDistance == 0.0f ? "" : "-");
@@ -163,7 +175,9 @@ void describeMainFrame(NumbersText& text) {
     const bool edited = !(camera == cameraSetups[mode]);
     const char* kind = KIND_NAMES[static_cast<int>(camera.projection)];
     NumbersLine& heading = addLine(text, true, 0, "set-up %d: %s", mode, kind);
-    if (camera.eyeDistance == 0.0f) {
+    if (camera.lookAt) {
+        appendText(heading, ", eye looking at a point");
+    } else if (camera.eyeDistance == 0.0f) {
         appendText(heading, ", no eye distance");
     } else {
         append(heading, ", eye at %g", camera.eyeDistance);
@@ -387,7 +401,7 @@ void drawRowText(const NumbersLayout& layout, float x, float y, char greekSymbol
 // those at a bound in colours of their own.
 void drawFields(const NumbersText& text, const NumbersLayout& layout, int height, bool ground) {
     CameraField fields[CAMERA_FIELD_MAX];
-    cameraFields(viewState.camera.projection, fields);
+    cameraFields(viewState.camera, fields);
     const CameraEditing& editing = explainState.editing;
     for (int i = 0; i < text.fieldCount; ++i) {
         const NumbersFieldPlace& place = text.fields[i];
@@ -405,7 +419,7 @@ void drawFields(const NumbersText& text, const NumbersLayout& layout, int height
             }
             continue;
         }
-        const bool atBound = fieldAtBound(viewState.camera, fields[i]);
+        const bool atBound = fieldAtBound(viewState.camera, fields[i]) || i == editing.refused;
         if (!atBound && i != editing.selected) {
             continue;
         }

@@ -31,9 +31,12 @@ double dot(const double a[3], const double b[3]) {
 // Where the model is and how far it reaches, in the main eye's coordinates.
 void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
     const Vector3& t = viewState.translation;
-    centre[0] = t.x;
-    centre[1] = t.y;
-    centre[2] = static_cast<double>(t.z) - camera.eyeDistance;
+    double placement[16];
+    eyePlacementMatrix(camera, placement);
+    const Homogeneous at = transformPoint(placement, {t.x, t.y, t.z, 1.0});
+    centre[0] = at.x;
+    centre[1] = at.y;
+    centre[2] = at.z;
     // The cube and its labelled axes reach MODEL_RADIUS; a larger model reaches its box's
     // farthest corner.
     const ModelBox box = modelBox(viewState.model);
@@ -45,6 +48,25 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
         farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
     }
     radius = std::max(MODEL_RADIUS, farthest) * viewState.scale;
+}
+
+// The outside view stands in the model's world, whose axes the eye placement turns: its frame
+// is the main eye's coordinates turned back by the placement's turn, the eye still at the
+// origin, so that its orbit keeps the world's up wherever the eye looks. (The translate turns
+// nothing: the frame is then the eye's coordinates, exactly.) A vector of the eye's
+// coordinates in that frame, by the turn's transpose, and back.
+void turnToWorld(const double placement[16], const double in[3], double out[3]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        out[axis] = placement[4 * axis] * in[0] + placement[4 * axis + 1] * in[1] +
+                    placement[4 * axis + 2] * in[2];
+    }
+}
+
+void turnToEye(const double placement[16], const double in[3], double out[3]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        out[axis] =
+            placement[axis] * in[0] + placement[4 + axis] * in[1] + placement[8 + axis] * in[2];
+    }
 }
 
 // The camera's axes: towards the viewer from the point looked at, to the right, and up.
@@ -387,11 +409,20 @@ OutsideCamera orbitCameraAround(const double low[3], const double high[3],
 
 OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
                             OutsideFraming framing, double aspect) {
+    // Framed in the outside frame, then handed back in the main eye's coordinates.
+    double placement[16];
+    eyePlacementMatrix(setup, placement);
     double corners[8][3];
     viewingVolumeCorners(setup, corners);
-    double centre[3];
+    for (auto& corner : corners) {
+        const double eyeCorner[3] = {corner[0], corner[1], corner[2]};
+        turnToWorld(placement, eyeCorner, corner);
+    }
+    double eyeCentre[3];
     double modelRadius = 0.0;
-    modelSphere(setup, centre, modelRadius);
+    modelSphere(setup, eyeCentre, modelRadius);
+    double centre[3];
+    turnToWorld(placement, eyeCentre, centre);
 
     // The box around what is framed: the eye, the near rectangle, the model's sphere and, for
     // the whole volume, the far rectangle.
@@ -434,6 +465,10 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
     reach(centre, modelRadius);
     camera.zFar = farthest * 1.01 + 0.01;
     camera.zNear = std::max(nearest * 0.99 - 0.01, camera.zFar * 1.0e-5);
+    const OutsideCamera framed = camera;
+    turnToEye(placement, framed.eye, camera.eye);
+    turnToEye(placement, framed.target, camera.target);
+    turnToEye(placement, framed.up, camera.up);
     return camera;
 }
 

@@ -79,6 +79,7 @@ Changing the projection (with --explain only, in any of the three windows):
                      (kept within the field's bounds, red when it stops at one), Esc
                      cancels; no other key acts until then
   Tab                select the next field: the call's arguments, then the eye distance
+                     (or gluLookAt's nine)
   + (or =) / -       step the selected field up / down
   0                  the model's start move, turns and scale again
   o                  open every closed explaining window again, in its place
@@ -87,13 +88,19 @@ Changing the projection (with --explain only, in any of the three windows):
                      asymmetric frustum). From a parallel view whose eye lies inside the
                      model, the eye first moves back (near and far with it) to where the
                      volume's height there spans 30 degrees, and the numbers say so
+  l                  place the eye by gluLookAt(eye, centre, up) instead of
+                     glTranslatef(0, 0, -d), and back: the same matrix, starting at
+                     gluLookAt(0, 0, d, 0, 0, 0, 0, 1, 0); a look-at of another form
+                     comes back with d its distance from eye to centre
   f                  fix the stretch: the aspect ratio follows the window
   Home               the set-up's own values, stretch not fixed
   v                  the outside view frames the whole volume, or the eye, near plane and
                      model
   Bounds: near >= 0.01 (frustum, perspective), far >= near + 0.01, right >= left + 0.01,
   top >= bottom + 0.01, fovy 1 to 179, aspect 0.01 to 100, the rest within 10000 of 0;
-  a step stops at a bound and the field turns red, so no call is ever invalid.
+  a step stops at a bound and the field turns red, so no call is ever invalid. gluLookAt
+  refuses a value that leaves eye and centre under 0.01 apart, up under 0.01 long or up
+  along the line of sight (the field keeps its value and turns red).
 
 What the projection does (with --explain only, in any window):
   c                  the clip-space window's next stage: x, y, then z of clip space

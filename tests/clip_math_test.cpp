@@ -3,6 +3,7 @@
 // arithmetic and against hand-worked segments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -288,4 +289,99 @@ TEST(ClipMath, AxisMarksTakeTheFinestRoundStepThatGivesFewEnough) {
     EXPECT_FALSE(std::signbit(tickValue(axisTicks(-1.0, 1.0, 3), 1)));
     EXPECT_EQ(axisTicks(2.0, 2.0, 5).count, 0);
     EXPECT_EQ(axisTicks(0.0, 1.0, 0).count, 0);
+}
+
+// gluLookAt's matrix is the one rigid motion that takes the eye to the origin, the line of
+// sight to -z and the part of up across it to +y: each checked here by the test's own
+// arithmetic on the three points, and the matrix turning without stretching.
+TEST(ClipMath, TheLookAtMatrixTakesEyeCentreAndUpWhereGluLookAtPutsThem) {
+    const struct {
+        const char* name;
+        double eye[3];
+        double centre[3];
+        double up[3];
+    } cases[] = {
+        {"the translate's form", {0, 0, 10}, {0, 0, 0}, {0, 1, 0}},
+        {"above, a little in front", {0, 5, 0.001}, {0, 0, 0}, {0, 1, 0}},
+        {"above, up along -z", {0, 5, 0}, {0, 0, 0}, {0, 0, -1}},
+        {"anywhere, up slanted and long", {3, -2, 7}, {1, 4, -2}, {0.3, 1, 0.2}},
+        {"at the bounds", {-9000, 10000, 2500}, {10000, -10000, 0}, {0, 0, 2}},
+        {"centre one gap away", {1, 1, 1}, {1, 1, 0.99}, {1, 0, 0}},
+        {"below, looking up", {0, -4, 0}, {0, 0, 0}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double m[16];
+        lookAtMatrix(c.eye, c.centre, c.up, m);
+        double sight[3];
+        double scale = 1.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            sight[axis] = c.centre[axis] - c.eye[axis];
+            scale = std::max({scale, std::abs(c.eye[axis]), std::abs(c.centre[axis])});
+        }
+        const double distance =
+            std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+        const double along =
+            (c.up[0] * sight[0] + c.up[1] * sight[1] + c.up[2] * sight[2]) / distance;
+        const double upLength =
+            std::sqrt(c.up[0] * c.up[0] + c.up[1] * c.up[1] + c.up[2] * c.up[2]);
+        const double across = std::sqrt(upLength * upLength - along * along);
+        const double tolerance = 1e-12 * scale;
+
+        const Homogeneous eye = transformPoint(m, {c.eye[0], c.eye[1], c.eye[2], 1});
+        EXPECT_NEAR(eye.x, 0, tolerance);
+        EXPECT_NEAR(eye.y, 0, tolerance);
+        EXPECT_NEAR(eye.z, 0, tolerance);
+        const Homogeneous centre = transformPoint(m, {c.centre[0], c.centre[1], c.centre[2], 1});
+        EXPECT_NEAR(centre.x, 0, tolerance);
+        EXPECT_NEAR(centre.y, 0, tolerance);
+        EXPECT_NEAR(centre.z, -distance, tolerance);
+        const Homogeneous up =
+            transformPoint(m, {c.eye[0] + c.up[0], c.eye[1] + c.up[1], c.eye[2] + c.up[2], 1});
+        EXPECT_NEAR(up.x, 0, tolerance);
+        EXPECT_NEAR(up.y, across, tolerance);
+        EXPECT_NEAR(up.z, -along, tolerance);
+        EXPECT_EQ(up.w, 1.0);
+        // Columns of unit length at right angles, turning the right way round: a rotation.
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 3; ++b) {
+                const double product =
+                    m[4 * a] * m[4 * b] + m[4 * a + 1] * m[4 * b + 1] + m[4 * a + 2] * m[4 * b + 2];
+                EXPECT_NEAR(product, a == b ? 1.0 : 0.0, 1e-12) << "columns " << a << ", " << b;
+            }
+            EXPECT_EQ(m[4 * a + 3], 0.0);
+        }
+        const double determinant = m[0] * (m[5] * m[10] - m[9] * m[6]) -
+                                   m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                                   m[8] * (m[1] * m[6] - m[5] * m[2]);
+        EXPECT_NEAR(determinant, 1.0, 1e-12);
+    }
+}
+
+TEST(ClipMath, ALookAtAlongMinusZIsTheTranslateAndOneFromAboveIsAQuarterTurnAboutX) {
+    for (const double d : {0.5, 2.5, 10.0, 10000.0}) {
+        const double eye[3] = {0, 0, d};
+        const double centre[3] = {0, 0, 0};
+        const double up[3] = {0, 1, 0};
+        double m[16];
+        lookAtMatrix(eye, centre, up, m);
+        double translate[16];
+        eyeTranslationMatrix(d, translate);
+        const Matrix expected = translationMatrix(0, 0, -d);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(m[i], expected[i]) << "d " << d << ", element " << i;
+            EXPECT_EQ(translate[i], expected[i]) << "d " << d << ", element " << i;
+        }
+    }
+    // From (0, 10, 0) down onto the origin, up along -z: the model turned 90 degrees about x
+    // (its +y toward the eye), then pushed 10 away.
+    const double eye[3] = {0, 10, 0};
+    const double centre[3] = {0, 0, 0};
+    const double up[3] = {0, 0, -1};
+    double m[16];
+    lookAtMatrix(eye, centre, up, m);
+    const Matrix expected = multiply(translationMatrix(0, 0, -10), rotationMatrix(90.0, 0));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(m[i], expected[i], 1e-15) << "element " << i;
+    }
 }

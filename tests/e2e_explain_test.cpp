@@ -1622,3 +1622,156 @@ TEST(ExplainEndToEnd, PInSetup0MovesTheEyeOutOfTheCubeAndShowsItWhole) {
     EXPECT_GE(ink.bottom, bottom - 2.0);
     EXPECT_EQ(viewer.output(), "");
 }
+
+namespace {
+
+// Row `line` of the numbers window's text, left of the depth plot.
+WindowImage numbersLineOf(const WindowImage& image, int line) {
+    WindowImage row;
+    row.width = 570;
+    row.height = 15;
+    for (int y = 0; y < row.height; ++y) {
+        for (int x = 0; x < row.width; ++x) {
+            row.pixels.push_back(image.at(x, lineY(line) - 7 + y));
+        }
+    }
+    return row;
+}
+
+// gluLookAt's nine values as the numbers window writes them, and where each field stands on
+// its line: "gluLookAt(" takes ten characters, each value and ", " after it the next.
+struct LookAtLine {
+    std::string values[9];
+    int column(int field) const {
+        int at = 10;
+        for (int i = 0; i < field; ++i) {
+            at += static_cast<int>(values[i].size()) + 2;
+        }
+        return at;
+    }
+    std::string code() const {
+        std::string call = "gluLookAt(";
+        for (int i = 0; i < 9; ++i) {
+            call += (i > 0 ? ", " : "") + values[i];
+        }
+        return call + ");";
+    }
+};
+
+// Clicks field `field` of gluLookAt's line, types `value` and Enter, and waits for the numbers
+// window to show it; the line then holds the typed value.
+void typeLookAtField(ExplainedViewer& run, LookAtLine& line, int field, const std::string& value) {
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage before = viewer.settledCapture(run.numbers);
+    click(viewer, run.numbers,
+          fieldX(line.column(field), static_cast<int>(line.values[field].size())), lineY(2));
+    typeText(viewer, run.numbers, value);
+    viewer.pressKey(XK_Return, false, run.numbers);
+    viewer.waitForChange(before, 10000, run.numbers);
+    line.values[field] = value;
+}
+
+}  // namespace
+
+TEST(ExplainEndToEnd, LAloneChangesNoPixelOfTheMainOutsideOrClipWindowAndLAgainNoneOfTheNumbers) {
+    ExplainedViewer run({"--setup", "1"});
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE("set-up " + std::to_string(mode));
+        const WindowImage main = viewer.settledCapture();
+        const WindowImage outside = viewer.settledCapture(run.outside);
+        const WindowImage clip = viewer.settledCapture(run.clip);
+        const WindowImage numbers = viewer.settledCapture(run.numbers);
+        viewer.pressKey(XK_l, false, run.numbers);
+        const WindowImage lookAt = viewer.waitForChange(numbers, 10000, run.numbers);
+        EXPECT_GT(differingPixels(lookAt, numbers), 0) << "the numbers show no gluLookAt";
+        EXPECT_EQ(differingPixels(viewer.settledCapture(), main), 0);
+        EXPECT_EQ(differingPixels(viewer.settledCapture(run.outside), outside), 0);
+        EXPECT_EQ(differingPixels(viewer.settledCapture(run.clip), clip), 0);
+        const std::string code = frameCode(viewer);
+        EXPECT_NE(code.find("glLoadIdentity();\ngluLookAt(0, 0, 10, 0, 0, 0, 0, 1, 0);\n"),
+                  std::string::npos)
+            << code;
+        // Back: the translate, and the numbers' first picture, every pixel.
+        viewer.pressKey(XK_l, false, run.numbers);
+        EXPECT_TRUE(viewer.waitForImage(numbers, 10000, run.numbers));
+        EXPECT_EQ(differingPixels(viewer.settledCapture(), main), 0);
+        viewer.pressKey(XK_space);
+        viewer.waitForChange(main);
+    }
+    EXPECT_EQ(viewer.errorOutput(), "");
+}
+
+TEST(ExplainEndToEnd, ALookAtFromAboveTypedIntoItsFieldsGivesThePictureOfTheModelTurnedAQuarter) {
+    // Set-up 1: glFrustum with near 5 and far 15, the eye 10 from the model.
+    ExplainedViewer run({"--setup", "1"});
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    // Unlit: the frame sets its light after the eye placement, so a look-at turns the light
+    // with the world while a turn of the model does not; the lines' own colours do not change.
+    const WindowImage lit = viewer.settledCapture();
+    viewer.pressKey(XK_Return);
+    const WindowImage start = viewer.waitForChange(lit);
+    const WindowImage numbers = viewer.settledCapture(run.numbers);
+    viewer.pressKey(XK_l, false, run.numbers);
+    viewer.waitForChange(numbers, 10000, run.numbers);
+    LookAtLine line{{"0", "0", "10", "0", "0", "0", "0", "1", "0"}};
+
+    // Up, eye and up again, each call valid on the way: the eye 10 above the model's origin
+    // looking down, the picture's up along -z.
+    typeLookAtField(run, line, 1, "10");
+    typeLookAtField(run, line, 8, "-1");
+    typeLookAtField(run, line, 7, "0");
+    typeLookAtField(run, line, 2, "0");
+    const WindowImage above = viewer.settledCapture();
+    EXPECT_GT(differingPixels(above, start), 0);
+    const std::string code = frameCode(viewer);
+    EXPECT_NE(code.find(line.code()), std::string::npos) << code << "expected " << line.code();
+
+    // The eye typed onto the centre has no matrix: refused, the field red, the picture kept.
+    const auto red = [](const WindowImage& image) {
+        return inkOf(numbersLineOf(image, 2),
+                     [](const Rgb& c) { return nearColour(c, AT_BOUND, 2); });
+    };
+    ASSERT_EQ(red(viewer.settledCapture(run.numbers)).count, 0);
+    click(viewer, run.numbers, fieldX(line.column(1), 2), lineY(2));
+    typeText(viewer, run.numbers, "0");
+    viewer.pressKey(XK_Return, false, run.numbers);
+    const WindowImage refused = viewer.waitForPicture(
+        [&](const WindowImage& image) { return red(image).count > 0; }, 10000, run.numbers);
+    const Ink redInk = red(refused);
+    EXPECT_GT(redInk.count, 10) << "the refused field is not red";
+    EXPECT_GE(redInk.left, 10 + 10 * line.column(1) - 1) << "red left of the eye's y";
+    EXPECT_LE(redInk.right, 10 + 10 * (line.column(1) + 2) + 1) << "red right of the eye's y";
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), above), 0);
+    EXPECT_NE(frameCode(viewer).find(line.code()), std::string::npos);
+
+    // l back: no translate turns, so d is the distance from eye to centre, 10, and the model
+    // stands as at the start.
+    viewer.pressKey(XK_l, false, run.numbers);
+    EXPECT_TRUE(viewer.waitForImage(start));
+    const std::string translate = frameCode(viewer);
+    EXPECT_NE(translate.find("glLoadIdentity();\nglTranslatef(0, 0, -10);\n"), std::string::npos)
+        << translate;
+    // Seen from (0, 10, 0) with up along -z, the model is turned 90 degrees about x before it
+    // is pushed 10 away: the start's turn of 20 degrees about x, 90 more. Down adds a degree.
+    for (int press = 0; press < 90; ++press) {
+        viewer.pressKey(XK_Down);
+    }
+    const std::string turned = frameCode(viewer);
+    EXPECT_NE(turned.find("glRotatef(110, 1, 0, 0);"), std::string::npos) << turned;
+    const WindowImage keys = viewer.settledCapture();
+    // The two ways round differ only in single-precision rounding of the same matrix.
+    const int differing = differingPixels(keys, above);
+    const Ink ink = inkOf(above, [](const Rgb& c) {
+        return !nearColour(c, Rgb{153, 153, 153}, 2);
+    });
+    std::printf(
+        "look-at from above against the turn by keys: %d of %d pixels differ, the "
+        "picture's ink %d pixels\n",
+        differing, above.width * above.height, ink.count);
+    EXPECT_GT(ink.count, 500) << "no model in the picture";
+    EXPECT_LE(differing, ink.count / 100);
+    EXPECT_EQ(viewer.errorOutput(), "");
+}

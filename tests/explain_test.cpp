@@ -639,12 +639,15 @@ std::uint64_t environmentNumber(const char* name, std::uint64_t fallback) {
 
 // Every value of a camera, exactly, for failure messages.
 std::string describeCamera(const CameraSetup& c) {
-    char text[320];
+    char text[480];
     std::snprintf(text, sizeof text,
                   "kind %d, left %.17g, right %.17g, bottom %.17g, top %.17g, fovy %.17g, "
-                  "aspect %.17g, near %.17g, far %.17g, eye distance %.9g",
+                  "aspect %.17g, near %.17g, far %.17g, eye distance %.9g, look-at %d (%.9g, "
+                  "%.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g)",
                   static_cast<int>(c.projection), c.left, c.right, c.bottom, c.top, c.fieldOfView,
-                  c.aspect, c.zNear, c.zFar, static_cast<double>(c.eyeDistance));
+                  c.aspect, c.zNear, c.zFar, static_cast<double>(c.eyeDistance), c.lookAt ? 1 : 0,
+                  c.eye[0], c.eye[1], c.eye[2], c.centre[0], c.centre[1], c.centre[2], c.up[0],
+                  c.up[1], c.up[2]);
     return text;
 }
 
@@ -685,6 +688,11 @@ std::string outOfBounds(const CameraSetup& c) {
     within("far", c.zFar, -10000.0, 10000.0);
     apart("near and far", c.zNear, c.zFar);
     within("eye distance", c.eyeDistance, 0.0, 10000.0);
+    for (int axis = 0; axis < 3; ++axis) {
+        within("eye", c.eye[axis], -10000.0, 10000.0);
+        within("centre", c.centre[axis], -10000.0, 10000.0);
+        within("up", c.up[axis], -10000.0, 10000.0);
+    }
     return fault;
 }
 
@@ -704,6 +712,20 @@ std::string issueAndCheck() {
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     if (!std::all_of(projection, projection + 16, [](float v) { return std::isfinite(v); })) {
         fault += "a projection matrix entry is not finite; ";
+    }
+    // The eye placement turns without stretching: gluLookAt had a matrix.
+    double modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+            const double product = modelview[4 * a] * modelview[4 * b] +
+                                   modelview[4 * a + 1] * modelview[4 * b + 1] +
+                                   modelview[4 * a + 2] * modelview[4 * b + 2];
+            if (!(std::abs(product - (a == b ? 1.0 : 0.0)) < 1e-4)) {
+                fault += "the eye placement's columns " + std::to_string(a) + " and " +
+                         std::to_string(b) + " are no rotation's; ";
+            }
+        }
     }
     fault += outOfBounds(viewState.camera);
     if (!fault.empty()) {
@@ -746,6 +768,7 @@ struct EditCounts {
     long calls = 0;
     long drags = 0;
     long kindSwitches = 0;
+    long lookAtCalls = 0;  // of the calls, those issued with the eye placed by gluLookAt
 };
 
 // One random edit through the explaining views' own callbacks, the call issued and checked
@@ -754,10 +777,11 @@ struct EditCounts {
 std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts& counts) {
     const auto checked = [&] {
         ++counts.calls;
+        counts.lookAtCalls += viewState.camera.lookAt ? 1 : 0;
         return issueAndCheck();
     };
     char text[80];
-    switch (random() % 12) {
+    switch (random() % 13) {
         case 0:
         case 1: {
             const int tabs = std::uniform_int_distribution<int>(1, 7)(random);
@@ -777,8 +801,7 @@ std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts
         case 5:
         case 6: {
             CameraField fields[CAMERA_FIELD_MAX];
-            const int field =
-                static_cast<int>(random() % cameraFields(viewState.camera.projection, fields));
+            const int field = static_cast<int>(random() % cameraFields(viewState.camera, fields));
             const auto [x, y] = fieldPoint(field);
             onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
             if (explainState.editing.dragged != field) {
@@ -829,6 +852,10 @@ std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts
         case 10:
             std::snprintf(text, sizeof text, "Home, ");
             onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
+            break;
+        case 11:
+            std::snprintf(text, sizeof text, "l, ");
+            typeKey('l');
             break;
         default:
             std::snprintf(text, sizeof text, "space, ");
@@ -985,9 +1012,9 @@ TEST_F(ExplainTest, NoOrderOfEditsPFAndHomeMakesACallInvalidOrTakesAFieldPastIts
     EXPECT_EQ(modifierWarnings, counts.drags) << "one warning per press, no more";
     std::printf(
         "edits: seed %llu, %llu sequences, %ld calls issued and checked, %ld drags, %ld "
-        "presses of p\n",
+        "presses of p, %ld calls with gluLookAt\n",
         static_cast<unsigned long long>(seed), static_cast<unsigned long long>(sequence),
-        counts.calls, counts.drags, counts.kindSwitches);
+        counts.calls, counts.drags, counts.kindSwitches, counts.lookAtCalls);
 }
 
 namespace {
@@ -1922,6 +1949,7 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
         int height;
         bool fixStretch;
         bool edited;
+        bool lookAt = false;  // looked at from above: gluLookAt(0, 5, 0.001, 0, 0, 0, 0, 1, 0)
     };
     const Case cases[] = {
         {"set-up 0", 0, 200, 200, false, false},
@@ -1929,6 +1957,7 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
         {"set-up 4 at 400 by 150, stretch fixed, moved, turned, scaled, unlit", 4, 400, 150, true,
          false},
         {"an edited asymmetric frustum at 100 by 300, stretch fixed", 3, 100, 300, true, true},
+        {"set-up 3 looked at from above, moved, at 200 by 200", 3, 200, 200, false, false, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -1950,6 +1979,14 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
             viewState.camera.bottom = -0.05;
             viewState.camera.zNear = 1.5;
             viewState.camera.eyeDistance = 3.75f;
+        }
+        if (c.lookAt) {
+            typeKey('l');
+            setFieldValue(viewState.camera, CameraField::EyeY, 5.0);
+            setFieldValue(viewState.camera, CameraField::EyeZ, 0.001);
+            viewState.translation = {0.25f, 0.5f, -0.75f};
+            ASSERT_EQ(numbers().lines[2].text,
+                      std::string("gluLookAt(0, 5, 0.001, 0, 0, 0, 0, 1, 0)"));
         }
         char code[1024];
         ASSERT_GT(formatFrameCode(code, sizeof code), 0);
@@ -2599,4 +2636,292 @@ TEST(ClipLabels, ALabelTakesTheFirstPlaceWithinTheRoomAndClearOfThoseBefore) {
         }
     }
     EXPECT_EQ(keptCount, 2) << "the first two rows taken, the rest left out";
+}
+
+namespace {
+
+// A look-at camera: set-up `mode` with its eye placed by gluLookAt at these values.
+CameraSetup lookingFrom(int mode, const Point3& eye, const Point3& centre, const Point3& up) {
+    CameraSetup camera = cameraSetups[mode];
+    camera.lookAt = true;
+    const Point3 points[3] = {eye, centre, up};
+    double* slots[3] = {camera.eye, camera.centre, camera.up};
+    for (int i = 0; i < 3; ++i) {
+        slots[i][0] = points[i].x;
+        slots[i][1] = points[i].y;
+        slots[i][2] = points[i].z;
+    }
+    return camera;
+}
+
+// The model-view line as the numbers window should write gluLookAt's nine values.
+std::string lookAtLine(const double values[9]) {
+    std::string line = "gluLookAt(";
+    for (int i = 0; i < 9; ++i) {
+        line += (i > 0 ? ", " : "") + fourDigits(values[i]);
+    }
+    return line + ")";
+}
+
+// The model-view matrix the numbers window prints, its four rows as text.
+std::vector<std::string> printedModelview(const NumbersText& text) {
+    const int heading = lineStarting(text, "model-view matrix");
+    std::vector<std::string> rows;
+    for (int row = 1; heading >= 0 && row <= 4; ++row) {
+        rows.emplace_back(text.lines[heading + row].text);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, LTurnsEachSetupsTranslateIntoTheSameLookAtAndBack) {
+    const double distances[CAMERA_SETUP_COUNT] = {0, 10, 10, 5, 5, 2.5, 2.5};
+    for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+        SCOPED_TRACE("set-up " + std::to_string(mode));
+        loadCameraSetup(mode);
+        explainState.editing = CameraEditing{};
+        const std::vector<std::string> before = printedModelview(numbers());
+        ASSERT_EQ(before.size(), 4u);
+        typeKey('l');
+        // At distance 0 the eye looks from the origin down -z: the identity, as no translate.
+        const double d = distances[mode];
+        const double expected[9] = {0, 0, d, 0, 0, d > 0 ? 0.0 : -1.0, 0, 1, 0};
+        const NumbersText text = numbers();
+        EXPECT_EQ(text.lines[2].text, lookAtLine(expected));
+        EXPECT_EQ(printedModelview(text), before);
+        double placement[16];
+        eyePlacementMatrix(viewState.camera, placement);
+        const Matrix translate = translationMatrix(0, 0, -d);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(placement[i], translate[i]) << "element " << i;
+        }
+        // The call's fields, then gluLookAt's nine in its order, where the eye distance was.
+        CameraField fields[CAMERA_FIELD_MAX];
+        const int count = cameraFields(viewState.camera, fields);
+        const int callFields = cameraSetups[mode].projection == Projection::Perspective ? 4 : 6;
+        ASSERT_EQ(count, callFields + 9);
+        EXPECT_EQ(text.fieldCount, count);
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(fieldValue(viewState.camera, fields[callFields + i]), expected[i])
+                << "look-at field " << i;
+        }
+        typeKey('l');
+        EXPECT_TRUE(viewState.camera == cameraSetups[mode]) << describeCamera(viewState.camera);
+        EXPECT_STREQ(explainState.editing.message, "");
+        EXPECT_EQ(numbers().lines[2].text,
+                  std::string(d > 0 ? "glTranslatef(0, 0, -" + fourDigits(d) + ")"
+                                    : "glTranslatef(0, 0, 0): not "
+                                      "issued at 0"));
+    }
+}
+
+TEST_F(ExplainTest, LBackFromAnotherLookAtTakesItsEyeToCentreDistanceAndSaysSo) {
+    const struct {
+        const char* name;
+        CameraSetup lookAt;
+        double distance;  // the test's own: from eye to centre
+        bool said;
+    } cases[] = {
+        {"eye moved aside", lookingFrom(1, {3, 4, 10}, {0, 0, 0}, {0, 1, 0}),
+         std::sqrt(9.0 + 16.0 + 100.0), true},
+        {"above the model", lookingFrom(3, {0, 5, 0.001}, {0, 0, 0}, {0, 1, 0}),
+         std::sqrt(25.0 + 0.001 * 0.001), true},
+        {"up turned", lookingFrom(4, {0, 0, 5}, {0, 0, 0}, {1, 1, 0}), 5.0, true},
+        {"eye behind the origin", lookingFrom(5, {0, 0, -4}, {0, 0, -10}, {0, 1, 0}), 6.0, true},
+        {"far past the bound",
+         lookingFrom(1, {-10000, -10000, 10000}, {10000, 10000, -10000}, {0, 1, 0}), 10000.0, true},
+        // Eye and centre on z, the eye in front, up along +y of any length: the translate's own
+        // matrix, whatever the centre's distance, and nothing to say.
+        {"the translate's form, a longer up", lookingFrom(1, {0, 0, 7}, {0, 0, -3}, {0, 2.5, 0}),
+         7.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewState.camera = c.lookAt;
+        explainState.editing = CameraEditing{};
+        typeKey('l');
+        EXPECT_FALSE(viewState.camera.lookAt);
+        const double rounded = std::stod(fourDigits(std::min(c.distance, 10000.0)));
+        EXPECT_EQ(viewState.camera.eyeDistance, static_cast<float>(rounded));
+        const std::string message = explainState.editing.message;
+        if (c.said) {
+            EXPECT_NE(message.find("d = " + fourDigits(rounded)), std::string::npos) << message;
+            EXPECT_EQ(numbers().lines[lineStarting(numbers(), "l: ")].text, message);
+        } else {
+            EXPECT_EQ(message, "");
+        }
+        // Home: the set-up's own camera, the translate.
+        onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
+        EXPECT_TRUE(viewState.camera == cameraSetups[viewState.cameraMode]);
+    }
+}
+
+TEST(ExplainEditing, LookAtFieldsStayWithin10000AndRefuseAValueThatLeavesNoMatrix) {
+    const struct {
+        const char* name;
+        CameraSetup camera;
+        CameraField field;
+        double value;
+        double expected;  // what the field holds after
+        bool taken;
+        bool atBound;
+    } cases[] = {
+        {"eye x past the bound", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}),
+         CameraField::EyeX, 20000, 10000, true, true},
+        {"centre y past the other", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}),
+         CameraField::CentreY, -99999, -10000, true, true},
+        {"up z to four digits", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}), CameraField::UpZ,
+         0.123456, 0.1235, true, false},
+        {"eye onto the centre", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}), CameraField::EyeZ,
+         0, 10, false, false},
+        {"eye nearer the centre than the gap", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}),
+         CameraField::EyeZ, 0.005, 10, false, false},
+        {"eye the gap from the centre", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}),
+         CameraField::EyeZ, 0.01, 0.01, true, false},
+        {"centre onto the eye", lookingFrom(1, {1, 2, 3}, {1, 2, 0}, {0, 1, 0}),
+         CameraField::CentreZ, 3, 0, false, false},
+        {"up to zero", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}), CameraField::UpY, 0, 1,
+         false, false},
+        {"up along the line of sight", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 1}),
+         CameraField::UpY, 0, 1, false, false},
+        {"up a millionth off the line of sight", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 1}),
+         CameraField::UpY, 1e-6, 1, false, false},
+        {"up a ten-thousandth off it", lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 1}),
+         CameraField::UpY, 1e-4, 1e-4, true, false},
+        {"above, a thousandth in front", lookingFrom(1, {0, 5, 10}, {0, 0, 0}, {0, 1, 0}),
+         CameraField::EyeZ, 0.001, 0.001, true, false},
+        {"above, the line of sight along up", lookingFrom(1, {0, 5, 1}, {0, 0, 0}, {0, 1, 0}),
+         CameraField::EyeZ, 0, 1, false, false},
+        {"above, up along -z", lookingFrom(1, {0, 5, 0}, {0, 0, 0}, {0, 1, -1}), CameraField::UpY,
+         0, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraSetup camera = c.camera;
+        EXPECT_EQ(setFieldValue(camera, c.field, c.value), c.taken);
+        EXPECT_NEAR(fieldValue(camera, c.field), c.expected,
+                    1e-12 * std::max(1.0, std::abs(c.expected)));
+        EXPECT_EQ(fieldAtBound(camera, c.field), c.atBound);
+        // Only that field changed, if any.
+        CameraSetup others = camera;
+        setFieldValue(others, c.field, fieldValue(c.camera, c.field));
+        EXPECT_TRUE(others == c.camera) << describeCamera(others);
+    }
+}
+
+TEST_F(ExplainTest, ARefusedLookAtEditKeepsTheValueAndShowsTheFieldAsAtABound) {
+    loadCameraSetup(1);
+    typeKey('l');
+    // Tab to the eye's z, the ninth field of glFrustum's six and gluLookAt's nine.
+    typeKey('\t', 9);
+    ASSERT_EQ(explainState.editing.selected, 8);
+    // Typed 0: the eye onto the centre, refused.
+    const auto [x, y] = fieldPoint(8);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+    ASSERT_EQ(explainState.editing.entry.field, 8);
+    typeKey('0');
+    typeKey('\r');
+    EXPECT_EQ(viewState.camera.eye[2], 10.0);
+    EXPECT_EQ(explainState.editing.refused, 8);
+    // A step that is taken clears the mark.
+    typeKey('-');
+    EXPECT_EQ(viewState.camera.eye[2], 9.0);  // a step of a tenth of its power of ten, 1
+    EXPECT_EQ(explainState.editing.refused, -1);
+}
+
+TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall) {
+    const CameraSetup cases[] = {
+        lookingFrom(1, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}),
+        lookingFrom(1, {0, 5, 0.001}, {0, 0, 0}, {0, 1, 0}),
+        lookingFrom(3, {0, 5, 0}, {0, 0, 0}, {0, 0, -1}),
+        lookingFrom(4, {3, -2, 7}, {1, 4, -2}, {0.3, 1, 0.2}),
+        lookingFrom(0, {-9000, 10000, 2500}, {10000, -10000, 0}, {0, 0, 2}),
+        lookingFrom(6, {1, 1, 1}, {1, 1, 0.99}, {1, 0, 0}),
+        lookingFrom(2, {0, -4, 0}, {0, 0, 0}, {0, 0, 1}),
+    };
+    for (const CameraSetup& camera : cases) {
+        SCOPED_TRACE(describeCamera(camera));
+        viewState.camera = camera;
+        double cpu[16];
+        eyePlacementMatrix(camera, cpu);
+        double gl[16];
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        applyEyePlacement(camera);
+        glGetDoublev(GL_MODELVIEW_MATRIX, gl);
+        glPopMatrix();
+        EXPECT_NO_GL_ERROR();
+        double largest = 0.0;
+        for (const double value : cpu) {
+            largest = std::max(largest, std::abs(value));
+        }
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(gl[i], cpu[i], 1e-6 * largest) << "element " << i;
+        }
+        // The numbers window writes the call with its values; w's code issues it.
+        const double values[9] = {camera.eye[0],    camera.eye[1],    camera.eye[2],
+                                  camera.centre[0], camera.centre[1], camera.centre[2],
+                                  camera.up[0],     camera.up[1],     camera.up[2]};
+        EXPECT_EQ(numbers().lines[2].text, lookAtLine(values));
+        char code[1024];
+        formatFrameCode(code, sizeof code);
+        char call[256];
+        std::snprintf(call, sizeof call,
+                      "gluLookAt(%.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g);\n",
+                      values[0], values[1], values[2], values[3], values[4], values[5], values[6],
+                      values[7], values[8]);
+        const std::string written = code;
+        EXPECT_NE(written.find(std::string("glLoadIdentity();\n") + call), std::string::npos)
+            << written;
+        EXPECT_EQ(written.find("glTranslatef(0, 0, -"), std::string::npos) << written;
+    }
+}
+
+TEST_F(ExplainTest, TheOutsideViewFramesAnEyeAnywhereWithTheWorldsUpUpward) {
+    const struct {
+        const char* name;
+        CameraSetup camera;
+    } cases[] = {
+        {"above, up along -z", lookingFrom(1, {0, 10, 0}, {0, 0, 0}, {0, 0, -1})},
+        {"above, a thousandth in front", lookingFrom(3, {0, 5, 0.001}, {0, 0, 0}, {0, 1, 0})},
+        {"far to the right", lookingFrom(1, {3000, 0, 0}, {0, 0, 0}, {0, 1, 0})},
+        {"below, rolled", lookingFrom(6, {0.5, -4, 1}, {0, 0, 0}, {1, 0, 0})},
+    };
+    const int width = explainState.outsideWidth;
+    const int height = explainState.outsideHeight;
+    for (const auto& c : cases) {
+        for (const OutsideFraming framing :
+             {OutsideFraming::EyeNearAndModel, OutsideFraming::WholeVolume}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (framing == OutsideFraming::WholeVolume ? ", whole volume" : ""));
+            const CameraSetup& camera = c.camera;
+            const Matrix view = lookAtMatrix({camera.eye[0], camera.eye[1], camera.eye[2]},
+                                             {camera.centre[0], camera.centre[1], camera.centre[2]},
+                                             {camera.up[0], camera.up[1], camera.up[2]});
+            const OutsideCamera outside =
+                outsideCamera(camera, OutsideOrbit{}, framing, static_cast<double>(width) / height);
+            const OutsideMatrices m = outsideMatrices(outside, width, height);
+            // In the main eye's coordinates: the eye at the origin, the model's origin and a
+            // point one above it where the main eye's placement puts them.
+            const auto at = [&](const Point3& world) {
+                const auto e = transform(view, {world.x, world.y, world.z, 1});
+                return Point3{e[0], e[1], e[2]};
+            };
+            const Point3 points[3] = {{0, 0, 0}, at({0, 0, 0}), at({0, 1, 0})};
+            const char* names[3] = {"eye", "model", "one above the model"};
+            WindowPoint shown[3];
+            for (int i = 0; i < 3; ++i) {
+                shown[i] = projectToWindow(m.projection, m.view, {0, 0, width, height}, points[i]);
+                EXPECT_GT(shown[i].x, 0) << names[i];
+                EXPECT_LT(shown[i].x, width) << names[i];
+                EXPECT_GT(shown[i].y, 0) << names[i];
+                EXPECT_LT(shown[i].y, height) << names[i];
+            }
+            // The orbit keeps the world's up: the model's +y points up the window.
+            EXPECT_GT(shown[2].y, shown[1].y);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -109,7 +110,10 @@ CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width,
 }
 
 void applyEyePlacement(const CameraSetup& setup) {
-    if (setup.eyeDistance != 0.0f) {
+    if (setup.lookAt) {
+        gluLookAt(setup.eye[0], setup.eye[1], setup.eye[2], setup.centre[0], setup.centre[1],
+                  setup.centre[2], setup.up[0], setup.up[1], setup.up[2]);
+    } else if (setup.eyeDistance != 0.0f) {
         glTranslatef(0.0f, 0.0f, -setup.eyeDistance);
     }
 }
@@ -222,6 +226,10 @@ bool readProjectionCall(const char* text, CameraSetup& camera) {
             read.zFar = values[5];
         }
         read.eyeDistance = camera.eyeDistance;
+        read.lookAt = camera.lookAt;
+        std::copy(camera.eye, camera.eye + 3, read.eye);
+        std::copy(camera.centre, camera.centre + 3, read.centre);
+        std::copy(camera.up, camera.up + 3, read.up);
         camera = read;
         return true;
     }

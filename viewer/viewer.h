@@ -20,7 +20,8 @@ enum class Projection { Orthographic, Frustum, Perspective };
 // stands from the model. `glOrtho` and `glFrustum` take left, right, bottom, top (for a
 // frustum, on the near plane), near and far; `gluPerspective` takes the vertical field of
 // view in degrees, the aspect ratio, near and far. An eye distance of 0 leaves the model-view
-// matrix the identity.
+// matrix the identity. With `lookAt` set (only the explaining views set it), the eye is placed
+// by gluLookAt(eye, centre, up) instead, anywhere and turned any way.
 struct CameraSetup {
     Projection projection = Projection::Orthographic;
     double left = 0.0;
@@ -32,6 +33,10 @@ struct CameraSetup {
     double zNear = 0.0;
     double zFar = 0.0;
     float eyeDistance = 0.0f;
+    bool lookAt = false;
+    double eye[3] = {0.0, 0.0, 0.0};
+    double centre[3] = {0.0, 0.0, 0.0};
+    double up[3] = {0.0, 1.0, 0.0};
 
     bool operator==(const CameraSetup&) const = default;
 };
@@ -214,14 +219,15 @@ void loadCameraSetup(int mode);
 // Loads the camera's projection, then leaves the model-view matrix selected holding only the
 // eye placement. The window's shape is ignored unless the caller fixed the stretch.
 void applyCameraSetup(const CameraSetup& setup);
-// Multiplies the current matrix by the eye placement: the model pushed `eyeDistance` away.
+// Multiplies the current matrix by the eye placement: the model pushed `eyeDistance` away, or
+// the look-at camera's gluLookAt.
 void applyEyePlacement(const CameraSetup& setup);
 // Writes the projection call of a camera as the frame issues it, such as
 // "gluPerspective(31, 1, 2, 10)"; returns what snprintf returns.
 int formatProjectionCall(const CameraSetup& setup, char* text, int size);
 // Reads a projection call as formatProjectionCall and the code of `w` write it, such as
 // "glFrustum(-0.125, 0.425, -0.225, 0.325, 0.5, 10)" (spaces anywhere between the parts, a
-// semicolon at the end allowed) into the camera's kind and arguments, leaving its eye distance;
+// semicolon at the end allowed) into the camera's kind and arguments, leaving its eye placement;
 // false, changing nothing, for any other text or a number that is not finite.
 bool readProjectionCall(const char* text, CameraSetup& camera);
 // Reads a finite number written in the C locale after any spaces, such as "-0.125" or "1e-3";
