@@ -482,6 +482,7 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
             viewState.model =
                 static_cast<ModelKind>((static_cast<int>(viewState.model) + 1) % MODEL_KIND_COUNT);
             viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
+            probeModelChanged();
             cameraChanged();
             return;
         case '0':
