@@ -1514,6 +1514,54 @@ TEST_F(ExplainTest, AClickFindsTheNearestPointOfAnEdgeInTheWindowWhereverItIsDra
     EXPECT_NEAR(pick.distance, 7.0, 1e-12);
 }
 
+TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNamesTheEdge) {
+    const struct {
+        int mode;
+        int from;  // the edge's corners, bit 0 +x, bit 1 +y, bit 2 +z
+        int to;
+        double along;
+        const char* heading;
+    } cases[] = {
+        {0, 1, 3, 0.5, "probe: point on edge 2-4, k for the next"},
+        {3, 2, 3, 0.3, "probe: point on edge 3-4, k for the next"},
+        {6, 4, 6, 0.6, "probe: point on edge 5-7, k for the next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("set-up " + std::to_string(c.mode) + ", edge " + std::to_string(c.from) + "-" +
+                     std::to_string(c.to));
+        loadCameraSetup(c.mode);
+        const Matrix projection = projectionOf(viewState.camera);
+        const Matrix modelview = modelviewOf(viewState);
+        const Point3 a = cubeCorner(c.from);
+        const Point3 b = cubeCorner(c.to);
+        // The pointer 3 pixels right of the edge's point at `along`, found on the model so
+        // that the perspective's foreshortening is the test's own.
+        const Point3 on{a.x + (b.x - a.x) * c.along, a.y + (b.y - a.y) * c.along,
+                        a.z + (b.z - a.z) * c.along};
+        const WindowPoint w = projectToWindow(projection, modelview, {0, 0, 200, 200}, on);
+        const int x = static_cast<int>(w.x) + 3;
+        const int y = 200 - 1 - static_cast<int>(w.y);
+        onMainMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+        onMainMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+        ASSERT_EQ(explainState.probeSpot, ProbeSpot::OnEdge);
+        PointStages stages;
+        ASSERT_TRUE(probedStages(stages));
+        // On the edge's line in the model, and its window point within reach of the pointer.
+        const double t = (b.x != a.x)   ? (stages.object.x - a.x) / (b.x - a.x)
+                         : (b.y != a.y) ? (stages.object.y - a.y) / (b.y - a.y)
+                                        : (stages.object.z - a.z) / (b.z - a.z);
+        EXPECT_NEAR(stages.object.x, a.x + (b.x - a.x) * t, 1e-9);
+        EXPECT_NEAR(stages.object.y, a.y + (b.y - a.y) * t, 1e-9);
+        EXPECT_NEAR(stages.object.z, a.z + (b.z - a.z) * t, 1e-9);
+        EXPECT_GT(t, 0.0);
+        EXPECT_LT(t, 1.0);
+        EXPECT_LE(std::hypot(stages.window[0] - (x + 0.5), stages.window[1] - (199.5 - y)), 4.5);
+        EXPECT_GE(lineStarting(numbers(), c.heading), 0) << c.heading;
+        EXPECT_EQ(viewState.angleX, 20.0f) << "a click without a move turns nothing";
+    }
+    explainState.probe = -1;
+}
+
 TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
     const struct {
         const char* name;
@@ -2010,6 +2058,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
             double high[2] = {-1e9, -1e9};
             for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
                 explainState.probe = corner;
+                explainState.probeSpot = ProbeSpot::Corner;  // not m's crossing, for the grid
                 PointStages stages;
                 ASSERT_TRUE(probedStages(stages));
                 for (int axis = 0; axis < 2; ++axis) {
