@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float colorModel[4] = {0.85f, 0.6f, 1.0f, 1.0f};
 constexpr float colorHeadingText[4] = {0.95f, 0.95f, 0.95f, 1.0f};
 constexpr float colorLesson[4] = {1.0f, 0.85f, 0.3f, 1.0f};
 constexpr float colorCornerW[4] = {0.7f, 0.9f, 1.0f, 1.0f};
@@ -27,83 +26,6 @@ constexpr float colorTickLabel[4] = {0.8f, 0.8f, 0.6f, 1.0f};
 constexpr float colorWedge[4] = {71.0f / 255.0f, 71.0f / 255.0f, 71.0f / 255.0f, 1.0f};
 constexpr int TEXT_LINE_HEIGHT = 16;
 constexpr int TICK_LENGTH = 3;  // pixels, outward from a plot's axis
-
-// One edge of the model in object coordinates and its colour.
-struct ModelEdge {
-    Homogeneous from{};
-    Homogeneous to{};
-    const float* colour = nullptr;
-};
-
-// Room for the most edges a model has: the grid's 400 lines and the three axes.
-constexpr int MAX_MODEL_EDGES = 404;
-
-// Adds the twelve edges of the box from `low` to `high`.
-void addBoxEdges(ModelEdge edges[], int& count, const double low[3], const double high[3],
-                 const float colour[4]) {
-    auto corner = [&](int index) {
-        return Homogeneous{(index & 1) != 0 ? high[0] : low[0], (index & 2) != 0 ? high[1] : low[1],
-                           (index & 4) != 0 ? high[2] : low[2], 1.0};
-    };
-    for (int from = 0; from < 8; ++from) {
-        for (int bit = 1; bit < 8; bit <<= 1) {
-            if ((from & bit) == 0) {
-                edges[count++] = {corner(from), corner(from | bit), colour};
-            }
-        }
-    }
-}
-
-// The model's edges as the frame draws them: the axes, then the cube's twelve, the row's
-// cubes, the grid's lines, the squares' sides, or the box the teapot fills.
-int modelEdges(ModelEdge edges[MAX_MODEL_EDGES]) {
-    int count = 0;
-    const Homogeneous origin{0.0, 0.0, 0.0, 1.0};
-    edges[count++] = {origin, {1.0, 0.0, 0.0, 1.0}, colorYellow};
-    edges[count++] = {origin, {0.0, 1.0, 0.0, 1.0}, colorCyan};
-    edges[count++] = {origin, {0.0, 0.0, 1.0, 1.0}, colorMagenta};
-    const ModelBox box = modelBox(viewState.model);
-    switch (viewState.model) {
-        case ModelKind::CubeAndAxes:
-        case ModelKind::Teapot:
-            addBoxEdges(edges, count, box.low, box.high, colorModel);
-            break;
-        case ModelKind::RowOfCubes:
-            for (int i = 0; i < ROW_CUBE_COUNT; ++i) {
-                const double z = -ROW_CUBE_SPACING * i;
-                const double low[3] = {box.low[0], box.low[1], z + box.low[0]};
-                const double high[3] = {box.high[0], box.high[1], z + box.high[0]};
-                addBoxEdges(edges, count, low, high, colorModel);
-            }
-            break;
-        case ModelKind::Grid:
-            for (int i = -100; i < 100; ++i) {
-                edges[count++] = {{static_cast<double>(i), 200.0, 0.0, 1.0},
-                                  {static_cast<double>(i), -200.0, 0.0, 1.0},
-                                  colorGrey};
-                edges[count++] = {{200.0, static_cast<double>(i), 0.0, 1.0},
-                                  {-200.0, static_cast<double>(i), 0.0, 1.0},
-                                  colorGrey};
-            }
-            break;
-        case ModelKind::NearlyCoplanarSquares:
-            for (int square = 0; square < 2; ++square) {
-                // Each square's edge: the box's width less the second one's shift.
-                const double edge = box.high[0] - box.low[0] - SQUARES_SHIFT;
-                const double from = box.low[0] + square * SQUARES_SHIFT;
-                const double z = -square * SQUARES_DEPTH_GAP;
-                const Homogeneous corners[4] = {{from, from, z, 1.0},
-                                                {from + edge, from, z, 1.0},
-                                                {from + edge, from + edge, z, 1.0},
-                                                {from, from + edge, z, 1.0}};
-                for (int side = 0; side < 4; ++side) {
-                    edges[count++] = {corners[side], corners[(side + 1) % 4], colorModel};
-                }
-            }
-            break;
-    }
-    return count;
-}
 
 // The main window's matrices and viewport for the current camera.
 struct FrameTransform {
@@ -165,8 +87,8 @@ void drawPiece(ClipStage stage, const WedgePlot& plot, const Homogeneous eye[2],
 // The model's edges: inside the clip volume in full colour, outside it dashed and dimmed. In
 // device coordinates only the part in front of the eye exists.
 void drawModelEdges(ClipStage stage, const WedgePlot& plot, const FrameTransform& frame) {
-    ModelEdge edges[MAX_MODEL_EDGES];
-    const int count = modelEdges(edges);
+    ModelEdge edges[MODEL_EDGE_MAX];
+    const int count = modelEdges(viewState.model, edges);
     for (int pass = 0; pass < 2; ++pass) {
         const bool inside = pass == 1;
         if (!inside) {
@@ -316,10 +238,10 @@ void drawProbeInStage(ClipStage stage, const WedgePlot& plot) {
 // The values a stage's plot shows: the parts of the model the main window shows (all of it
 // where it shows none), one clip coordinate against w.
 WedgePlot wedgePlotValues(int axis, const FrameTransform& frame) {
-    ModelEdge edges[MAX_MODEL_EDGES];
-    const int count = modelEdges(edges);
-    double across[2 * MAX_MODEL_EDGES];
-    double w[2 * MAX_MODEL_EDGES];
+    ModelEdge edges[MODEL_EDGE_MAX];
+    const int count = modelEdges(viewState.model, edges);
+    double across[2 * MODEL_EDGE_MAX];
+    double w[2 * MODEL_EDGE_MAX];
     int points = 0;
     for (int pass = 0; pass < 2 && points == 0; ++pass) {
         for (int i = 0; i < count; ++i) {
@@ -440,13 +362,14 @@ void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, 
         placeLabel(labels, at[0], plot.bottom, LabelSide::Below, colorTickLabel,
                    formatNumber("%.4g", tickValue(acrossTicks, i)).text);
     }
-    // The probed corner's w before the others'.
+    // The probed point's w before the corners'.
+    const bool probedCorner = explainState.probeSpot == ProbeSpot::Corner;
     for (int k = -1; cornerW && k < PROBE_CORNER_COUNT; ++k) {
-        const int corner = k < 0 ? explainState.probe : k;
-        if (corner < 0 || (k >= 0 && corner == explainState.probe)) {
+        if ((k < 0 && explainState.probe < 0) ||
+            (k >= 0 && probedCorner && k == explainState.probe)) {
             continue;
         }
-        const Homogeneous clip = clipOf(frame, probeCorner(corner));
+        const Homogeneous clip = clipOf(frame, k < 0 ? probedPoint() : probeCorner(k));
         wedgePlotPixel(plot, clipCoordinate(clip, axis), clip.w, at);
         if (at[0] >= plot.left && at[0] <= plot.right && at[1] >= plot.bottom &&
             at[1] <= plot.top) {

@@ -687,6 +687,7 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
                 // The depth step's lines come or go: the numbers window grows or shrinks.
                 placeExplainWindowsAgain();
             }
+            probeModelChanged();
             cameraChanged();
             return;
         }

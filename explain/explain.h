@@ -101,9 +101,15 @@ struct NumbersFieldPlace {
 enum class ClipStage { EyeSpace, ClipSpaceX, ClipSpaceY, ClipSpaceZ, DeviceCoordinates };
 inline constexpr int CLIP_STAGE_COUNT = 5;
 
-// The vertex probe: the corner of the model's box it shows, -1 for none. `k` steps through
-// the eight corners and then off; a click near a corner in the main window picks it.
+// The vertex probe: the step `k` reached, -1 for none. `k` steps through the eight corners of
+// the model's box (for the grid, through its crossings that the main window shows, nearest the
+// eye first) and then off; a click near a corner in the main window picks it, a click near an
+// edge the point of the edge nearest the pointer.
 inline constexpr int PROBE_CORNER_COUNT = 8;
+inline constexpr int PROBE_STEP_COUNT = 8;  // the grid's crossings `k` steps through, at most
+// What the probe shows: the corner of the box `probe` names, a point a click found on an edge,
+// or the grid crossing `k` stepped to.
+enum class ProbeSpot { Corner, OnEdge, GridCrossing };
 inline constexpr int PROBE_LINE_COUNT = 7;  // the most lines it adds to the numbers window
 
 // The numbers window's width: the longest call, 69 characters, and beside the lines below it
@@ -117,6 +123,30 @@ inline constexpr int NUMBERS_PROBE_HEIGHT = 435;
 // they add to either.
 inline constexpr int NUMBERS_DEPTH_LINE_COUNT = 2;
 inline constexpr int NUMBERS_DEPTH_HEIGHT = 30;
+
+// The model's lines as the frame draws them, each a segment in model coordinates: the axes,
+// then the shape's (the cube's edges, the row's cubes' edges, the grid's lines, the squares'
+// sides, or the edges of the box the teapot fills). What a line is, for its name: an axis
+// (`first` 0 to 2 for x, y, z), an edge of a box from corner `first` to corner `second` (bit 0
+// of an index picks +x, bit 1 +y, bit 2 +z; `group` the row's cube, -1 for the one box), a grid
+// line (`first` 0 for x = `second`, 1 for y = `second`) or side `first` of square `group`.
+enum class EdgePart { Axis, BoxEdge, GridLine, SquareSide };
+struct ModelEdge {
+    Homogeneous from{};
+    Homogeneous to{};
+    const float* colour = nullptr;
+    EdgePart part = EdgePart::BoxEdge;
+    int group = -1;
+    int first = 0;
+    int second = 0;
+};
+// Room for the most lines a model has: the grid's 400 and the three axes.
+inline constexpr int MODEL_EDGE_MAX = 2 * (GRID_LAST_LINE - GRID_FIRST_LINE + 1) + 3;
+inline constexpr float colorModelEdge[4] = {0.85f, 0.6f, 1.0f, 1.0f};  // the shape's lines
+int modelEdges(ModelKind model, ModelEdge edges[MODEL_EDGE_MAX]);
+// The line's name as the probe gives it ("edge 3-7", "edge 1-2 of cube 3", "grid line x = 4",
+// "x axis", "side 2 of square 1").
+void edgeName(const ModelEdge& edge, char* text, int size);
 
 // The explaining windows (GLUT ids; 0 for a window not open or closed) and the outside camera.
 struct ExplainState {
@@ -136,6 +166,9 @@ struct ExplainState {
     OutsideOrbit clipOrbit{};
     ClipStage clipStage = ClipStage::ClipSpaceX;
     int probe = -1;
+    ProbeSpot probeSpot = ProbeSpot::Corner;
+    Homogeneous probeAt{};           // the point on an edge or the crossing, in model coordinates
+    ModelEdge probeEdge{};           // the edge a clicked point lies on
     bool keysShown[3] = {};          // F1: the outside, numbers, clip-space window's keys shown
     bool frameCodeDropSaid = false;  // the line saying that w's code was dropped is written
 };
@@ -193,6 +226,11 @@ struct OutsideCamera {
 // the orbit's direction, with near and far planes that hold the model and the volume.
 OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
                             OutsideFraming framing, double aspect);
+// The box, in the main eye's coordinates, that the outside camera frames: the eye, the near
+// rectangle (for the whole volume, the far one too), the model's sphere and, for the grid, not
+// its 400 units but the part of it inside the viewing volume.
+void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double low[3],
+                      double high[3]);
 // Starts a frame of a window seen through an orbiting camera (the outside and clip-space
 // views): clears it to the views' ground and loads the camera's projection and placement.
 void beginOrbitView(const OutsideCamera& camera, int width, int height);
@@ -627,8 +665,32 @@ void printFrameCode();
 // A corner of the box around the model (the cube: its eight corners), in model coordinates:
 // bit 0 of `index` picks +x, bit 1 +y, bit 2 +z.
 Homogeneous probeCorner(int index);
-// The probed corner at every stage of the main window's frame; false when the probe is off.
+// The probed point in model coordinates: the corner, the point on an edge or the crossing.
+Homogeneous probedPoint();
+// The probed point at every stage of the main window's frame; false when the probe is off.
 bool probedStages(PointStages& stages);
+// The probe's name for its point, short enough for a label ("corner 3", "point on edge 3-7",
+// "crossing (2, -1)").
+void probeName(char* text, int size);
+// The point of the segment from `from` to `to` (model coordinates) that the frame with these
+// matrices and viewport draws nearest window point (x, y) (pixels from the lower left): how far
+// along the segment it lies (0 at `from`, 1 at `to`), its window position and its distance
+// from (x, y) in pixels. Only the part inside the viewing volume counts; false when no part is.
+struct EdgePick {
+    double along = 0.0;
+    double window[2] = {};
+    double distance = 0.0;
+};
+bool nearestOnEdge(const double modelview[16], const double projection[16],
+                   const ViewportRect& viewport, const Homogeneous& from, const Homogeneous& to,
+                   double x, double y, EdgePick& pick);
+// The grid's crossings `k` steps through with these matrices: those inside the viewing volume
+// first, each group nearest the eye first (crossings as near taken by y, then x, from the
+// lowest); PROBE_STEP_COUNT of them.
+int gridProbeSteps(const double modelview[16], const double projection[16],
+                   Homogeneous steps[PROBE_STEP_COUNT]);
+// m: the probe, when on, goes to the same step of the new model.
+void probeModelChanged();
 // The probe's lines in the numbers window.
 void describeProbe(NumbersText& text);
 // Draws the probe's mark at a point of the current frame, over everything.
@@ -638,7 +700,8 @@ void drawProbeMark(const Homogeneous& at);
 void onMainMouse(int button, int state, int x, int y);
 // The main window's frame with the explaining views: the probe's mark over the viewer's frame.
 void drawMainOverlay();
-// k: the probe goes on to the next corner, or off after the last.
+// k: the probe goes on to the next step (from a clicked point, to the first), or off after the
+// last.
 void stepProbe();
 
 // The keys and mouse actions of each explaining window (key_help.cpp)

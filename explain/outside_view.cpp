@@ -38,8 +38,13 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
     centre[1] = at.y;
     centre[2] = at.z;
     // The cube and its labelled axes reach MODEL_RADIUS; a larger model reaches its box's
-    // farthest corner.
+    // farthest corner. The grid, 400 units wide, counts only where the volume holds it (see
+    // visibleGridBox): the axes alone here.
     const ModelBox box = modelBox(viewState.model);
+    if (viewState.model == ModelKind::Grid) {
+        radius = MODEL_RADIUS * viewState.scale;
+        return;
+    }
     double farthest = 0.0;
     for (int corner = 0; corner < 8; ++corner) {
         const double x = (corner & 1) != 0 ? box.high[0] : box.low[0];
@@ -67,6 +72,40 @@ void turnToEye(const double placement[16], const double in[3], double out[3]) {
         out[axis] =
             placement[axis] * in[0] + placement[4 + axis] * in[1] + placement[8 + axis] * in[2];
     }
+}
+
+// The box, in the main eye's coordinates, around the part of the grid inside the viewing
+// volume; false when none of it is there.
+bool visibleGridBox(const CameraSetup& setup, double low[3], double high[3]) {
+    double projection[16];
+    double modelview[16];
+    frameMatrices(setup, projection, modelview);
+    ModelEdge edges[MODEL_EDGE_MAX];
+    const int count = modelEdges(ModelKind::Grid, edges);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        if (edges[i].part != EdgePart::GridLine) {
+            continue;
+        }
+        const Homogeneous eyeFrom = transformPoint(modelview, edges[i].from);
+        const Homogeneous eyeTo = transformPoint(modelview, edges[i].to);
+        double from = 0.0;
+        double to = 1.0;
+        if (!insideClipVolume(transformPoint(projection, eyeFrom),
+                              transformPoint(projection, eyeTo), from, to)) {
+            continue;
+        }
+        for (const double t : {from, to}) {
+            const Homogeneous at = pointBetween(eyeFrom, eyeTo, t);
+            const double point[3] = {at.x / at.w, at.y / at.w, at.z / at.w};
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = found ? std::min(low[axis], point[axis]) : point[axis];
+                high[axis] = found ? std::max(high[axis], point[axis]) : point[axis];
+            }
+        }
+        found = true;
+    }
+    return found;
 }
 
 // The camera's axes: towards the viewer from the point looked at, to the right, and up.
@@ -407,27 +446,36 @@ OutsideCamera orbitCameraAround(const double low[3], const double high[3],
     return camera;
 }
 
-OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
-                            OutsideFraming framing, double aspect) {
-    // Framed in the outside frame, then handed back in the main eye's coordinates.
+namespace {
+
+// The points the outside view frames, in the outside frame: the volume's corners and the
+// model's centre and reach.
+void framedPoints(const CameraSetup& setup, const double placement[16], double corners[8][3],
+                  double centre[3], double& modelRadius) {
+    viewingVolumeCorners(setup, corners);
+    for (int i = 0; i < 8; ++i) {
+        const double eyeCorner[3] = {corners[i][0], corners[i][1], corners[i][2]};
+        turnToWorld(placement, eyeCorner, corners[i]);
+    }
+    double eyeCentre[3];
+    modelSphere(setup, eyeCentre, modelRadius);
+    turnToWorld(placement, eyeCentre, centre);
+}
+
+}  // namespace
+
+void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double low[3],
+                      double high[3]) {
     double placement[16];
     eyePlacementMatrix(setup, placement);
     double corners[8][3];
-    viewingVolumeCorners(setup, corners);
-    for (auto& corner : corners) {
-        const double eyeCorner[3] = {corner[0], corner[1], corner[2]};
-        turnToWorld(placement, eyeCorner, corner);
-    }
-    double eyeCentre[3];
-    double modelRadius = 0.0;
-    modelSphere(setup, eyeCentre, modelRadius);
     double centre[3];
-    turnToWorld(placement, eyeCentre, centre);
-
-    // The box around what is framed: the eye, the near rectangle, the model's sphere and, for
-    // the whole volume, the far rectangle.
-    double low[3] = {0.0, 0.0, 0.0};
-    double high[3] = {0.0, 0.0, 0.0};
+    double modelRadius = 0.0;
+    framedPoints(setup, placement, corners, centre, modelRadius);
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(0.0, centre[axis] - modelRadius);
+        high[axis] = std::max(0.0, centre[axis] + modelRadius);
+    }
     const int framedCorners = framing == OutsideFraming::WholeVolume ? 8 : 4;
     for (int i = 0; i < framedCorners; ++i) {
         for (int axis = 0; axis < 3; ++axis) {
@@ -435,10 +483,36 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
             high[axis] = std::max(high[axis], corners[i][axis]);
         }
     }
-    for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = std::min(low[axis], centre[axis] - modelRadius);
-        high[axis] = std::max(high[axis], centre[axis] + modelRadius);
+    double gridLow[3];
+    double gridHigh[3];
+    if (viewState.model == ModelKind::Grid && visibleGridBox(setup, gridLow, gridHigh)) {
+        // The box's corners, from the main eye's coordinates to the outside frame.
+        for (int corner = 0; corner < 8; ++corner) {
+            const double eyePoint[3] = {(corner & 1) != 0 ? gridHigh[0] : gridLow[0],
+                                        (corner & 2) != 0 ? gridHigh[1] : gridLow[1],
+                                        (corner & 4) != 0 ? gridHigh[2] : gridLow[2]};
+            double point[3];
+            turnToWorld(placement, eyePoint, point);
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], point[axis]);
+                high[axis] = std::max(high[axis], point[axis]);
+            }
+        }
     }
+}
+
+OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
+                            OutsideFraming framing, double aspect) {
+    // Framed in the outside frame, then handed back in the main eye's coordinates.
+    double placement[16];
+    eyePlacementMatrix(setup, placement);
+    double low[3];
+    double high[3];
+    outsideFramedBox(setup, framing, low, high);
+    double corners[8][3];
+    double centre[3];
+    double modelRadius = 0.0;
+    framedPoints(setup, placement, corners, centre, modelRadius);
 
     OutsideCamera camera = orbitCameraAround(low, high, orbit, aspect);
     double back[3];
@@ -447,7 +521,8 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
     orbitAxes(orbit, back, right, up);
     const double distance = camera.distance;
 
-    // Near and far planes around everything drawn: the whole volume, the eye and the model.
+    // Near and far planes around everything drawn: the whole volume, the eye, the model and,
+    // for the grid, what is framed (the grid beyond it is cut off, not drawn to its horizon).
     double nearest = distance;
     double farthest = distance;
     auto reach = [&](const double point[3], double extent) {
@@ -463,6 +538,12 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
     const double eye[3] = {0.0, 0.0, 0.0};
     reach(eye, 0.0);
     reach(centre, modelRadius);
+    for (int corner = 0; viewState.model == ModelKind::Grid && corner < 8; ++corner) {
+        const double point[3] = {(corner & 1) != 0 ? high[0] : low[0],
+                                 (corner & 2) != 0 ? high[1] : low[1],
+                                 (corner & 4) != 0 ? high[2] : low[2]};
+        reach(point, 0.0);
+    }
     camera.zFar = farthest * 1.01 + 0.01;
     camera.zNear = std::max(nearest * 0.99 - 0.01, camera.zFar * 1.0e-5);
     const OutsideCamera framed = camera;
@@ -512,7 +593,7 @@ void drawOutsideView() {
         {  // the model's frame, for the probe's mark
             applyEyePlacement(setup);
             applyModelTransform();
-            drawProbeMark(probeCorner(explainState.probe));
+            drawProbeMark(probedPoint());
         }
         glPopMatrix();  // the main eye's coordinates
     }
@@ -532,15 +613,15 @@ void drawOutsideView() {
     if (explainState.probe >= 0) {
         double probeAt[1][2];
         glPushMatrix();
-        {  // the model's frame, where the probed corner is
+        {  // the model's frame, where the probed point is
             applyEyePlacement(setup);
             applyModelTransform();
-            const Homogeneous corner = probeCorner(explainState.probe);
-            const double point[3] = {corner.x, corner.y, corner.z};
+            const Homogeneous probed = probedPoint();
+            const double point[3] = {probed.x, probed.y, probed.z};
             windowPoint(point, probeAt[0]);
         }
         glPopMatrix();  // the main eye's coordinates
-        std::snprintf(text, sizeof text, "corner %d", explainState.probe + 1);
+        probeName(text, sizeof text);
         requestLabel(scene, texts, PROBE_LABEL, text, colorProbe, probeAt, 1);
     }
     const double origin[3] = {0.0, 0.0, 0.0};

@@ -1,14 +1,17 @@
-// The vertex probe: one corner of the model's box followed through every stage of the main
-// window's frame, marked in every window, its coordinates in the numbers window.
+// The vertex probe: one point of the model (a corner of its box, a point of an edge, a crossing
+// of the grid) followed through every stage of the main window's frame, marked in every window,
+// its coordinates in the numbers window.
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "explain/explain.h"
 
 namespace {
 
-constexpr double PICK_RADIUS = 10.0;     // pixels from a corner that a click picks it
+constexpr double PICK_RADIUS = 10.0;     // pixels from a corner or an edge that a click picks
 constexpr float PROBE_MARK_SIZE = 7.0f;  // pixels, odd so that the mark centres on a pixel
 
 // Every window shows the probe: a frame of each.
@@ -29,6 +32,11 @@ Homogeneous probeCorner(int index) {
             (index & 4) != 0 ? box.high[2] : box.low[2], 1.0};
 }
 
+Homogeneous probedPoint() {
+    return explainState.probeSpot == ProbeSpot::Corner ? probeCorner(explainState.probe)
+                                                       : explainState.probeAt;
+}
+
 bool probedStages(PointStages& stages) {
     if (explainState.probe < 0) {
         return false;
@@ -38,13 +46,131 @@ bool probedStages(PointStages& stages) {
     frameMatrices(
         issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height),
         projection, modelview);
-    stages = pointStages(modelview, projection, frameViewport(), probeCorner(explainState.probe));
+    stages = pointStages(modelview, projection, frameViewport(), probedPoint());
     return true;
 }
 
+void probeName(char* text, int size) {
+    switch (explainState.probeSpot) {
+        case ProbeSpot::Corner:
+            std::snprintf(text, static_cast<size_t>(size), "corner %d", explainState.probe + 1);
+            return;
+        case ProbeSpot::OnEdge: {
+            char edge[40];
+            edgeName(explainState.probeEdge, edge, sizeof edge);
+            std::snprintf(text, static_cast<size_t>(size), "point on %s", edge);
+            return;
+        }
+        case ProbeSpot::GridCrossing:
+            std::snprintf(text, static_cast<size_t>(size), "crossing (%d, %d)",
+                          static_cast<int>(std::lround(explainState.probeAt.x)),
+                          static_cast<int>(std::lround(explainState.probeAt.y)));
+            return;
+    }
+}
+
+bool nearestOnEdge(const double modelview[16], const double projection[16],
+                   const ViewportRect& viewport, const Homogeneous& from, const Homogeneous& to,
+                   double x, double y, EdgePick& pick) {
+    const Homogeneous a = transformPoint(projection, transformPoint(modelview, from));
+    const Homogeneous b = transformPoint(projection, transformPoint(modelview, to));
+    double first = 0.0;
+    double last = 1.0;
+    if (!insideClipVolume(a, b, first, last)) {
+        return false;
+    }
+    // The drawn part's ends in the window; between them the line is straight there too.
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Homogeneous p = pointBetween(a, b, first);
+    const Homogeneous q = pointBetween(a, b, last);
+    const PointStages atP = pointStages(identity, identity, viewport, p);
+    const PointStages atQ = pointStages(identity, identity, viewport, q);
+    const double dx = atQ.window[0] - atP.window[0];
+    const double dy = atQ.window[1] - atP.window[1];
+    const double length2 = dx * dx + dy * dy;
+    double s = 0.0;  // along the drawn part in the window, 0 at p
+    if (length2 > 0.0) {
+        s = std::clamp(((x - atP.window[0]) * dx + (y - atP.window[1]) * dy) / length2, 0.0, 1.0);
+    }
+    pick.window[0] = atP.window[0] + s * dx;
+    pick.window[1] = atP.window[1] + s * dy;
+    pick.distance = std::hypot(pick.window[0] - x, pick.window[1] - y);
+    // A fraction s of the way in the window is a fraction u of the way in clip coordinates,
+    // where the divide by w weighs each end by its w: s = u q.w / ((1 - u) p.w + u q.w).
+    const double u = s * p.w / ((1.0 - s) * q.w + s * p.w);
+    pick.along = first + u * (last - first);
+    return true;
+}
+
+int gridProbeSteps(const double modelview[16], const double projection[16],
+                   Homogeneous steps[PROBE_STEP_COUNT]) {
+    // The best so far, kept in order: inside the volume before outside, then nearer the eye.
+    struct Ranked {
+        bool outside = true;
+        double distance = 0.0;
+    };
+    Ranked ranks[PROBE_STEP_COUNT];
+    int count = 0;
+    for (int y = GRID_FIRST_LINE; y <= GRID_LAST_LINE; ++y) {
+        for (int x = GRID_FIRST_LINE; x <= GRID_LAST_LINE; ++x) {
+            const Homogeneous crossing{static_cast<double>(x), static_cast<double>(y), 0.0, 1.0};
+            const ViewportRect unit{0, 0, 1, 1};
+            const PointStages stages = pointStages(modelview, projection, unit, crossing);
+            const Ranked rank{stages.outsideVolume,
+                              std::hypot(stages.eye.x, stages.eye.y, stages.eye.z)};
+            auto before = [](const Ranked& a, const Ranked& b) {
+                return a.outside != b.outside ? !a.outside : a.distance < b.distance;
+            };
+            if (count == PROBE_STEP_COUNT && !before(rank, ranks[count - 1])) {
+                continue;
+            }
+            int at = count < PROBE_STEP_COUNT ? count++ : count - 1;
+            for (; at > 0 && before(rank, ranks[at - 1]); --at) {
+                ranks[at] = ranks[at - 1];
+                steps[at] = steps[at - 1];
+            }
+            ranks[at] = rank;
+            steps[at] = crossing;
+        }
+    }
+    return count;
+}
+
+namespace {
+
+// Puts the probe at step `step` of the current model: a corner of its box, or the grid's
+// crossing; off past the last.
+void setProbeStep(int step) {
+    explainState.probe = -1;
+    explainState.probeSpot = ProbeSpot::Corner;
+    if (viewState.model == ModelKind::Grid) {
+        double projection[16];
+        double modelview[16];
+        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
+                                   windowSize.height),
+                      projection, modelview);
+        Homogeneous steps[PROBE_STEP_COUNT];
+        if (step >= 0 && step < gridProbeSteps(modelview, projection, steps)) {
+            explainState.probe = step;
+            explainState.probeSpot = ProbeSpot::GridCrossing;
+            explainState.probeAt = steps[step];
+        }
+    } else if (step >= 0 && step < PROBE_CORNER_COUNT) {
+        explainState.probe = step;
+    }
+}
+
+}  // namespace
+
 void stepProbe() {
-    explainState.probe = explainState.probe + 1 >= PROBE_CORNER_COUNT ? -1 : explainState.probe + 1;
+    setProbeStep(explainState.probeSpot == ProbeSpot::OnEdge ? 0 : explainState.probe + 1);
     probeChanged();
+}
+
+void probeModelChanged() {
+    if (explainState.probe >= 0) {
+        setProbeStep(explainState.probeSpot == ProbeSpot::OnEdge ? 0 : explainState.probe);
+    }
 }
 
 void drawProbeMark(const Homogeneous& at) {
@@ -69,7 +195,7 @@ void drawMainOverlay() {
     glPushMatrix();
     {  // the model's frame
         applyModelTransform();
-        drawProbeMark(probeCorner(explainState.probe));
+        drawProbeMark(probedPoint());
     }
     glPopMatrix();  // the eye placement
 }
@@ -81,14 +207,16 @@ void onMainMouse(int button, int state, int x, int y) {
         frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
                                    windowSize.height),
                       projection, modelview);
+        const ViewportRect viewport = frameViewport();
         // The pixel's centre, with y counted up from the bottom as the window coordinates are.
         const double pointerX = x + 0.5;
         const double pointerY = windowSize.height - y - 0.5;
+        // A corner near the pointer first, as k names it; else the nearest point of an edge.
         int nearest = -1;
         double nearestDistance = PICK_RADIUS;
         for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
             const PointStages stages =
-                pointStages(modelview, projection, frameViewport(), probeCorner(corner));
+                pointStages(modelview, projection, viewport, probeCorner(corner));
             const double distance =
                 std::hypot(stages.window[0] - pointerX, stages.window[1] - pointerY);
             if (!stages.behindEye && distance <= nearestDistance) {
@@ -98,7 +226,31 @@ void onMainMouse(int button, int state, int x, int y) {
         }
         if (nearest >= 0) {
             explainState.probe = nearest;
+            explainState.probeSpot = ProbeSpot::Corner;
             probeChanged();
+        } else {
+            ModelEdge edges[MODEL_EDGE_MAX];
+            const int count = modelEdges(viewState.model, edges);
+            int nearestEdge = -1;
+            EdgePick best;
+            for (int i = 0; i < count; ++i) {
+                EdgePick pick;
+                if (nearestOnEdge(modelview, projection, viewport, edges[i].from, edges[i].to,
+                                  pointerX, pointerY, pick) &&
+                    pick.distance <= nearestDistance) {
+                    nearestEdge = i;
+                    nearestDistance = pick.distance;
+                    best = pick;
+                }
+            }
+            if (nearestEdge >= 0) {
+                explainState.probe = std::max(explainState.probe, 0);
+                explainState.probeSpot = ProbeSpot::OnEdge;
+                explainState.probeEdge = edges[nearestEdge];
+                explainState.probeAt =
+                    pointBetween(edges[nearestEdge].from, edges[nearestEdge].to, best.along);
+                probeChanged();
+            }
         }
     }
     onMouse(button, state, x, y);
@@ -112,9 +264,15 @@ void describeProbe(NumbersText& text) {
     const Homogeneous& o = stages.object;
     const Homogeneous& e = stages.eye;
     const Homogeneous& c = stages.clip;
-    addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next", explainState.probe + 1,
-                   PROBE_CORNER_COUNT,
-                   viewState.model == ModelKind::CubeAndAxes ? "" : " of the box");
+    if (explainState.probeSpot == ProbeSpot::Corner) {
+        addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next",
+                       explainState.probe + 1, PROBE_CORNER_COUNT,
+                       viewState.model == ModelKind::CubeAndAxes ? "" : " of the box");
+    } else {
+        char name[48];
+        probeName(name, sizeof name);
+        addNumbersLine(text, true, "probe: %s, k for the next", name);
+    }
     // Every coordinate in the one form, so that the stages compare digit for digit.
     const auto at = [](double value) { return formatCoordinate(value); };
     addNumbersLine(text, false, "object (%s, %s, %s)", at(o.x).text, at(o.y).text, at(o.z).text);

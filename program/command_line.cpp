@@ -107,8 +107,10 @@ What the projection does (with --explain only, in any window):
                      plotted against w, each point inside where it lies in the wedge
                      -w to w (the w of each corner shown); normalised device coordinates
                      in the box -1 to 1; eye space; x against w again
-  k                  probe the next corner of the model's box (eight), then none; a left
-                     click near a corner in the main window probes it
+  k                  probe the next corner of the model's box (eight), then none; for the
+                     grid, its next crossing in view, nearest the eye first (eight); a
+                     left click in the main window within 10 pixels of a corner probes
+                     it, near an edge or line of the model the point of it nearest
   m                  the next model: cube and axes, a row of cubes, the XY grid, a teapot,
                      two nearly coplanar squares 0.00015 apart (they fight once near is
                      low enough: from set-up 4, two presses of - on near with 16 bits)

@@ -864,6 +864,113 @@ TEST(ExplainEndToEnd, KAndAClickNearACornerMarkItInTheMainWindowWhereTheArithmet
     EXPECT_EQ(viewer.output(), "");
 }
 
+// A click near the middle of an edge of the cube, where no corner is near, probes the point of
+// the edge nearest the pointer: the mark stands at the foot of the perpendicular from the
+// pointer to the edge that the test draws between its own corners.
+TEST(ExplainEndToEnd, AClickNearAnEdgeMarksItsNearestPointOnThatEdge) {
+    const struct {
+        const char* name;
+        int from;  // the edge's corners, as setup0Corner numbers them
+        int to;
+        double along;   // where the pointer goes, as a fraction of the edge
+        double offset;  // and how far off it, in pixels, square to the edge
+    } cases[] = {
+        {"the right side, from corner 1 to 3", 1, 3, 0.5, 4.0},
+        {"the top edge, from corner 2 to 3", 2, 3, 0.4, -5.0},
+        {"the left side, from corner 4 to 6", 4, 6, 0.6, -4.0},
+    };
+    ExplainedViewer run;
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    WindowImage before = viewer.settledCapture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto a = setup0Corner(c.from);
+        const auto b = setup0Corner(c.to);
+        const double dx = b.first - a.first;
+        const double dy = b.second - a.second;
+        const double length = std::hypot(dx, dy);
+        // The pointer's pixel, and its centre, which the program measures from.
+        const int x = static_cast<int>(a.first + c.along * dx - c.offset * dy / length);
+        const int y = static_cast<int>(a.second + c.along * dy + c.offset * dx / length);
+        const double t = ((x + 0.5 - a.first) * dx + (y + 0.5 - a.second) * dy) / (length * length);
+        const std::pair<double, double> foot{a.first + t * dx, a.second + t * dy};
+        viewer.movePointer(x, y);
+        viewer.pressButton(Button1);
+        viewer.releaseButton(Button1);
+        const WindowImage marked = viewer.waitForChange(before);
+        const auto at = markCentre(marked);
+        std::printf("%s: pointer (%d, %d), expected mark (%.2f, %.2f), drawn at (%.2f, %.2f)\n",
+                    c.name, x, y, foot.first, foot.second, at.first, at.second);
+        EXPECT_NEAR(at.first, foot.first, 2.0);
+        EXPECT_NEAR(at.second, foot.second, 2.0);
+        // On the edge: no farther from its line than the mark's own rounding.
+        const double off =
+            std::abs((at.first - a.first) * dy - (at.second - a.second) * dx) / length;
+        EXPECT_LT(off, 1.5);
+        before = marked;
+    }
+    // k goes on from a clicked point to the first corner.
+    viewer.pressKey(XK_k, false, run.numbers);
+    const auto first = markCentre(viewer.waitForChange(before));
+    EXPECT_NEAR(first.first, setup0Corner(0).first, 1.0);
+    EXPECT_NEAR(first.second, setup0Corner(0).second, 1.0);
+    EXPECT_EQ(viewer.output(), "");
+}
+
+// The grid is 400 units wide; the outside view frames the eye, the volume and the part of the
+// grid they hold, not all of it drawn into a few pixels: no solid patch of the grid's grey, its
+// ground shows between the lines, and the eye's cross stands clear (white pixels away from
+// every black label plate).
+TEST(ExplainEndToEnd, WithTheGridTheOutsideViewShowsItsGroundAndTheEye) {
+    const Rgb ground{51, 51, 51};
+    const Rgb white{255, 255, 255};
+    // The grid's grey, in full or faint where the volume does not hold it.
+    const auto grey = [](const Rgb& p) {
+        return p.r == p.g && p.g == p.b && p.r >= 60 && p.r <= 200;
+    };
+    for (const char* setup : {"0", "4", "6"}) {
+        SCOPED_TRACE(std::string("set-up ") + setup);
+        ExplainedViewer run({"--model", "grid", "--setup", setup});
+        ASSERT_TRUE(run.started());
+        const WindowImage outside = run.viewer.settledCapture(run.outside);
+        int background = 0;
+        int eye = 0;
+        int solid = 0;  // grey pixels with nothing but grey around them
+        for (int y = 0; y < outside.height; ++y) {
+            for (int x = 0; x < outside.width; ++x) {
+                background += outside.at(x, y) == ground ? 1 : 0;
+                bool patch = x > 0 && y > 0 && x + 1 < outside.width && y + 1 < outside.height;
+                for (int v = y - 1; patch && v <= y + 1; ++v) {
+                    for (int u = x - 1; patch && u <= x + 1; ++u) {
+                        patch = grey(outside.at(u, v));
+                    }
+                }
+                solid += patch ? 1 : 0;
+                if (!(outside.at(x, y) == white)) {
+                    continue;
+                }
+                bool nearPlate = false;
+                for (int v = std::max(0, y - 3); v <= std::min(outside.height - 1, y + 3); ++v) {
+                    for (int u = std::max(0, x - 3); u <= std::min(outside.width - 1, x + 3); ++u) {
+                        nearPlate = nearPlate || outside.at(u, v) == Rgb{0, 0, 0};
+                    }
+                }
+                eye += nearPlate ? 0 : 1;
+            }
+        }
+        const double share = static_cast<double>(background) / (outside.width * outside.height);
+        std::printf(
+            "set-up %s: %.1f%% of the outside view is its ground, %d white pixels of the "
+            "eye, %d pixels of solid grey\n",
+            setup, 100.0 * share, eye, solid);
+        EXPECT_GT(share, 0.25) << "a grey blob";
+        EXPECT_LT(solid, 200) << "the grid drawn as a grey patch";
+        EXPECT_GE(eye, 8) << "no eye cross";
+        EXPECT_EQ(run.viewer.output(), "");
+    }
+}
+
 TEST(ExplainEndToEnd, WithoutTheOptionCKMAndWChangeNoPixelAndPrintNothing) {
     ViewerProcess viewer;
     ASSERT_TRUE(viewer.started());

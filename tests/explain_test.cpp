@@ -55,6 +55,7 @@ protected:
         explainState.clipOrbit = OutsideOrbit{};
         explainState.clipStage = ClipStage::ClipSpaceX;
         explainState.probe = -1;
+        explainState.probeSpot = ProbeSpot::Corner;
     }
 
     void TearDown() override {
@@ -1551,6 +1552,283 @@ TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes
     explainState.probe = -1;
 }
 
+namespace {
+
+// The point of the segment from `a` to `b` (model coordinates) nearest the window point (x, y)
+// among those inside the volume, found by walking the segment in small steps: how far along,
+// its distance in pixels; a negative distance when no step is inside.
+std::pair<double, double> nearestByWalking(const Matrix& projection, const Matrix& modelview,
+                                           const Point3& a, const Point3& b, double x, double y) {
+    constexpr int STEPS = 100000;
+    double bestAlong = 0.0;
+    double bestDistance = -1.0;
+    for (int i = 0; i <= STEPS; ++i) {
+        const double t = static_cast<double>(i) / STEPS;
+        const Point3 p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+        const WindowPoint w = projectToWindow(projection, modelview, {0, 0, 200, 200}, p);
+        const double distance = std::hypot(w.x - x, w.y - y);
+        if (w.insideClipVolume && (bestDistance < 0.0 || distance < bestDistance)) {
+            bestAlong = t;
+            bestDistance = distance;
+        }
+    }
+    return {bestAlong, bestDistance};
+}
+
+}  // namespace
+
+TEST_F(ExplainTest, AClickFindsTheNearestPointOfAnEdgeInTheWindowWhereverItIsDrawn) {
+    const Matrix ortho = orthographicMatrix(-1, 1, -1, 1, -1, 1);
+    const Matrix frustum = frustumMatrix(-0.5, 0.5, -0.5, 0.5, 1, 20);
+    const Matrix pushed = translationMatrix(0, 0, -3);
+    const struct {
+        const char* name;
+        Matrix projection;
+        Matrix modelview;
+        Point3 from;
+        Point3 to;
+        double x;
+        double y;
+        bool drawn;
+    } cases[] = {
+        {"flat, beside the middle",
+         ortho,
+         identityMatrix(),
+         {-0.5, -0.5, 0},
+         {0.5, -0.5, 0},
+         80,
+         57,
+         true},
+        {"flat, past its end",
+         ortho,
+         identityMatrix(),
+         {-0.5, -0.5, 0},
+         {0.5, -0.5, 0},
+         170,
+         50,
+         true},
+        {"receding in depth", frustum, pushed, {-0.6, -0.4, 1.5}, {0.4, 0.3, -12}, 60, 70, true},
+        {"running behind the eye",
+         frustum,
+         identityMatrix(),
+         {0.1, 0.1, 2},
+         {0.3, -0.2, -15},
+         60,
+         60,
+         true},
+        {"wholly outside", frustum, pushed, {5, 5, 0}, {6, 5, 0}, 100, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdgePick pick;
+        const bool drawn = nearestOnEdge(c.modelview.data(), c.projection.data(), {0, 0, 200, 200},
+                                         {c.from.x, c.from.y, c.from.z, 1.0},
+                                         {c.to.x, c.to.y, c.to.z, 1.0}, c.x, c.y, pick);
+        ASSERT_EQ(drawn, c.drawn);
+        if (!drawn) {
+            continue;
+        }
+        const auto [along, distance] =
+            nearestByWalking(c.projection, c.modelview, c.from, c.to, c.x, c.y);
+        ASSERT_GE(distance, 0.0) << "the case must draw part of its edge";
+        EXPECT_NEAR(pick.along, along, 1e-4);
+        EXPECT_NEAR(pick.distance, distance, 1e-3);
+        // The window point given is that of the point found along the edge.
+        const Point3 at{c.from.x + (c.to.x - c.from.x) * pick.along,
+                        c.from.y + (c.to.y - c.from.y) * pick.along,
+                        c.from.z + (c.to.z - c.from.z) * pick.along};
+        const WindowPoint w = projectToWindow(c.projection, c.modelview, {0, 0, 200, 200}, at);
+        EXPECT_NEAR(pick.window[0], w.x, 1e-6);
+        EXPECT_NEAR(pick.window[1], w.y, 1e-6);
+    }
+    // The flat case by hand: x runs from 50 to 150 pixels along y = 50.
+    EdgePick pick;
+    const Matrix identity = identityMatrix();
+    ASSERT_TRUE(nearestOnEdge(identity.data(), ortho.data(), {0, 0, 200, 200},
+                              {-0.5, -0.5, 0.0, 1.0}, {0.5, -0.5, 0.0, 1.0}, 80, 57, pick));
+    EXPECT_NEAR(pick.along, 0.3, 1e-12);
+    EXPECT_NEAR(pick.distance, 7.0, 1e-12);
+}
+
+TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNamesTheEdge) {
+    const struct {
+        int mode;
+        int from;  // the edge's corners, bit 0 +x, bit 1 +y, bit 2 +z
+        int to;
+        double along;
+        const char* heading;
+    } cases[] = {
+        {0, 1, 3, 0.5, "probe: point on edge 2-4, k for the next"},
+        {3, 2, 3, 0.3, "probe: point on edge 3-4, k for the next"},
+        {6, 4, 6, 0.6, "probe: point on edge 5-7, k for the next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("set-up " + std::to_string(c.mode) + ", edge " + std::to_string(c.from) + "-" +
+                     std::to_string(c.to));
+        loadCameraSetup(c.mode);
+        const Matrix projection = projectionOf(viewState.camera);
+        const Matrix modelview = modelviewOf(viewState);
+        const Point3 a = cubeCorner(c.from);
+        const Point3 b = cubeCorner(c.to);
+        // The pointer 3 pixels right of the edge's point at `along`, found on the model so
+        // that the perspective's foreshortening is the test's own.
+        const Point3 on{a.x + (b.x - a.x) * c.along, a.y + (b.y - a.y) * c.along,
+                        a.z + (b.z - a.z) * c.along};
+        const WindowPoint w = projectToWindow(projection, modelview, {0, 0, 200, 200}, on);
+        const int x = static_cast<int>(w.x) + 3;
+        const int y = 200 - 1 - static_cast<int>(w.y);
+        onMainMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+        onMainMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+        ASSERT_EQ(explainState.probeSpot, ProbeSpot::OnEdge);
+        PointStages stages;
+        ASSERT_TRUE(probedStages(stages));
+        // On the edge's line in the model, and its window point within reach of the pointer.
+        const double t = (b.x != a.x)   ? (stages.object.x - a.x) / (b.x - a.x)
+                         : (b.y != a.y) ? (stages.object.y - a.y) / (b.y - a.y)
+                                        : (stages.object.z - a.z) / (b.z - a.z);
+        EXPECT_NEAR(stages.object.x, a.x + (b.x - a.x) * t, 1e-9);
+        EXPECT_NEAR(stages.object.y, a.y + (b.y - a.y) * t, 1e-9);
+        EXPECT_NEAR(stages.object.z, a.z + (b.z - a.z) * t, 1e-9);
+        EXPECT_GT(t, 0.0);
+        EXPECT_LT(t, 1.0);
+        EXPECT_LE(std::hypot(stages.window[0] - (x + 0.5), stages.window[1] - (199.5 - y)), 4.5);
+        EXPECT_GE(lineStarting(numbers(), c.heading), 0) << c.heading;
+        EXPECT_EQ(viewState.angleX, 20.0f) << "a click without a move turns nothing";
+    }
+    explainState.probe = -1;
+}
+
+TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
+    const struct {
+        const char* name;
+        int mode;
+        Vector3 move;
+    } cases[] = {
+        {"set-up 0", 0, {}},
+        {"set-up 3", 3, {}},
+        {"set-up 6, moved aside", 6, {0.7f, -0.4f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewState = ViewState{};
+        viewState.model = ModelKind::Grid;
+        viewState.gridOn = 1;
+        loadCameraSetup(c.mode);
+        viewState.translation = c.move;
+        const Matrix projection = projectionOf(viewState.camera);
+        const Matrix modelview = modelviewOf(viewState);
+        // Every crossing of the 200 by 200 lines one unit apart, ranked as the student sees
+        // them: inside the volume before outside, then by the distance from the eye.
+        std::vector<std::tuple<bool, double>> ranked;
+        for (int y = -100; y < 100; ++y) {
+            for (int x = -100; x < 100; ++x) {
+                const auto eye = transform(modelview, {double(x), double(y), 0.0, 1.0});
+                const WindowPoint w = projectToWindow(projection, modelview, {0, 0, 200, 200},
+                                                      {double(x), double(y), 0});
+                ranked.emplace_back(!w.insideClipVolume, std::hypot(eye[0], eye[1], eye[2]));
+            }
+        }
+        std::sort(ranked.begin(), ranked.end());
+        ASSERT_FALSE(std::get<0>(ranked[0])) << "the case must show some of the grid";
+        for (int step = 0; step < PROBE_STEP_COUNT; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            onExplainKeyboard('k', 0, 0);
+            ASSERT_EQ(explainState.probe, step);
+            PointStages stages;
+            ASSERT_TRUE(probedStages(stages));
+            EXPECT_EQ(stages.object.x, std::round(stages.object.x)) << "a crossing's x";
+            EXPECT_EQ(stages.object.y, std::round(stages.object.y)) << "a crossing's y";
+            EXPECT_EQ(stages.object.z, 0.0);
+            EXPECT_EQ(stages.outsideVolume, std::get<0>(ranked[step]));
+            // OpenGL keeps its matrices in single precision.
+            EXPECT_NEAR(std::hypot(stages.eye.x, stages.eye.y, stages.eye.z),
+                        std::get<1>(ranked[step]), 1e-4);
+            char expected[48];
+            std::snprintf(expected, sizeof expected, "probe: crossing (%d, %d)",
+                          static_cast<int>(stages.object.x), static_cast<int>(stages.object.y));
+            EXPECT_GE(lineStarting(numbers(), expected), 0) << expected;
+        }
+        onExplainKeyboard('k', 0, 0);
+        EXPECT_EQ(explainState.probe, -1) << "off after the last step";
+    }
+    viewState = ViewState{};
+}
+
+TEST_F(ExplainTest, TheOutsideViewFramesTheEyeTheVolumeAndTheGridInItNotAll400Units) {
+    const struct {
+        int mode;
+        OutsideFraming framing;
+        double halfAtNear;
+        double halfAtFar;
+        double zNear;
+        double zFar;
+    } cases[] = {
+        {0, OutsideFraming::EyeNearAndModel, 1.2, 1.2, -5, 5},
+        {3, OutsideFraming::EyeNearAndModel, 0.555, 0.555 * 5, 2, 10},
+        {5, OutsideFraming::WholeVolume, 0.325, 0.325 * 20, 0.5, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("set-up " + std::to_string(c.mode));
+        viewState = ViewState{};
+        viewState.model = ModelKind::Grid;
+        viewState.gridOn = 1;
+        loadCameraSetup(c.mode);
+        double low[3];
+        double high[3];
+        outsideFramedBox(viewState.camera, c.framing, low, high);
+        const auto holds = [&](const Point3& p) {
+            const double at[3] = {p.x, p.y, p.z};
+            bool inside = true;
+            for (int axis = 0; axis < 3; ++axis) {
+                inside = inside && at[axis] >= low[axis] - 1e-4 && at[axis] <= high[axis] + 1e-4;
+            }
+            return inside;
+        };
+        const std::vector<Point3> corners =
+            volumeCorners(c.halfAtNear, c.halfAtFar, c.zNear, c.zFar);
+        EXPECT_TRUE(holds({0, 0, 0})) << "the eye";
+        const size_t framedCorners = c.framing == OutsideFraming::WholeVolume ? 8 : 4;
+        for (size_t i = 0; i < framedCorners; ++i) {
+            EXPECT_TRUE(holds(corners[i])) << "volume corner " << i;
+        }
+        // Every crossing the main window shows, in the main eye's coordinates.
+        const Matrix projection = projectionOf(viewState.camera);
+        const Matrix modelview = modelviewOf(viewState);
+        int shown = 0;
+        for (int y = -100; y < 100; ++y) {
+            for (int x = -100; x < 100; ++x) {
+                const Point3 p{double(x), double(y), 0};
+                if (projectToWindow(projection, modelview, {0, 0, 200, 200}, p).insideClipVolume) {
+                    const auto e = transform(modelview, {p.x, p.y, p.z, 1});
+                    EXPECT_TRUE(holds({e[0], e[1], e[2]})) << "crossing (" << x << ", " << y << ")";
+                    ++shown;
+                }
+            }
+        }
+        EXPECT_GT(shown, 0) << "the case must show some of the grid";
+        // No larger than the box of the eye, the whole volume and the axes (1.2 around the
+        // model's origin): the grid's far reaches stay out.
+        double most[3] = {0, 0, 0};
+        double least[3] = {0, 0, 0};
+        std::vector<Point3> bounds = corners;
+        const auto origin = transform(modelview, {0, 0, 0, 1});
+        bounds.push_back({origin[0] - 1.2, origin[1] - 1.2, origin[2] - 1.2});
+        bounds.push_back({origin[0] + 1.2, origin[1] + 1.2, origin[2] + 1.2});
+        for (const Point3& p : bounds) {
+            const double at[3] = {p.x, p.y, p.z};
+            for (int axis = 0; axis < 3; ++axis) {
+                least[axis] = std::min(least[axis], at[axis]);
+                most[axis] = std::max(most[axis], at[axis]);
+            }
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(low[axis], least[axis] - 1e-4) << "axis " << axis;
+            EXPECT_LE(high[axis], most[axis] + 1e-4) << "axis " << axis;
+        }
+    }
+    viewState = ViewState{};
+}
+
 TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
     const struct {
         const char* name;
@@ -2046,6 +2324,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
             double high[2] = {-1e9, -1e9};
             for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
                 explainState.probe = corner;
+                explainState.probeSpot = ProbeSpot::Corner;  // not m's crossing, for the grid
                 PointStages stages;
                 ASSERT_TRUE(probedStages(stages));
                 for (int axis = 0; axis < 2; ++axis) {

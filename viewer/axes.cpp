@@ -21,22 +21,19 @@ const Axis axes[3] = {
     {colorMagenta, {0.0f, 0.0f, 1.0f}, {0.05f, 0.05f, 1.05f}, "z"},
 };
 
-constexpr int GRID_FIRST_LINE = -100;
-constexpr int GRID_LAST_LINE = 99;
-constexpr float GRID_HALF_LENGTH = 200.0f;
-
 // 200 lines in each direction, one unit apart, in the model's plane z = 0.
 void drawGrid() {
+    constexpr auto half = static_cast<float>(GRID_HALF_LENGTH);
     glColor4fv(colorGrey);
     for (int i = GRID_FIRST_LINE; i <= GRID_LAST_LINE; ++i) {
         const auto offset = static_cast<float>(i);
         glBegin(GL_LINES);
-        glVertex3f(offset, GRID_HALF_LENGTH, 0.0f);
-        glVertex3f(offset, -GRID_HALF_LENGTH, 0.0f);
+        glVertex3f(offset, half, 0.0f);
+        glVertex3f(offset, -half, 0.0f);
         glEnd();
         glBegin(GL_LINES);
-        glVertex3f(GRID_HALF_LENGTH, offset, 0.0f);
-        glVertex3f(-GRID_HALF_LENGTH, offset, 0.0f);
+        glVertex3f(half, offset, 0.0f);
+        glVertex3f(-half, offset, 0.0f);
         glEnd();
     }
 }

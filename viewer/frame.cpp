@@ -90,7 +90,6 @@ namespace {
 constexpr double TEAPOT_SIZE = 0.65;
 constexpr ModelBox TEAPOT_BOX = {{-0.975, -0.512, -0.65}, {1.116, 0.512, 0.65}};
 constexpr double CUBE_HALF_EDGE = 0.65;
-constexpr double GRID_HALF_EXTENT = 200.0;  // the axes' grid lines are 400 long
 
 constexpr float colorFrontSquare[4] = {0.9f, 0.3f, 0.3f, 1.0f};
 constexpr float colorBackSquare[4] = {0.3f, 0.5f, 0.95f, 1.0f};
@@ -117,8 +116,8 @@ ModelBox modelBox(ModelKind model) {
         case ModelKind::RowOfCubes:
             return {{-h, -h, -h - ROW_CUBE_SPACING * (ROW_CUBE_COUNT - 1)}, {h, h, h}};
         case ModelKind::Grid:
-            return {{-GRID_HALF_EXTENT, -GRID_HALF_EXTENT, 0.0},
-                    {GRID_HALF_EXTENT, GRID_HALF_EXTENT, 0.0}};
+            return {{-GRID_HALF_LENGTH, -GRID_HALF_LENGTH, 0.0},
+                    {GRID_HALF_LENGTH, GRID_HALF_LENGTH, 0.0}};
         case ModelKind::Teapot:
             return TEAPOT_BOX;
         case ModelKind::NearlyCoplanarSquares:

@@ -110,6 +110,13 @@ inline constexpr double ROW_CUBE_SPACING = 2.6;
 // its bound, 0.01, before the step passes the gap there.
 inline constexpr double SQUARES_DEPTH_GAP = 0.00015;
 inline constexpr double SQUARES_SHIFT = 0.3;
+// The reference grid in the model's plane z = 0: a line at every whole x and every whole y from
+// GRID_FIRST_LINE to GRID_LAST_LINE, each reaching GRID_HALF_LENGTH either side of the axis it
+// crosses (400 units long). The axes draw it, its box bounds it and the explaining views take
+// their lines from it.
+inline constexpr int GRID_FIRST_LINE = -100;
+inline constexpr int GRID_LAST_LINE = 99;
+inline constexpr double GRID_HALF_LENGTH = 200.0;
 
 // The viewer's whole state, written by input and read by the frame and the axes.
 // Angles are in degrees and are not clamped or wrapped; the scale stays between SCALE_MIN and
