@@ -59,6 +59,7 @@ PlacementRequest placementRequest() {
     request.screen = {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
     request.frame = frameAround;
     request.probe = explainState.probe >= 0;
+    request.textStep = explainState.textStep;
     return request;
 }
 
@@ -239,8 +240,10 @@ void onOutsideDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    textoverlaySetTextScale(explainText().scale);
     drawOutsideView();
     drawKeyHelp(ExplainWindow::Outside, explainState.outsideWidth, explainState.outsideHeight);
+    textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
                         explainState.outsideHeight, outsideDrawn);
 }
@@ -249,8 +252,10 @@ void onNumbersDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    textoverlaySetTextScale(explainText().scale);
     drawNumbersView();
     drawKeyHelp(ExplainWindow::Numbers, explainState.numbersWidth, explainState.numbersHeight);
+    textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
                         explainState.numbersHeight, numbersDrawn);
 }
@@ -259,8 +264,10 @@ void onClipDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    textoverlaySetTextScale(explainText().scale);
     drawClipView();
     drawKeyHelp(ExplainWindow::Clip, explainState.clipWidth, explainState.clipHeight);
+    textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
                         clipDrawn);
 }
