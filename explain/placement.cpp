@@ -167,9 +167,15 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
     NumbersSizeChoice numbers[NUMBERS_SIZE_CHOICE_MAX];
     const int numbersCount = numbersSizeChoices(request.probe, request.textStep, numbers);
     // The outside and clip-space views grow with the text, so that their labels and headings keep
-    // their room, and shrink no smaller than at size 1.
+    // their room, and shrink no smaller than at size 1 on the same screen: larger text never
+    // takes their room.
     const double growth = explainTextAt(request.textStep).factor;
-    const double leastScale = LEAST_VIEW_SCALE / growth;
+    double leastScale = LEAST_VIEW_SCALE / growth;
+    if (growth > 1.0) {
+        PlacementRequest first = request;
+        first.textStep = 0;
+        leastScale = std::max(leastScale, placeExplainWindows(first).viewScale / growth);
+    }
 
     ExplainPlacement best;
     best.viewScale = 0.0;
