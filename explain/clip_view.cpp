@@ -177,31 +177,43 @@ struct PlacedLabels {
 // a mark of a horizontal axis, or left of a mark of a vertical one.
 enum class LabelSide { Beside, Below, Left };
 
-// Writes `text` in the compact font at the first clear place on its side of the anchor (window
-// pixels from the lower left), in `colour`; leaves it out where no place is clear.
+// The labels' character width and the height of their boxes at the text's size: the compact
+// font's cells at size 1, the text's ink above.
+int labelCharacterWidth(const ExplainText& font) {
+    return font.step == 0 ? COMPACT_CHARACTER_WIDTH : font.characterWidth;
+}
+int labelHeight(const ExplainText& font) {
+    return font.step == 0 ? COMPACT_LINE_HEIGHT : font.ascent + font.descent;
+}
+
+// Writes `text` in the compact font (at size 1, else in the text's) at the first clear place on its
+// side of the anchor (window pixels from the lower left), in `colour`; leaves it out where no place
+// is clear.
 void placeLabel(PlacedLabels& labels, double anchorX, double anchorY, LabelSide side,
                 const float colour[4], const char* text) {
     const int length = static_cast<int>(std::strlen(text));
-    const int wide = COMPACT_CHARACTER_WIDTH * length;
+    const ExplainText font = explainText();
+    const int wide = labelCharacterWidth(font) * length;
+    const int high = labelHeight(font);
     const int x = static_cast<int>(std::lround(anchorX));
     const int y = static_cast<int>(std::lround(anchorY));
     LabelBox candidates[4];
     int candidateCount = 0;
     auto add = [&](int left, int bottom) {
-        candidates[candidateCount++] = {left, bottom, left + wide, bottom + COMPACT_LINE_HEIGHT};
+        candidates[candidateCount++] = {left, bottom, left + wide, bottom + high};
     };
     switch (side) {
         case LabelSide::Beside:
-            add(x + 4, y - 4 - COMPACT_LINE_HEIGHT);
+            add(x + 4, y - 4 - high);
             add(x + 4, y + 4);
-            add(x - 4 - wide, y - 4 - COMPACT_LINE_HEIGHT);
+            add(x - 4 - wide, y - 4 - high);
             add(x - 4 - wide, y + 4);
             break;
         case LabelSide::Below:
-            add(x - wide / 2, y - TICK_LENGTH - 2 - COMPACT_LINE_HEIGHT);
+            add(x - wide / 2, y - TICK_LENGTH - 2 - high);
             break;
         case LabelSide::Left:
-            add(x - TICK_LENGTH - 2 - wide, y - COMPACT_LINE_HEIGHT / 2);
+            add(x - TICK_LENGTH - 2 - wide, y - high / 2);
             break;
     }
     if (labels.count == MAX_LABELS) {
@@ -215,7 +227,13 @@ void placeLabel(PlacedLabels& labels, double anchorX, double anchorY, LabelSide 
     const LabelBox& box = candidates[chosen];
     labels.boxes[labels.count++] = box;
     glColor4fv(colour);
-    drawCompactText(static_cast<float>(box.left), static_cast<float>(box.bottom), 0, text, length);
+    if (font.step == 0) {
+        drawCompactText(static_cast<float>(box.left), static_cast<float>(box.bottom), 0, text,
+                        length);
+    } else {
+        drawExplainText(font, static_cast<float>(box.left),
+                        static_cast<float>(box.bottom + font.descent), 0, text, length);
+    }
 }
 
 // A point's clip coordinates for the current frame.
@@ -272,8 +290,11 @@ void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, 
     const int axis = static_cast<int>(stage) - 1;
     WedgePlot plot = wedgePlotValues(axis, frame);
     // Room below for the marks' values, left for w's, above for w's name, right for the other.
-    plot.bottom = labels.room.bottom + COMPACT_LINE_HEIGHT + TICK_LENGTH + 4;
-    plot.top = labels.room.top - COMPACT_LINE_HEIGHT - 4;
+    const ExplainText font = explainText();
+    const int labelWidth = labelCharacterWidth(font);
+    const int labelHigh = labelHeight(font);
+    plot.bottom = labels.room.bottom + labelHigh + TICK_LENGTH + 4;
+    plot.top = labels.room.top - labelHigh - 4;
     const AxisTicks wTicks = axisTicks(plot.wLow, plot.wHigh,
                                        std::max(2, static_cast<int>(plot.top - plot.bottom) / 24));
     int columns = 1;
@@ -282,8 +303,8 @@ void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, 
             columns,
             static_cast<int>(std::strlen(formatNumber("%.4g", tickValue(wTicks, i)).text)));
     }
-    plot.left = labels.room.left + COMPACT_CHARACTER_WIDTH * columns + TICK_LENGTH + 4;
-    plot.right = labels.room.right - COMPACT_CHARACTER_WIDTH - 6;
+    plot.left = labels.room.left + labelWidth * columns + TICK_LENGTH + 4;
+    plot.right = labels.room.right - labelWidth - 6;
     if (plot.right - plot.left < 24 || plot.top - plot.bottom < 24) {
         return;  // no room for a plot
     }
@@ -348,10 +369,10 @@ void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, 
     glEnd();
 
     // The labels, the more important first: the axes' names, their values, the corners' w.
-    placeLabel(labels, plot.right + 2, plot.bottom + 4 + COMPACT_LINE_HEIGHT, LabelSide::Beside,
+    placeLabel(labels, plot.right + 2, plot.bottom + 4 + labelHigh, LabelSide::Beside,
                colorTickLabel, NAMES[axis]);
-    placeLabel(labels, plot.left - 1, plot.top + 4 + COMPACT_LINE_HEIGHT / 2, LabelSide::Left,
-               colorTickLabel, "w");
+    placeLabel(labels, plot.left - 1, plot.top + 4 + labelHigh / 2, LabelSide::Left, colorTickLabel,
+               "w");
     for (int i = 0; i < wTicks.count; ++i) {
         wedgePlotPixel(plot, 0.0, tickValue(wTicks, i), at);
         placeLabel(labels, plot.left, at[1], LabelSide::Left, colorTickLabel,
@@ -441,36 +462,46 @@ int drawStageLines(const char* const lines[], const float* const colours[], int 
                    int height, bool draw) {
     constexpr int LEFT = 6;
     constexpr int NORMAL_INK = 8;  // the normal font's last glyph ends 2 pixels before its advance
+    // Above size 1 the text's font, wrapped in it too where a line is too long.
+    const ExplainText font = explainText();
+    const bool sized = font.step > 0;
+    const int lineHeight = sized ? textPixels(font, TEXT_LINE_HEIGHT) : TEXT_LINE_HEIGHT;
+    const int lastInk = sized ? font.characterWidth : NORMAL_INK;
+    const int wrapWidth = sized ? font.characterWidth : COMPACT_CHARACTER_WIDTH;
+    const int wrapHeight = sized ? lineHeight : COMPACT_LINE_HEIGHT;
     int top = 4;
     int reach = 0;
     for (int i = 0; i < count; ++i) {
         glColor4fv(colours[i]);
         const int length = static_cast<int>(std::strlen(lines[i]));
-        if (LEFT + 10 * (length - 1) + NORMAL_INK <= width) {
-            if (top + TEXT_LINE_HEIGHT <= height) {
+        if (LEFT + font.characterWidth * (length - 1) + lastInk <= width) {
+            if (top + lineHeight <= height) {
                 if (draw) {
-                    textoverlayDrawAt(LEFT, static_cast<float>(top), TEXTOVERLAY_FONT_NORMAL, "%s",
-                                      lines[i]);
+                    textoverlayDrawAt(LEFT, static_cast<float>(top), font.font, "%s", lines[i]);
                 }
-                reach = top + TEXT_LINE_HEIGHT;
+                reach = top + lineHeight;
             }
-            top += TEXT_LINE_HEIGHT;
+            top += lineHeight;
             continue;
         }
         TextRow rows[4];
-        const int columns = (width - 2 * LEFT) / COMPACT_CHARACTER_WIDTH;
+        const int columns = (width - 2 * LEFT) / wrapWidth;
         const int rowCount = wrapText(lines[i], length, columns, 0, rows, 4);
         for (int r = 0; r < rowCount && r < 4; ++r) {
             const int indent = r == 0 ? 0 : COMPACT_INDENT;
-            if (columns > WRAP_WORD_ROOM + COMPACT_INDENT && top + COMPACT_LINE_HEIGHT <= height) {
-                if (draw) {
-                    drawCompactText(static_cast<float>(LEFT + indent * COMPACT_CHARACTER_WIDTH),
+            if (columns > WRAP_WORD_ROOM + COMPACT_INDENT && top + wrapHeight <= height) {
+                const float left = static_cast<float>(LEFT + indent * wrapWidth);
+                if (draw && sized) {
+                    textoverlayDrawAt(left, static_cast<float>(top), font.font, "%.*s",
+                                      rows[r].length, lines[i] + rows[r].first);
+                } else if (draw) {
+                    drawCompactText(left,
                                     static_cast<float>(height - top - COMPACT_LINE_HEIGHT + 1), 0,
                                     lines[i] + rows[r].first, rows[r].length);
                 }
-                reach = top + COMPACT_LINE_HEIGHT;
+                reach = top + wrapHeight;
             }
-            top += COMPACT_LINE_HEIGHT;
+            top += wrapHeight;
         }
     }
     return reach;

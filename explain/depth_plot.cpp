@@ -22,10 +22,10 @@ constexpr float colorCurve[4] = {0.45f, 0.85f, 1.0f, 1.0f};
 constexpr float colorSpan[4] = {0.26f, 0.26f, 0.4f, 1.0f};
 constexpr float colorHalf[4] = {1.0f, 0.6f, 0.2f, 1.0f};
 
-void text(float x, float baseline, const float colour[4], const char* line) {
+void text(const ExplainText& font, float x, float baseline, const float colour[4],
+          const char* line) {
     glColor4fv(colour);
-    textoverlaySetAnchor(x, baseline, 0.0f);
-    textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%s", line);
+    drawExplainText(font, x, baseline, 0, line, static_cast<int>(std::strlen(line)));
 }
 
 // A plot's area in the numbers window's pixels, y up.
@@ -58,8 +58,8 @@ void drawCurve(const double projection[16], double from, double to, const PlotBo
     glEnd();
 }
 
-float textWidth(const char* line) {
-    return static_cast<float>(std::strlen(line) * NUMBERS_CHARACTER_WIDTH);
+float textWidth(const ExplainText& font, const char* line) {
+    return static_cast<float>(std::strlen(line) * font.characterWidth);
 }
 
 }  // namespace
@@ -73,20 +73,24 @@ void drawDepthPlot(int width, int height) {
     const double zNear = issued.zNear;
     const double zFar = issued.zFar;
 
-    // The panel, in the numbers window's pixels with y up, and the plot's area inside it.
-    const float left = static_cast<float>(DEPTH_PLOT_LEFT);
-    const float right = static_cast<float>(width - NUMBERS_MARGIN);
-    const float top = static_cast<float>(height - NUMBERS_MARGIN -
-                                         NUMBERS_LINE_HEIGHT * DEPTH_PLOT_FIRST_LINE - 4);
+    // The panel, in the numbers window's pixels with y up, and the plot's area inside it; its
+    // lengths grow with the text's size (`at`).
+    const ExplainText font = explainText();
+    const auto at = [&font](double pixels) { return static_cast<float>(textPixels(font, pixels)); };
+    const float lineHeight = static_cast<float>(font.lineHeight);
+    const float left = static_cast<float>(depthPlotLeft(font));
+    const float right = static_cast<float>(width - font.margin);
+    const float top =
+        static_cast<float>(height - font.margin) - lineHeight * DEPTH_PLOT_FIRST_LINE - at(4.0);
     // Below the plot, the zoom on the model's span: its line of text, its plot, its title.
-    const float zoomY0 = static_cast<float>(NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT + 4);
-    const float zoomY1 = zoomY0 + static_cast<float>(DEPTH_ZOOM_HEIGHT);
-    const float bottom = zoomY1 + static_cast<float>(NUMBERS_LINE_HEIGHT + 4);
-    const float x0 = left + 40.0f;
-    const float x1 = right - 6.0f;
-    const float y0 = bottom + 3.0f * NUMBERS_LINE_HEIGHT;
-    const float y1 = top - NUMBERS_LINE_HEIGHT - 4.0f;
-    if (x1 - x0 < 20.0f || y1 - y0 < 20.0f) {
+    const float zoomY0 = static_cast<float>(font.margin) + lineHeight + at(4.0);
+    const float zoomY1 = zoomY0 + at(DEPTH_ZOOM_HEIGHT);
+    const float bottom = zoomY1 + lineHeight + at(4.0);
+    const float x0 = left + at(40.0);
+    const float x1 = right - at(6.0);
+    const float y0 = bottom + 3.0f * lineHeight;
+    const float y1 = top - lineHeight - at(4.0);
+    if (x1 - x0 < at(20.0) || y1 - y0 < at(20.0)) {
         return;  // the window is too small for a plot
     }
     auto xOf = [&](double distance) {
@@ -116,17 +120,17 @@ void drawDepthPlot(int width, int height) {
     glVertex2f(x0, y0);
     glVertex2f(x0, y1);
     for (const double depth : {0.5, 1.0}) {
-        glVertex2f(x0 - 4.0f, yOf(depth));
+        glVertex2f(x0 - at(4.0), yOf(depth));
         glVertex2f(x0, yOf(depth));
     }
     glVertex2f(x1, y0);
-    glVertex2f(x1, y0 - 4.0f);
+    glVertex2f(x1, y0 - at(4.0));
     glEnd();
 
     // Where half the depth range is used: depth 0.5 at 2 f n / (f + n) for a perspective.
     char line[48];
     if (issued.projection == Projection::Orthographic) {
-        text(left, bottom + 2.0f, colorHalf, "linear, w = 1");
+        text(font, left, bottom + at(2.0), colorHalf, "linear, w = 1");
     } else {
         const double half = 2.0 * zFar * zNear / (zFar + zNear);
         glColor4fv(colorHalf);
@@ -140,7 +144,7 @@ void drawDepthPlot(int width, int height) {
         glEnd();
         glDisable(GL_LINE_STIPPLE);
         std::snprintf(line, sizeof line, "2fn/(f+n) %.3g", half);
-        text(left, bottom + 2.0f, colorHalf, line);
+        text(font, left, bottom + at(2.0), colorHalf, line);
     }
 
     drawCurve(projection, zNear, zFar, {x0, x1, y0, y1}, 0.0, 1.0);
@@ -153,22 +157,22 @@ void drawDepthPlot(int width, int height) {
     }
 
     // The axes' values and names.
-    text(left, yOf(1.0) - 4.0f, colorAxis, "1");
-    text(left, yOf(0.5) - 4.0f, colorAxis, "0.5");
-    text(left, y0 - 4.0f, colorAxis, "0");
+    text(font, left, yOf(1.0) - at(4.0), colorAxis, "1");
+    text(font, left, yOf(0.5) - at(4.0), colorAxis, "0.5");
+    text(font, left, y0 - at(4.0), colorAxis, "0");
     std::snprintf(line, sizeof line, "%.3g", zNear);
-    text(x0, y0 - NUMBERS_LINE_HEIGHT, colorAxis, line);
+    text(font, x0, y0 - lineHeight, colorAxis, line);
     std::snprintf(line, sizeof line, "%.3g", zFar);
-    text(std::max(x0 + textWidth("0 "), x1 - textWidth(line)), y0 - NUMBERS_LINE_HEIGHT, colorAxis,
-         line);
-    text(x0, y0 - 2.0f * NUMBERS_LINE_HEIGHT, colorAxis, "eye distance");
-    text(left, top - NUMBERS_LINE_HEIGHT + 4.0f, colorAxis, "window depth");
+    text(font, std::max(x0 + textWidth(font, "0 "), x1 - textWidth(font, line)), y0 - lineHeight,
+         colorAxis, line);
+    text(font, x0, y0 - 2.0f * lineHeight, colorAxis, "eye distance");
+    text(font, left, top - lineHeight + at(4.0), colorAxis, "window depth");
 
     // The zoom: the same curve between the model's nearest and farthest distances, filling the
     // zoom's height, so that it stays readable however near the near plane comes; and how many
     // depth steps the model's span takes.
     if (!(farthest > nearest)) {
-        text(left, zoomY1 + 4.0f, colorAxis, "zoom: model unseen");
+        text(font, left, zoomY1 + at(4.0), colorAxis, "zoom: model unseen");
         return;
     }
     const double from = windowDepthAt(projection, nearest);
@@ -191,12 +195,12 @@ void drawDepthPlot(int width, int height) {
     if (std::snprintf(line, sizeof line, "zoom %.3g-%.3g", nearest, farthest) > LABEL_ROOM) {
         std::snprintf(line, sizeof line, "zoom on model");
     }
-    text(left, zoomY1 + 4.0f, colorAxis, line);
+    text(font, left, zoomY1 + at(4.0), colorAxis, line);
     const double middle = (nearest + farthest) / 2.0;
     const DepthStep step = depthStepAt(projection, mainDepthBuffer.bits, middle);
     // At most 2^32 steps of a buffer, or 2^24 of floats below 1: 10 digits and " steps".
     std::snprintf(line, sizeof line, "%.0f steps", std::max(0.0, to - from) / step.window);
-    text(left, static_cast<float>(NUMBERS_MARGIN) + 2.0f, colorCurve, line);
+    text(font, left, static_cast<float>(font.margin) + at(2.0), colorCurve, line);
 }
 
 DepthStep depthStepAt(const double projection[16], int bits, double distance) {

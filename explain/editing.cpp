@@ -698,6 +698,12 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
         case 'o':
             reopenExplainWindows();
             return;
+        case ']':
+            stepTextSize(1);
+            return;
+        case '[':
+            stepTextSize(-1);
+            return;
         case KEY_SPACE:
             // The next set-up comes with its own values: the edits are forgotten.
             editing = CameraEditing{};

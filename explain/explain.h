@@ -171,6 +171,7 @@ struct ExplainState {
     ModelEdge probeEdge{};           // the edge a clicked point lies on
     bool keysShown[3] = {};          // F1: the outside, numbers, clip-space window's keys shown
     bool frameCodeDropSaid = false;  // the line saying that w's code was dropped is written
+    int textStep = 0;                // the text's size: an index into TEXT_SIZE_FACTORS
 };
 
 extern ExplainState explainState;
@@ -209,6 +210,50 @@ inline constexpr int PIXELS_PER_STEP = 2;         // of a drag on a field
 inline constexpr int NUMBERS_MARGIN = 10;
 inline constexpr int NUMBERS_LINE_HEIGHT = 15;
 inline constexpr int NUMBERS_CHARACTER_WIDTH = 10;
+
+// The explaining windows' text size (text_size.cpp): `]` and `[` step it up and down, for
+// every explaining window together, from 1 (the overlay's normal font, the size the windows were
+// made for) to 3 times that, for a projector. Above 1 the text is TEXT_SIZE_FONT, loaded with
+// its ink as tall as the normal font's times the step's factor, where it loads; else the normal
+// font with its bits enlarged by the whole scale nearest the factor.
+inline constexpr int TEXT_SIZE_STEP_COUNT = 5;
+inline constexpr double TEXT_SIZE_FACTORS[TEXT_SIZE_STEP_COUNT] = {1.0, 1.5, 2.0, 2.5, 3.0};
+inline constexpr const char* TEXT_SIZE_FONT = "DejaVu Sans Mono";
+// The normal font's ink from the top of its tallest lowercase letter to the bottom of its
+// descenders; the loaded font's pixel size is this times the factor over TEXT_SIZE_FONT_INK.
+inline constexpr int NORMAL_INK_HEIGHT = 13;
+inline constexpr double TEXT_SIZE_FONT_INK = 0.97;  // DejaVu Sans Mono's d over p, in ems
+// How the explaining windows write at a size step: the font (for the theta too) and its scale,
+// one character's advance, one line's height, the margin around the text, and how far a line's
+// baseline stands above the bottom of its row and its ink reaches above and below it.
+struct ExplainText {
+    int step = 0;
+    double factor = 1.0;
+    TextoverlayFont font = TEXTOVERLAY_FONT_NORMAL;
+    TextoverlayFont greek = TEXTOVERLAY_FONT_GREEK;  // theta: 'q' in it, or U+03B8 when loaded
+    bool loaded = false;
+    int scale = 1;  // the overlay's text scale to draw it with
+    int characterWidth = 10;
+    int lineHeight = 15;
+    int margin = 10;
+    int baseline = 4;
+    int ascent = 11;
+    int descent = 2;
+};
+// The text at a step (kept within 0 to TEXT_SIZE_STEP_COUNT - 1); the font is loaded the first
+// time a step asks for it and kept.
+ExplainText explainTextAt(int step);
+// The text at the explaining windows' current step.
+ExplainText explainText();
+// A length of the windows' layout at the text's size: `pixels` times its factor, rounded.
+int textPixels(const ExplainText& text, double pixels);
+// `]` and `[`: the next larger or smaller size, the windows placed again to hold their text.
+void stepTextSize(int steps);
+// Draws `length` characters of `text` with the baseline's left end at window pixel (x, y) from
+// the lower left, in the current colour; a `greekSymbol` (FONT_GREEK's letter for it, 'q' for
+// theta), when not 0, comes first, one character wide.
+void drawExplainText(const ExplainText& font, float x, float y, char greekSymbol, const char* text,
+                     int length);
 
 // The outside camera for a set-up and an orbit: gluPerspective(fieldOfView, window aspect,
 // zNear, zFar) and gluLookAt(eye, target, up), in the main eye's coordinates.
@@ -284,16 +329,21 @@ struct NumbersRow {
     int indent = 0;
 };
 struct NumbersLayout {
-    bool compact = false;
+    ExplainText font{};    // the text's size, in which the rows are drawn unless compact
+    bool compact = false;  // in the compact font (narrow at size 1)
+    bool wrapped = false;  // the longer lines continued on the next rows (narrow at any size)
     int characterWidth = NUMBERS_CHARACTER_WIDTH;
     int lineHeight = NUMBERS_LINE_HEIGHT;
     int margin = NUMBERS_MARGIN;
+    int baseline = 4;  // from a row's bottom to its baseline; a compact row has none
     bool depthPlot = false;
     NumbersRow rows[NUMBERS_ROW_MAX];
     int rowCount = 0;   // rows the text takes
     int rowsShown = 0;  // the first rows, those that fit the window's height whole
 };
-NumbersLayout layOutNumbers(const NumbersText& text, int width, int height);
+// Above size 1 the narrow window wraps its lines in the text's own font, never the compact one.
+NumbersLayout layOutNumbers(const NumbersText& text, int width, int height,
+                            const ExplainText& font = explainText());
 // Where a field is drawn: its row and its box in the window's pixels, from the top left;
 // false when its row is not shown.
 struct FieldBox {
@@ -317,11 +367,18 @@ struct NumbersSizeChoice {
     WindowSize size{};
     double quality = 1.0;
 };
-inline constexpr int NUMBERS_SIZE_CHOICE_COUNT = 6;
+inline constexpr int NUMBERS_SIZE_CHOICE_COUNT = 6;  // at one text size
+inline constexpr int NUMBERS_SIZE_CHOICE_MAX = NUMBERS_SIZE_CHOICE_COUNT * TEXT_SIZE_STEP_COUNT;
 // The sizes, from the natural one down, at which the longest text the window is made for (with
-// the probe's lines or without, with the depth step's lines or without) shows whole.
-void numbersSizeChoices(bool probe, bool depthLines,
-                        NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]);
+// the probe's lines or without, with the depth step's lines or without) shows whole at the text
+// size `step`; then, for a screen too small for them, those of each smaller size in turn, worth
+// less the smaller (the text keeps its size there and wraps, and the rows that do not fit are left
+// out). Returns how many.
+inline constexpr double NUMBERS_SMALLER_STEP_QUALITY = 0.4;  // the worth of a step smaller
+int numbersSizeChoices(bool probe, bool depthLines, int step,
+                       NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_MAX]);
+// Where the depth plot's panel starts at a text size: right of the lines beside it.
+int depthPlotLeft(const ExplainText& font);
 inline constexpr int DEPTH_PLOT_LEAST_WIDTH = 160;  // of its panel, right of DEPTH_PLOT_LEFT:
                                                     // its labels whole
 
@@ -466,7 +523,8 @@ void explainViewsRedraw();
 // window manager's frame around each window is counted as part of it. They keep their natural
 // sizes where these fit; where they do not, the outside and clip-space windows are made smaller
 // in proportion (by one scale) and the numbers window takes a size its text adapts to (see
-// numbersSizeChoices), whichever keeps the least-shrunk window largest.
+// numbersSizeChoices), whichever keeps the least-shrunk window largest. Above text size 1 the
+// natural sizes are those times the size's factor.
 inline constexpr int EXPLAIN_GAP = 50;
 inline constexpr int EXPLAIN_SMALL_GAP = 30;  // where the screen has no room for the wider one
 inline constexpr int EXPLAIN_LEAST_GAP = 10;  // where it has room for neither
@@ -484,13 +542,15 @@ struct PlacementRequest {
     WindowFrame frame{};         // what the window manager adds around every window
     bool probe = false;          // the numbers window shows the probe's lines
     bool depthLines = false;     // and the depth step's
+    int textStep = 0;            // the explaining windows' text size
 };
 
 // Where the explaining windows go: each window's place (where its frame, if any, starts, as
 // glutInitWindowPosition and glutPositionWindow take it) and its own size.
 struct ExplainPlacement {
     WindowPlacement windows[EXPLAIN_WINDOW_COUNT];
-    double viewScale = 1.0;       // the outside and clip-space windows over their natural sizes
+    double viewScale = 1.0;  // the outside and clip-space windows over their natural sizes (times
+                             // the text size's factor)
     double numbersQuality = 1.0;  // of the numbers window's size (see NumbersSizeChoice)
     int gap = EXPLAIN_GAP;        // between the windows' frames
     bool clear = false;           // every rule holds; false only when the screen has no room

@@ -89,11 +89,16 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
     for (int i = 0; i < help.count; ++i) {
         longest = std::max(longest, static_cast<int>(std::strlen(help.lines[i])));
     }
-    // The normal font where the longest line fits, else the compact one; only whole rows.
+    // The text's size where the longest line fits, else the largest smaller one where it does,
+    // else the compact font; only whole rows.
     const int room = width - 2 * (PANEL_MARGIN + PANEL_PADDING);
-    const bool normal = longest * NUMBERS_CHARACTER_WIDTH <= room;
-    const int characterWidth = normal ? NUMBERS_CHARACTER_WIDTH : COMPACT_CHARACTER_WIDTH;
-    const int lineHeight = normal ? NUMBERS_LINE_HEIGHT : COMPACT_LINE_HEIGHT;
+    ExplainText font = explainText();
+    while (font.step > 0 && longest * font.characterWidth > room) {
+        font = explainTextAt(font.step - 1);
+    }
+    const bool normal = longest * font.characterWidth <= room;
+    const int characterWidth = normal ? font.characterWidth : COMPACT_CHARACTER_WIDTH;
+    const int lineHeight = normal ? font.lineHeight : COMPACT_LINE_HEIGHT;
     const int rows =
         std::clamp((height - 2 * (PANEL_MARGIN + PANEL_PADDING)) / lineHeight, 0, help.count);
     const int panelRight =
@@ -111,6 +116,8 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
         glPushMatrix();
         {  // no placement
             glLoadIdentity();
+            const int scale = textoverlayTextScale();
+            textoverlaySetTextScale(font.scale);
             glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
             {  // a translucent panel, flat colours, over everything
                 glDisable(GL_LIGHTING);
@@ -127,7 +134,7 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
                     const int top = PANEL_MARGIN + PANEL_PADDING + row * lineHeight;
                     if (normal) {
                         textoverlayDrawAt(static_cast<float>(left), static_cast<float>(top),
-                                          TEXTOVERLAY_FONT_NORMAL, "%s", line);
+                                          font.font, "%s", line);
                     } else {
                         drawCompactText(static_cast<float>(left),
                                         static_cast<float>(height - top - lineHeight), 0, line,
@@ -136,6 +143,7 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
                 }
             }
             glPopAttrib();  // lighting, depth test, blending and colour as they were
+            textoverlaySetTextScale(scale);
         }
         glPopMatrix();  // the view's own placement
         glMatrixMode(GL_PROJECTION);

@@ -256,8 +256,11 @@ namespace {
 // with their headings, four about the model.
 constexpr int NUMBERS_BASE_LINES = 21;
 constexpr int NUMBERS_MATRIX_LINES = 10;
-constexpr int NUMBERS_NORMAL_LEAST_WIDTH =
-    2 * NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * NUMBERS_CALL_COLUMNS;
+
+// The least width at which the longest call stays on one line at a text size.
+int normalLeastWidth(const ExplainText& font) {
+    return 2 * font.margin + font.characterWidth * NUMBERS_CALL_COLUMNS;
+}
 
 // Lays a line out in compact rows of `columns` characters (the first `first` fewer) and adds
 // them to the layout.
@@ -271,37 +274,43 @@ void wrapLine(const char* text, int columns, int first, int line, NumbersLayout&
     }
 }
 
-// Columns of the compact text at a width; never so few that a row holds nothing.
-int compactColumns(int width) {
+// Columns of the wrapped text at a width; never so few that a row holds nothing.
+int wrapColumns(int width, const NumbersLayout& layout) {
     return std::max(WRAP_WORD_ROOM + COMPACT_INDENT + 1,
-                    (width - 2 * COMPACT_MARGIN) / COMPACT_CHARACTER_WIDTH);
+                    (width - 2 * layout.margin) / layout.characterWidth);
 }
 
 }  // namespace
 
-NumbersLayout layOutNumbers(const NumbersText& text, int width, int height) {
+int depthPlotLeft(const ExplainText& font) {
+    return font.margin + font.characterWidth * NUMBERS_TEXT_COLUMNS;
+}
+
+NumbersLayout layOutNumbers(const NumbersText& text, int width, int height,
+                            const ExplainText& font) {
     NumbersLayout layout;
-    layout.compact = width < NUMBERS_NORMAL_LEAST_WIDTH;
-    if (layout.compact) {
-        layout.characterWidth = COMPACT_CHARACTER_WIDTH;
-        layout.lineHeight = COMPACT_LINE_HEIGHT;
-        layout.margin = COMPACT_MARGIN;
-    }
-    layout.depthPlot =
-        !layout.compact && width - NUMBERS_MARGIN - DEPTH_PLOT_LEFT >= DEPTH_PLOT_LEAST_WIDTH;
-    const int columns = compactColumns(width);
+    layout.font = font;
+    layout.wrapped = width < normalLeastWidth(font);
+    layout.compact = layout.wrapped && font.step == 0;
+    layout.characterWidth = layout.compact ? COMPACT_CHARACTER_WIDTH : font.characterWidth;
+    layout.lineHeight = layout.compact ? COMPACT_LINE_HEIGHT : font.lineHeight;
+    layout.margin = layout.compact ? COMPACT_MARGIN : font.margin;
+    layout.baseline = layout.compact ? 0 : font.baseline;
+    layout.depthPlot = !layout.wrapped && width - font.margin - depthPlotLeft(font) >=
+                                              textPixels(font, DEPTH_PLOT_LEAST_WIDTH);
+    const int columns = wrapColumns(width, layout);
     for (int i = 0; i < text.count; ++i) {
         const NumbersLine& line = text.lines[i];
-        if (layout.compact) {
+        if (layout.wrapped) {
             wrapLine(line.text, columns, line.greekSymbol != 0 ? 1 : 0, i, layout);
         } else if (layout.rowCount < NUMBERS_ROW_MAX) {
             layout.rows[layout.rowCount++] = {i, 0, static_cast<int>(std::strlen(line.text)), 0};
         }
     }
     // A row is shown when its glyphs' lowest row stays inside the window: a compact row's
-    // cells end at its bottom, a normal row's descenders 2 pixels under its baseline, 4 pixels
-    // above its bottom.
-    const int descent = layout.compact ? 0 : -2;
+    // cells end at its bottom, a normal row's descenders under its baseline, above its bottom
+    // (2 pixels under and 4 above at size 1).
+    const int descent = layout.compact ? 0 : font.descent - font.baseline;
     layout.rowsShown = 0;
     while (layout.rowsShown < layout.rowCount &&
            layout.margin + layout.lineHeight * (layout.rowsShown + 1) + descent <= height) {
@@ -341,30 +350,57 @@ int fieldAtPoint(const NumbersText& text, const NumbersLayout& layout, int x, in
     return -1;
 }
 
-void numbersSizeChoices(bool probe, bool depthLines,
-                        NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_COUNT]) {
+namespace {
+
+// The sizes at one text size, worth `worth` times what they are worth at their own.
+void sizeChoicesAt(bool probe, bool depthLines, const ExplainText& font, double worth,
+                   NumbersSizeChoice choices[]) {
     const int lines = NUMBERS_BASE_LINES + (probe ? PROBE_LINE_COUNT : 0) +
                       (depthLines ? NUMBERS_DEPTH_LINE_COUNT : 0);
-    const int height = (probe ? NUMBERS_PROBE_HEIGHT : NUMBERS_BASE_HEIGHT) +
-                       (depthLines ? NUMBERS_DEPTH_HEIGHT : 0);
-    choices[0] = {{NUMBERS_NATURAL_WIDTH, height}, 1.0};
-    choices[1] = {{NUMBERS_MARGIN + DEPTH_PLOT_LEFT + DEPTH_PLOT_LEAST_WIDTH, height}, 0.97};
-    choices[2] = {{NUMBERS_NORMAL_LEAST_WIDTH, height}, 0.94};
-    // The compact text as wide as the call, as the other lines, as a matrix row; its rows for
-    // the longest lines.
-    const int compactColumnChoices[] = {NUMBERS_CALL_COLUMNS, NUMBERS_TEXT_COLUMNS,
-                                        NUMBERS_MATRIX_COLUMNS};
+    // The natural size grows with the text; the depth plot takes the room the narrower
+    // characters of a loaded font leave.
+    const int height = font.lineHeight * lines + textPixels(font, NUMBERS_LINE_HEIGHT);
+    const int plotLeft = depthPlotLeft(font);
+    const int natural =
+        std::max(textPixels(font, NUMBERS_NATURAL_WIDTH),
+                 plotLeft + textPixels(font, NUMBERS_NATURAL_WIDTH - DEPTH_PLOT_LEFT));
+    choices[0] = {{natural, height}, worth};
+    choices[1] = {{font.margin + plotLeft + textPixels(font, DEPTH_PLOT_LEAST_WIDTH), height},
+                  0.97 * worth};
+    choices[2] = {{normalLeastWidth(font), height}, 0.94 * worth};
+    // The wrapped text (at size 1 compact) as wide as the call, as the other lines, as a matrix
+    // row; its rows for the longest lines.
+    const bool compact = font.step == 0;
+    const int margin = compact ? COMPACT_MARGIN : font.margin;
+    const int characterWidth = compact ? COMPACT_CHARACTER_WIDTH : font.characterWidth;
+    const int lineHeight = compact ? COMPACT_LINE_HEIGHT : font.lineHeight;
+    const int wrapColumnChoices[] = {NUMBERS_CALL_COLUMNS, NUMBERS_TEXT_COLUMNS,
+                                     NUMBERS_MATRIX_COLUMNS};
     for (int k = 0; k < 3; ++k) {
-        const int columns = compactColumnChoices[k];
+        const int columns = wrapColumnChoices[k];
         const int rows = wrapText(nullptr, NUMBERS_CALL_COLUMNS, columns, 0, nullptr, 0) +
                          NUMBERS_MATRIX_LINES *
                              wrapText(nullptr, NUMBERS_MATRIX_COLUMNS, columns, 0, nullptr, 0) +
                          (lines - 1 - NUMBERS_MATRIX_LINES) *
                              wrapText(nullptr, NUMBERS_TEXT_COLUMNS, columns, 0, nullptr, 0);
-        choices[3 + k] = {{2 * COMPACT_MARGIN + COMPACT_CHARACTER_WIDTH * columns,
-                           2 * COMPACT_MARGIN + COMPACT_LINE_HEIGHT * rows},
-                          0.45 - 0.01 * k};
+        choices[3 + k] = {{2 * margin + characterWidth * columns, 2 * margin + lineHeight * rows},
+                          (0.45 - 0.01 * k) * worth};
     }
+}
+
+}  // namespace
+
+int numbersSizeChoices(bool probe, bool depthLines, int step,
+                       NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_MAX]) {
+    const int top = std::clamp(step, 0, TEXT_SIZE_STEP_COUNT - 1);
+    double worth = 1.0;
+    int count = 0;
+    for (int s = top; s >= 0; --s) {
+        sizeChoicesAt(probe, depthLines, explainTextAt(s), worth, choices + count);
+        count += NUMBERS_SIZE_CHOICE_COUNT;
+        worth *= NUMBERS_SMALLER_STEP_QUALITY;
+    }
+    return count;
 }
 
 namespace {
@@ -378,7 +414,7 @@ float columnX(const NumbersLayout& layout, const NumbersRow& row, int column) {
 
 float rowY(const NumbersLayout& layout, int r, int height) {
     const int bottom = height - layout.margin - layout.lineHeight * (r + 1);
-    return static_cast<float>(layout.compact ? bottom : bottom + 4);
+    return static_cast<float>(bottom + layout.baseline);
 }
 
 // Draws characters of a row in the current colour, in the layout's font.
@@ -388,13 +424,7 @@ void drawRowText(const NumbersLayout& layout, float x, float y, char greekSymbol
         drawCompactText(x, y, greekSymbol, text, length);
         return;
     }
-    if (greekSymbol != 0) {
-        textoverlaySetAnchor(x, y, 0.0f);
-        textoverlayDraw(TEXTOVERLAY_FONT_GREEK, 0, "%c", greekSymbol);
-        x += static_cast<float>(NUMBERS_CHARACTER_WIDTH);
-    }
-    textoverlaySetAnchor(x, y, 0.0f);
-    textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "%.*s", length, text);
+    drawExplainText(layout.font, x, y, greekSymbol, text, length);
 }
 
 // The fields over the line already drawn: hovered on a lighter ground, the selected one and
@@ -428,7 +458,7 @@ void drawFields(const NumbersText& text, const NumbersLayout& layout, int height
         drawRowText(layout, static_cast<float>(box.left), y, 0,
                     text.lines[place.line].text + place.column, place.length);
         if (i == editing.selected) {
-            const float underline = layout.compact ? y + 1.0f : y - 2.0f;
+            const float underline = layout.compact ? y + 1.0f : y - layout.baseline / 2;
             glRectf(left + 1.0f, underline - 1.0f, right - 1.0f, underline);
         }
     }

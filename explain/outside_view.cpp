@@ -267,14 +267,15 @@ struct LabelText {
 // Asks for a label of `text` beside the window points `anchors`, its box its ink and plate.
 void requestLabel(LabelScene& scene, LabelText texts[], OutsideLabel which, const char* text,
                   const float colour[4], const double (*anchors)[2], int anchorCount) {
-    const TextoverlayExtent extent = textoverlayTextExtent(TEXTOVERLAY_FONT_NORMAL);
+    const TextoverlayFont font = explainText().font;  // measured at the scale it is drawn with
+    const TextoverlayExtent extent = textoverlayTextExtent(font);
     LabelRequest& request = scene.labels[which];
     request.anchorCount = std::clamp(anchorCount, 1, LABEL_ANCHOR_MAX);
     for (int i = 0; i < request.anchorCount; ++i) {
         request.anchors[i][0] = anchors[i][0];
         request.anchors[i][1] = anchors[i][1];
     }
-    request.width = textoverlayTextWidth(TEXTOVERLAY_FONT_NORMAL, "%s", text) + 2 * LABEL_PADDING;
+    request.width = textoverlayTextWidth(font, "%s", text) + 2 * LABEL_PADDING;
     request.height = extent.ascent + extent.descent + 2 * LABEL_PADDING;
     request.priority = which;
     request.kept = which == PROBE_LABEL;
@@ -339,7 +340,8 @@ LabelRect modelPicture(const CameraSetup& setup) {
 // Draws the placed labels over the picture, in window pixels: the leader lines of the labels
 // that had to move away from their points, then each label's plate and text.
 void drawLabels(const LabelScene& scene, const PlacedLabel placed[], const LabelText texts[]) {
-    const TextoverlayExtent extent = textoverlayTextExtent(TEXTOVERLAY_FONT_NORMAL);
+    const TextoverlayFont font = explainText().font;
+    const TextoverlayExtent extent = textoverlayTextExtent(font);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     {  // the window's pixels
@@ -375,8 +377,8 @@ void drawLabels(const LabelScene& scene, const PlacedLabel placed[], const Label
                     const double inkTop =
                         label.box.bottom + LABEL_PADDING + extent.ascent + extent.descent;
                     textoverlayDrawAt(static_cast<float>(label.box.left + LABEL_PADDING),
-                                      static_cast<float>(scene.height - inkTop),
-                                      TEXTOVERLAY_FONT_NORMAL, "%s", texts[i].text);
+                                      static_cast<float>(scene.height - inkTop), font, "%s",
+                                      texts[i].text);
                 }
             }
             glPopAttrib();  // lighting, depth test and colour as they were

@@ -103,13 +103,13 @@ bool layOut(const Arrangement& arrangement, const Box& main, const WindowSize& s
     return true;
 }
 
-// The windows' sizes at a scale of the outside and clip-space views and a size of the numbers
-// window, with the frame added.
-void outerSizes(double scale, const WindowSize& numbers, const WindowFrame& frame,
+// The windows' sizes at a scale of the outside and clip-space views (of their natural sizes
+// grown with the text by `growth`) and a size of the numbers window, with the frame added.
+void outerSizes(double growth, double scale, const WindowSize& numbers, const WindowFrame& frame,
                 WindowSize sizes[], WindowSize outer[]) {
-    const auto scaled = [scale](const WindowSize& natural) {
-        return WindowSize{static_cast<int>(std::floor(natural.width * scale)),
-                          static_cast<int>(std::floor(natural.height * scale))};
+    const auto scaled = [growth, scale](const WindowSize& natural) {
+        return WindowSize{static_cast<int>(std::floor(natural.width * growth * scale)),
+                          static_cast<int>(std::floor(natural.height * growth * scale))};
     };
     sizes[0] = scaled(OUTSIDE_NATURAL_SIZE);
     sizes[1] = numbers;
@@ -164,8 +164,19 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
     main.width = std::max(0, std::min(main.width, screen.width - main.x));
     main.height = std::max(0, std::min(main.height, screen.height - main.y));
 
-    NumbersSizeChoice numbers[NUMBERS_SIZE_CHOICE_COUNT];
-    numbersSizeChoices(request.probe, request.depthLines, numbers);
+    NumbersSizeChoice numbers[NUMBERS_SIZE_CHOICE_MAX];
+    const int numbersCount =
+        numbersSizeChoices(request.probe, request.depthLines, request.textStep, numbers);
+    // The outside and clip-space views grow with the text, so that their labels and headings keep
+    // their room, and shrink no smaller than at size 1 on the same screen: larger text never
+    // takes their room.
+    const double growth = explainTextAt(request.textStep).factor;
+    double leastScale = LEAST_VIEW_SCALE / growth;
+    if (growth > 1.0) {
+        PlacementRequest first = request;
+        first.textStep = 0;
+        leastScale = std::max(leastScale, placeExplainWindows(first).viewScale / growth);
+    }
 
     ExplainPlacement best;
     best.viewScale = 0.0;
@@ -175,7 +186,7 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
     Box placed[EXPLAIN_WINDOW_COUNT];
     const auto keep = [&](const Arrangement& arrangement, int gap, double scale,
                           const NumbersSizeChoice& choice) {
-        outerSizes(scale, choice.size, frame, sizes, outer);
+        outerSizes(growth, scale, choice.size, frame, sizes, outer);
         layOut(arrangement, main, screen, outer, gap, placed);
         best.viewScale = scale;
         best.numbersQuality = choice.quality;
@@ -188,14 +199,15 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
     };
 
     for (const int gap : {EXPLAIN_GAP, EXPLAIN_SMALL_GAP, EXPLAIN_LEAST_GAP}) {
-        for (const NumbersSizeChoice& choice : numbers) {
+        for (int c = 0; c < numbersCount; ++c) {
+            const NumbersSizeChoice& choice = numbers[c];
             const bool natural = best.viewScale >= 1.0 && best.numbersQuality >= choice.quality;
             if (natural ||
                 std::min(1.0, choice.quality) < std::min(best.viewScale, best.numbersQuality)) {
                 continue;  // cannot do better than what is kept
             }
             const auto fits = [&](const Arrangement& arrangement, double scale) {
-                outerSizes(scale, choice.size, frame, sizes, outer);
+                outerSizes(growth, scale, choice.size, frame, sizes, outer);
                 return layOut(arrangement, main, screen, outer, gap, placed);
             };
             // Sides in the order right, below, left, above, the first window's side changing
@@ -222,11 +234,11 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
                             used = used && (!arrangement.fromEdge[side] ||
                                             std::find(first, end, side) != end);
                         }
-                        if (!used || !fits(arrangement, LEAST_VIEW_SCALE)) {
+                        if (!used || !fits(arrangement, leastScale)) {
                             continue;
                         }
                         // The largest scale that fits, to a pixel of the outside view.
-                        double low = LEAST_VIEW_SCALE;
+                        double low = leastScale;
                         double high = 1.0;
                         if (fits(arrangement, high)) {
                             low = high;
@@ -248,8 +260,8 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
         return best;
     }
     // No room anywhere: the smallest sizes in a row below the main window, each on the screen.
-    const NumbersSizeChoice& smallest = numbers[NUMBERS_SIZE_CHOICE_COUNT - 1];
-    outerSizes(LEAST_VIEW_SCALE, smallest.size, frame, sizes, outer);
+    const NumbersSizeChoice& smallest = numbers[numbersCount - 1];
+    outerSizes(growth, leastScale, smallest.size, frame, sizes, outer);
     int x = main.x;
     for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
         WindowPlacement& window = best.windows[i];
@@ -260,7 +272,7 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request) {
                               std::max(0, screen.height - outer[i].height));
         x += outer[i].width + EXPLAIN_GAP;
     }
-    best.viewScale = LEAST_VIEW_SCALE;
+    best.viewScale = leastScale;
     best.numbersQuality = smallest.quality;
     best.gap = EXPLAIN_GAP;
     return best;

@@ -60,6 +60,7 @@ PlacementRequest placementRequest() {
     request.frame = frameAround;
     request.probe = explainState.probe >= 0;
     request.depthLines = viewState.model == ModelKind::NearlyCoplanarSquares;
+    request.textStep = explainState.textStep;
     return request;
 }
 
@@ -240,8 +241,10 @@ void onOutsideDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    textoverlaySetTextScale(explainText().scale);
     drawOutsideView();
     drawKeyHelp(ExplainWindow::Outside, explainState.outsideWidth, explainState.outsideHeight);
+    textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
                         explainState.outsideHeight, outsideDrawn);
 }
@@ -250,8 +253,10 @@ void onNumbersDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    textoverlaySetTextScale(explainText().scale);
     drawNumbersView();
     drawKeyHelp(ExplainWindow::Numbers, explainState.numbersWidth, explainState.numbersHeight);
+    textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
                         explainState.numbersHeight, numbersDrawn);
 }
@@ -260,8 +265,10 @@ void onClipDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    textoverlaySetTextScale(explainText().scale);
     drawClipView();
     drawKeyHelp(ExplainWindow::Clip, explainState.clipWidth, explainState.clipHeight);
+    textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
                         clipDrawn);
 }

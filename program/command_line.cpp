@@ -118,6 +118,9 @@ What the projection does (with --explain only, in any window):
                      (dropped, said once on standard error, when it cannot go at once)
   F1                 in an explaining window, not the main one: that window's own keys and
                      mouse actions over its picture, until F1 again
+  ] / [              larger / smaller text in every explaining window, for a projector:
+                     1, 1.5, 2, 2.5 and 3 times the first size (DejaVu Sans Mono where it
+                     is installed); the windows grow with it where the screen has room
 
 Camera set-ups (space steps through them):
 )";

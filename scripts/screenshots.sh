@@ -5,7 +5,8 @@
 # saves its outside and numbers windows for set-ups 0, 3 and 6 and the 400 by 150 window, with
 # the stretch fixed there, and an edited asymmetric frustum; then the clip-space window in its
 # three stages for set-ups 0, 3 and 6, the depth plot for set-ups 1, 3 and 5, the probe on a
-# corner, and each model.
+# corner, and each model; last, on a screen large enough, the numbers window with its text at the
+# largest size.
 #     scripts/screenshots.sh [output-folder]      (default: docs/)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -244,4 +245,23 @@ for model in 1 2 3 4; do
     wait_for_new_picture none "$window"
     save "explain-model-$model-main"
 done
+quit_viewer
+
+# Text for a projector: four presses of ] make the text three times as large, on a screen with
+# room for every window grown with it.
+stop_private_xvfb
+start_private_xvfb 3300x3400x24
+"$viewer" --explain "${plain_words[@]}" >"$scratch/viewer.out" &
+viewer_pid=$!
+window=$(find_window "Toravel OpenGL") && numbers=$(find_window "Toravel OpenGL: numbers") || {
+    echo "error: the explaining windows did not appear" >&2
+    exit 1
+}
+wait_for_new_picture none "$numbers"
+for _ in 1 2 3 4; do
+    numbers_hash=$last_hash
+    press bracketright
+    wait_for_new_picture "$numbers_hash" "$numbers"
+done
+save explain-numbers-text-3
 quit_viewer

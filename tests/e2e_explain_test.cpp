@@ -16,6 +16,7 @@
 
 #include "support/camera_math.h"
 #include "support/gl_test_support.h"
+#include "support/private_display.h"
 #include "support/viewer_process.h"
 
 using namespace testsupport;
@@ -1780,6 +1781,41 @@ void typeLookAtField(ExplainedViewer& run, LookAtLine& line, int field, const st
 
 }  // namespace
 
+namespace {
+
+// The height of the ink of the first line of text from the top of a window's picture that
+// `inked` finds in the left `columns` columns: from the first row with such a pixel to the
+// last row before one with none; 0 when there is none.
+int firstLineInkHeight(const WindowImage& picture, int columns,
+                       const std::function<bool(const Rgb&)>& inked) {
+    int first = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < std::min(columns, picture.width) && !any; ++x) {
+            any = inked(picture.at(x, y));
+        }
+        if (any && first < 0) {
+            first = y;
+        } else if (!any && first >= 0) {
+            return y - first;
+        }
+    }
+    return 0;
+}
+
+// A pixel clearly off the numbers window's ground (31, 31, 38): a glyph's stroke, not the faint
+// edge of an anti-aliased one.
+bool offTheNumbersGround(const Rgb& c) {
+    return std::abs(c.r - 31) + std::abs(c.g - 31) + std::abs(c.b - 38) > 120;
+}
+
+// A pixel of the F1 panel's heading, yellow (255, 217, 77) over the panel's near black.
+bool panelHeadingInk(const Rgb& c) {
+    return c.r > 150 && c.g > 120 && c.b < 110 && c.r - c.b > 90;
+}
+
+}  // namespace
+
 TEST(ExplainEndToEnd, LAloneChangesNoPixelOfTheMainOutsideOrClipWindowAndLAgainNoneOfTheNumbers) {
     ExplainedViewer run({"--setup", "1"});
     ASSERT_TRUE(run.started());
@@ -1880,5 +1916,87 @@ TEST(ExplainEndToEnd, ALookAtFromAboveTypedIntoItsFieldsGivesThePictureOfTheMode
         differing, above.width * above.height, ink.count);
     EXPECT_GT(ink.count, 500) << "no model in the picture";
     EXPECT_LE(differing, ink.count / 100);
+    EXPECT_EQ(viewer.errorOutput(), "");
+}
+
+TEST(ExplainEndToEnd, BracketsStepTheTextSizeOfEveryExplainingWindowAndBackToTheSamePictures) {
+    // A screen with room for the windows at two and a half times their sizes.
+    PrivateDisplay x(4000, 3000, false);
+    ASSERT_NE(x.display, nullptr) << "no private X server of 4000x3000";
+    StartOptions options;
+    options.display = x.display;
+    ViewerProcess viewer({"--explain", "-display", x.name}, options);
+    ASSERT_TRUE(viewer.started());
+    const Window windows[4] = {viewer.window(), viewer.waitForWindow(OUTSIDE_TITLE),
+                               viewer.waitForWindow(NUMBERS_TITLE),
+                               viewer.waitForWindow(CLIP_TITLE)};
+    const char* names[4] = {"main", "outside", "numbers", "clip space"};
+    for (const Window window : windows) {
+        ASSERT_NE(window, 0u);
+    }
+    const Window numbers = windows[2];
+    WindowImage start[4];
+    for (int i = 0; i < 4; ++i) {
+        start[i] = viewer.settledCapture(windows[i]);
+        ASSERT_GT(start[i].width, 0) << names[i];
+    }
+    // The F1 panel's heading at the first size.
+    viewer.pressKey(XK_F1, false, numbers);
+    const WindowImage panel = viewer.waitForChange(start[2], 10000, numbers);
+    const int panelInk = firstLineInkHeight(panel, panel.width, panelHeadingInk);
+    viewer.pressKey(XK_F1, false, numbers);
+    ASSERT_TRUE(viewer.waitForImage(start[2], 10000, numbers));
+
+    // Three steps up, typed in the main, the outside and the clip-space window: 2.5 times.
+    constexpr double FACTOR = 2.5;
+    const Window typedIn[3] = {windows[0], windows[1], windows[3]};
+    WindowImage grown = start[2];
+    for (const Window window : typedIn) {
+        const int before = grown.width;
+        viewer.pressKey(XK_bracketright, false, window);
+        grown = viewer.waitForPicture([&](const WindowImage& p) { return p.width > before; }, 20000,
+                                      numbers);
+    }
+    const int startInk = firstLineInkHeight(start[2], start[2].width / 2, offTheNumbersGround);
+    const int grownInk = firstLineInkHeight(grown, grown.width / 2, offTheNumbersGround);
+    std::printf(
+        "numbers window: %dx%d, then %dx%d (expected %.0fx%.0f within 15%%); first line's "
+        "ink %d, then %d rows (expected %.1f)\n",
+        start[2].width, start[2].height, grown.width, grown.height, start[2].width * FACTOR,
+        start[2].height * FACTOR, startInk, grownInk, startInk * FACTOR);
+    ASSERT_GT(startInk, 5);
+    EXPECT_NEAR(grown.width, start[2].width * FACTOR, 0.15 * start[2].width * FACTOR);
+    EXPECT_NEAR(grown.height, start[2].height * FACTOR, 0.15 * start[2].height * FACTOR);
+    EXPECT_NEAR(grownInk, startInk * FACTOR, 0.15 * startInk * FACTOR);
+    // The views grow with it, and every window shows a new picture.
+    const WindowGeometry outside = viewer.geometry(windows[1]);
+    std::printf("outside window: %dx%d, then %dx%d\n", start[1].width, start[1].height,
+                outside.width, outside.height);
+    EXPECT_NEAR(outside.width, start[1].width * FACTOR, 0.15 * start[1].width * FACTOR);
+    for (const int i : {1, 3}) {
+        EXPECT_NE(viewer.settledCapture(windows[i]), start[i]) << names[i];
+    }
+    // The main window keeps its picture.
+    EXPECT_EQ(differingPixels(viewer.settledCapture(), start[0]), 0);
+    // The F1 panel follows the size.
+    viewer.pressKey(XK_F1, false, numbers);
+    const WindowImage grownPanel = viewer.waitForChange(grown, 10000, numbers);
+    const int grownPanelInk = firstLineInkHeight(grownPanel, grownPanel.width, panelHeadingInk);
+    std::printf("F1 panel's heading: ink %d, then %d rows (expected %.1f)\n", panelInk,
+                grownPanelInk, panelInk * FACTOR);
+    ASSERT_GT(panelInk, 5);
+    EXPECT_NEAR(grownPanelInk, panelInk * FACTOR, 0.15 * panelInk * FACTOR);
+    viewer.pressKey(XK_F1, false, numbers);
+    ASSERT_TRUE(viewer.waitForImage(grown, 10000, numbers));
+
+    // As many steps down, from the numbers window, give every window its first picture back.
+    for (int press = 0; press < 3; ++press) {
+        viewer.pressKey(XK_bracketleft, false, numbers);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(viewer.waitForImage(start[i], 20000, windows[i]))
+            << "the " << names[i] << " window's first picture did not come back";
+    }
+    EXPECT_EQ(viewer.output(), "");
     EXPECT_EQ(viewer.errorOutput(), "");
 }

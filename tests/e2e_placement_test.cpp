@@ -178,6 +178,23 @@ int inkAtTheEdges(const WindowImage& picture, int width, const Rgb& ground) {
     return ink;
 }
 
+// Waits until every explaining window has drawn where it is and none has moved meanwhile, or
+// the deadline passes.
+void waitAllSettled(const ViewerProcess& viewer, Display* display, const Window windows[],
+                    const Screen& screen, std::chrono::steady_clock::time_point deadline) {
+    for (bool settled = false; !settled && std::chrono::steady_clock::now() < deadline;) {
+        Rect first[WINDOW_COUNT];
+        settled = true;
+        for (int i = 1; i < WINDOW_COUNT; ++i) {
+            first[i] = waitSettled(viewer, display, windows[i], GROUNDS[i], screen);
+            settled = settled && first[i] != Rect{};
+        }
+        for (int i = 1; i < WINDOW_COUNT; ++i) {
+            settled = settled && rectOf(viewer, windows[i]) == first[i];
+        }
+    }
+}
+
 // Checks the rules on the windows as the X server has them: the main window's frame at its
 // largest (400 by 300 from its place) and each explaining window's frame apart, every explaining
 // frame on the screen, the numbers window's text clear of its edges. `natural` also asks for
@@ -284,19 +301,8 @@ void placeOnScreens(bool withManager) {
             }
             EXPECT_NE(rectOf(viewer, windows[NUMBERS]), before)
                 << where << ": k left the numbers window at " << describe(before);
-            // The others may move too: settled once each has drawn where it is and none has
-            // moved meanwhile.
-            for (bool settled = false; !settled && std::chrono::steady_clock::now() < grown;) {
-                Rect first[WINDOW_COUNT];
-                settled = true;
-                for (int i = 1; i < WINDOW_COUNT; ++i) {
-                    first[i] = waitSettled(viewer, x.display, windows[i], GROUNDS[i], c.screen);
-                    settled = settled && first[i] != Rect{};
-                }
-                for (int i = 1; i < WINDOW_COUNT; ++i) {
-                    settled = settled && rectOf(viewer, windows[i]) == first[i];
-                }
-            }
+            // The others may move too.
+            waitAllSettled(viewer, x.display, windows, c.screen, grown);
             expectTheRules(where + ", probe", c.screen, x.display, viewer, windows, true,
                            c.natural && geometry.empty());
             EXPECT_TRUE(viewer.running()) << where << ": " << viewer.errorOutput();
@@ -314,4 +320,53 @@ TEST(PlacementEndToEnd, WithoutAWindowManagerTheWindowsKeepTheRulesOnEveryScreen
 
 TEST(PlacementEndToEnd, UnderOpenboxTheFramedWindowsKeepTheRulesOnEveryScreen) {
     placeOnScreens(true);
+}
+
+namespace {
+
+// Runs the program on a 1024 by 768 screen, without a window manager and under openbox, steps
+// the text up to its largest size and checks the rules.
+void keepTheRulesAtTheLargestTextSize() {
+    const Screen screen{1024, 768};
+    for (const bool withManager : {false, true}) {
+        PrivateDisplay x(screen.width, screen.height, withManager);
+        ASSERT_NE(x.display, nullptr)
+            << "no private X server of 1024x768" << (withManager ? " with openbox" : "");
+        StartOptions options;
+        options.display = x.display;
+        options.waitForWindow = false;  // found below, in a window manager's frame
+        ViewerProcess viewer({"--explain", "-display", x.name}, options);
+        const std::string where = std::string("1024x768") + (withManager ? ", openbox" : "");
+        Window windows[WINDOW_COUNT] = {};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < WINDOW_COUNT; ++i) {
+            while (windows[i] == 0 && std::chrono::steady_clock::now() < deadline) {
+                windows[i] = findTitledWindow(x.display, DefaultRootWindow(x.display), TITLES[i]);
+                if (windows[i] == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            ASSERT_NE(windows[i], 0u) << where << ": no window " << TITLES[i];
+            EXPECT_NE(waitSettled(viewer, x.display, windows[i], GROUNDS[i], screen), Rect{})
+                << where << ": " << TITLES[i] << " never settled";
+        }
+        // Four steps up, to three times the text, each seen in the numbers window's picture.
+        WindowImage before = viewer.capture(windows[NUMBERS]);
+        for (int press = 0; press < 4; ++press) {
+            viewer.pressKey(XK_bracketright, false, windows[NUMBERS]);
+            before = viewer.waitForChange(before, 20000, windows[NUMBERS]);
+        }
+        waitAllSettled(viewer, x.display, windows, screen,
+                       std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        expectTheRules(where + ", text size 3", screen, x.display, viewer, windows, false, false);
+        EXPECT_TRUE(viewer.running()) << where << ": " << viewer.errorOutput();
+        EXPECT_EQ(viewer.output(), "") << where;
+        EXPECT_EQ(viewer.errorOutput(), "") << where;
+    }
+}
+
+}  // namespace
+
+TEST(PlacementEndToEnd, AtTheLargestTextSizeTheWindowsKeepTheRulesOnA1024By768Screen) {
+    keepTheRulesAtTheLargestTextSize();
 }

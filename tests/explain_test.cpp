@@ -56,6 +56,7 @@ protected:
         explainState.clipStage = ClipStage::ClipSpaceX;
         explainState.probe = -1;
         explainState.probeSpot = ProbeSpot::Corner;
+        explainState.textStep = 0;
     }
 
     void TearDown() override {
@@ -2536,6 +2537,192 @@ TEST(ExplainPlacement, OnEveryScreenEachWindowIsWhollyOnItApartAndClearOfTheMain
                             << where << ": row " << r << " runs past the edge";
                     }
                 }
+            }
+        }
+    }
+}
+
+// The text sizes `]` and `[` step through: 1, 1.5, 2, 2.5 and 3 times the normal font.
+constexpr double TEXT_FACTORS[] = {1.0, 1.5, 2.0, 2.5, 3.0};
+
+int roundedPixels(double pixels) {
+    return static_cast<int>(std::lround(pixels));
+}
+
+TEST(ExplainTextSize, EachStepScalesTheMeasuresAndItsFontKeepsEveryColumnInPlace) {
+    ASSERT_EQ(TEXT_SIZE_STEP_COUNT, 5);
+    // A line with every kind of character the numbers window writes: each of its columns must
+    // start where the layout counts it, one advance a character.
+    const char* line = "glFrustum(-0.125, 0.425, -0.225, 0.325, 0.5, 10) W_m|i";
+    const int length = static_cast<int>(std::strlen(line));
+    for (int step = 0; step < 5; ++step) {
+        const double factor = TEXT_FACTORS[step];
+        const ExplainText text = explainTextAt(step);
+        std::printf(
+            "step %d: expected factor %.1f, observed %.1f; font %d, loaded %d, advance %d,"
+            " line %d, margin %d, ascent %d, descent %d\n",
+            step, factor, text.factor, text.font, text.loaded ? 1 : 0, text.characterWidth,
+            text.lineHeight, text.margin, text.ascent, text.descent);
+        EXPECT_EQ(text.step, step);
+        EXPECT_DOUBLE_EQ(text.factor, factor);
+        if (step == 0) {
+            // The normal font as the windows were made for.
+            EXPECT_EQ(text.font, TEXTOVERLAY_FONT_NORMAL);
+            EXPECT_EQ(text.scale, 1);
+            EXPECT_EQ(text.characterWidth, 10);
+            EXPECT_EQ(text.lineHeight, 15);
+            EXPECT_EQ(text.margin, 10);
+            continue;
+        }
+        EXPECT_EQ(text.margin, roundedPixels(10 * factor)) << "step " << step;
+        EXPECT_GE(text.lineHeight, roundedPixels(15 * factor)) << "step " << step;
+        const int saved = textoverlayTextScale();
+        textoverlaySetTextScale(text.scale);
+        EXPECT_EQ(textoverlayTextWidth(text.font, "%s", line), length * text.characterWidth)
+            << "step " << step;
+        textoverlaySetTextScale(saved);
+        if (text.loaded) {
+            // A character a little more than half as wide as the text is tall, as in a
+            // monospace font.
+            EXPECT_NEAR(text.characterWidth, 0.62 * 13 * factor, 0.1 * 13 * factor)
+                << "step " << step;
+        } else {
+            // The normal font's bits enlarged by the nearest whole scale.
+            EXPECT_EQ(text.scale, static_cast<int>(std::lround(factor))) << "step " << step;
+            EXPECT_EQ(text.characterWidth, 10 * text.scale) << "step " << step;
+        }
+        EXPECT_GT(text.characterWidth, explainTextAt(step - 1).characterWidth) << "step " << step;
+    }
+    // Kept within the steps.
+    EXPECT_EQ(explainTextAt(-1).step, 0);
+    EXPECT_EQ(explainTextAt(9).step, 4);
+}
+
+TEST(ExplainTextSize, TheNumbersWindowAsksForSizesThatHoldItsTextAtEachStep) {
+    for (const auto& [probe, depthLines] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        const int lines = (probe ? 28 : 21) + (depthLines ? 2 : 0);
+        const int baseHeight = (probe ? 435 : 330) + (depthLines ? 30 : 0);
+        for (int step = 0; step < 5; ++step) {
+            const double factor = TEXT_FACTORS[step];
+            const ExplainText text = explainTextAt(step);
+            NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_MAX];
+            const int count = numbersSizeChoices(probe, depthLines, step, choices);
+            // Six sizes at this step, then six at each smaller one, worth less and less.
+            EXPECT_EQ(count, 6 * (step + 1));
+            for (int i = 1; i < count; ++i) {
+                EXPECT_LE(choices[i].quality, choices[i - 1].quality)
+                    << "step " << step << ", choice " << i;
+            }
+            // The natural size: the lines one row each and a line's height more, as wide as
+            // the factor asks and at least the lines with the depth plot's panel beside them.
+            const int width =
+                std::max(roundedPixels(780 * factor),
+                         text.margin + 57 * text.characterWidth + roundedPixels(200 * factor));
+            const int height = lines * text.lineHeight + roundedPixels(15 * factor);
+            std::printf("step %d%s%s: expected natural %dx%d, observed %dx%d\n", step,
+                        probe ? ", probe" : "", depthLines ? ", depth lines" : "", width, height,
+                        choices[0].size.width, choices[0].size.height);
+            EXPECT_EQ(choices[0].size.width, width) << "step " << step;
+            EXPECT_EQ(choices[0].size.height, height) << "step " << step;
+            EXPECT_EQ(choices[0].quality, 1.0);
+            if (step == 0) {
+                EXPECT_EQ(choices[0].size.width, 780);
+                EXPECT_EQ(choices[0].size.height, baseHeight);
+                EXPECT_EQ(choices[1].size.width, 750);
+                EXPECT_EQ(choices[2].size.width, 710);
+            }
+            // The height grows with the factor.
+            EXPECT_NEAR(static_cast<double>(height) / baseHeight, factor, 0.05 * factor)
+                << "step " << step;
+            // At each of the step's own sizes the longest text shows whole, inside the margins.
+            const NumbersText longest = longestNumbersText(probe, depthLines);
+            for (int i = 0; i < NUMBERS_SIZE_CHOICE_COUNT; ++i) {
+                const WindowSize& size = choices[i].size;
+                const NumbersLayout layout = layOutNumbers(longest, size.width, size.height, text);
+                EXPECT_EQ(layout.rowsShown, layout.rowCount) << "step " << step << ", choice " << i;
+                EXPECT_EQ(layout.compact, step == 0 && i >= 3) << "step " << step << ", " << i;
+                EXPECT_EQ(layout.characterWidth,
+                          layout.compact ? COMPACT_CHARACTER_WIDTH : text.characterWidth);
+                for (int r = 0; r < layout.rowCount; ++r) {
+                    const NumbersRow& row = layout.rows[r];
+                    EXPECT_LE(layout.margin + layout.characterWidth * (row.indent + row.length),
+                              size.width - layout.margin)
+                        << "step " << step << ", choice " << i << ": row " << r << " too long";
+                }
+            }
+            // The smaller steps' sizes follow, the text keeping this step's size in them: never
+            // a row past the edge, only rows left out at the bottom.
+            for (int i = NUMBERS_SIZE_CHOICE_COUNT; i < count; ++i) {
+                const WindowSize& size = choices[i].size;
+                const NumbersLayout layout = layOutNumbers(longest, size.width, size.height, text);
+                EXPECT_EQ(layout.compact, false) << "step " << step << ", choice " << i;
+                EXPECT_EQ(layout.characterWidth, text.characterWidth);
+                for (int r = 0; r < layout.rowsShown; ++r) {
+                    const NumbersRow& row = layout.rows[r];
+                    EXPECT_LE(
+                        layout.characterWidth * (row.indent + row.length),
+                        std::max(size.width - 2 * layout.margin,
+                                 (WRAP_WORD_ROOM + COMPACT_INDENT + 1) * layout.characterWidth))
+                        << "step " << step << ", choice " << i << ": row " << r;
+                    // Its lowest ink, `descent` under its baseline, inside the window.
+                    EXPECT_LE(layout.margin + layout.lineHeight * (r + 1) - layout.baseline +
+                                  text.descent,
+                              size.height)
+                        << "step " << step << ", choice " << i << ": row " << r;
+                }
+            }
+        }
+    }
+}
+
+TEST(ExplainTextSize, AtEachStepThePlacementKeepsTheRulesAndGrowsWhereTheScreenHasRoom) {
+    const WindowSize screens[] = {{1024, 768}, {1280, 1024}, {1920, 1080}, {6000, 4000}};
+    for (const WindowSize& screen : screens) {
+        for (int step = 0; step < 5; ++step) {
+            const double factor = TEXT_FACTORS[step];
+            PlacementRequest request;
+            request.main = {50, 50, 200, 200};
+            request.largestPreset = largestPresetSize();
+            request.screen = screen;
+            request.textStep = step;
+            const ExplainPlacement placed = placeExplainWindows(request);
+            const Rect largest{50, 50, 400, 300};
+            Rect windows[EXPLAIN_WINDOW_COUNT];
+            for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+                windows[i] = framed(placed.windows[i], {});
+            }
+            char where[160];
+            std::snprintf(where, sizeof where, "%dx%d, step %d: %s %s %s", screen.width,
+                          screen.height, step, describeRect(windows[0]).c_str(),
+                          describeRect(windows[1]).c_str(), describeRect(windows[2]).c_str());
+            std::printf("%s\n", where);
+            EXPECT_TRUE(placed.clear) << where;
+            for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
+                const Rect& w = windows[i];
+                EXPECT_TRUE(w.x >= 0 && w.y >= 0 && w.x + w.width <= screen.width &&
+                            w.y + w.height <= screen.height)
+                    << where << ": window " << i << " leaves the screen";
+                EXPECT_TRUE(apartBy(w, largest, 1)) << where << ": window " << i;
+                for (int j = 0; j < i; ++j) {
+                    EXPECT_TRUE(apartBy(w, windows[j], EXPLAIN_LEAST_GAP))
+                        << where << ": windows " << j << " and " << i << " meet";
+                }
+            }
+            // Never smaller than at size 1 on the same screen.
+            if (step > 0) {
+                request.textStep = 0;
+                const ExplainPlacement first = placeExplainWindows(request);
+                EXPECT_GE(placed.windows[0].width, first.windows[0].width * 0.99) << where;
+            }
+            if (screen.width == 6000) {
+                // Room for everything: each window at its natural size times the factor.
+                EXPECT_EQ(placed.windows[0].width, roundedPixels(std::floor(400 * factor)))
+                    << where;
+                EXPECT_EQ(placed.windows[2].width, roundedPixels(std::floor(300 * factor)))
+                    << where;
+                EXPECT_NEAR(placed.windows[1].width / 780.0, factor, 0.01 * factor) << where;
+                EXPECT_NEAR(placed.windows[1].height / 330.0, factor, 0.05 * factor) << where;
             }
         }
     }

@@ -33,13 +33,14 @@ ensure_packages() {
 
 # Starts a private Xvfb on a free display number and points DISPLAY at it.
 # Sets XVFB_PID; stop_private_xvfb ends the server. With TORAVEL_XVFB_RESET=1 the server resets
-# whenever its last client leaves, as a user's own X server does.
+# whenever its last client leaves, as a user's own X server does. Its screen is 1280 by 1024,
+# or the WIDTHxHEIGHTxDEPTH given as the first argument.
 start_private_xvfb() {
-    local fifo number="" reset=(-noreset)
+    local fifo number="" reset=(-noreset) screen=${1:-1280x1024x24}
     [ -n "${TORAVEL_XVFB_RESET:-}" ] && reset=()
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/toravel-xvfb.XXXXXX")
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "${reset[@]}" 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "${reset[@]}" 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r -t 20 number <"$fifo" || true
     rm -f "$fifo"
