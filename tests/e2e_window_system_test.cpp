@@ -95,8 +95,14 @@ void expectEnding(const Ending& ending, int status, const std::string& errorOutp
 }
 
 // The most memory a run may hold: the program at rest holds about 120 MB, and one frame of a
-// window of 32767 by 32767 would take 4 GB.
+// window of 32767 by 32767 would take 4 GB, a window destroyed and sized from garbage 0.4 to
+// 2 GB. A sanitized program holds about 300 MB at rest (shadow memory, freed memory held back),
+// so its bound is 1 GB: it still catches the frames that take gigabytes.
+#ifdef TORAVEL_SANITIZED
+constexpr long MEMORY_BOUND_KILOBYTES = 1024 * 1024;
+#else
 constexpr long MEMORY_BOUND_KILOBYTES = 300 * 1024;
+#endif
 
 // A window of the program.
 enum class Target { Main, Outside, Numbers, Clip };
