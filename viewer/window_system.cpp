@@ -294,6 +294,17 @@ Bool makeContextCurrent(Display* on, GLXDrawable draw, GLXDrawable read, GLXCont
     return library != nullptr && library(on, draw, read, context);
 }
 
+// Xlib's own XGetGeometry, which the program's definition below stands in front of: the
+// window's size as the server has it.
+Status serverGeometry(Display* on, Drawable drawable, Window* root, int* x, int* y,
+                      unsigned int* width, unsigned int* height, unsigned int* border,
+                      unsigned int* depth) {
+    using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*,
+                                   unsigned int*, unsigned int*, unsigned int*);
+    static const auto library = reinterpret_cast<GetGeometry>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    return library != nullptr ? library(on, drawable, root, x, y, width, height, border, depth) : 0;
+}
+
 // Sees every DestroyNotify as Xlib reads it, before GLUT, which drops them. The events of the
 // window already queued (its unmap, its exposure, the pointer leaving) are hidden from GLUT,
 // which would make the dead window's context current to report them.
@@ -551,27 +562,30 @@ extern "C" Bool glXMakeContextCurrent(Display* on, GLXDrawable draw, GLXDrawable
 // Xlib's XGetGeometry leaves its answers as they were when the drawable is gone, and the
 // driver, which asks it for a window's size before it allocates the window's buffers, does not
 // look at the result: for a window another client destroyed before the program heard of it, it
-// allocated gigabytes from whatever its stack held. The program's own definition, which the
-// dynamic linker puts in front of Xlib's (see viewer/CMakeLists.txt), answers a failed request
-// with a window of 1 by 1 at the origin; it still fails.
+// allocated gigabytes from whatever its stack held. Nor does it know the renderer's limit: a
+// window another client enlarged between the program's own question (currentWindowDrawable)
+// and the driver's got buffers of gigabytes, or a crash past 32767. The program's own
+// definition, which the dynamic linker puts in front of Xlib's (see viewer/CMakeLists.txt),
+// answers a failed request with a window of 1 by 1 at the origin (it still fails), and gives
+// a window of the program no larger than the size limit; the program asks Xlib's own.
 extern "C" Status XGetGeometry(Display* on, Drawable drawable, Window* root, int* x, int* y,
                                unsigned int* width, unsigned int* height, unsigned int* border,
                                unsigned int* depth) {
-    using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*,
-                                   unsigned int*, unsigned int*, unsigned int*);
-    static const auto library = reinterpret_cast<GetGeometry>(dlsym(RTLD_NEXT, "XGetGeometry"));
-    if (library != nullptr &&
-        library(on, drawable, root, x, y, width, height, border, depth) != 0) {
-        return 1;
+    if (serverGeometry(on, drawable, root, x, y, width, height, border, depth) == 0) {
+        *root = None;
+        *x = 0;
+        *y = 0;
+        *width = 1;
+        *height = 1;
+        *border = 0;
+        *depth = 0;
+        return 0;
     }
-    *root = None;
-    *x = 0;
-    *y = 0;
-    *width = 1;
-    *height = 1;
-    *border = 0;
-    *depth = 0;
-    return 0;
+    if (on == display && display != nullptr && watchedByX(drawable) != nullptr) {
+        *width = std::min(*width, static_cast<unsigned int>(sizeLimit[0]));
+        *height = std::min(*height, static_cast<unsigned int>(sizeLimit[1]));
+    }
+    return 1;
 }
 
 // GLUT asks GLX for the configurations that have a depth buffer and takes the first, and GLX
@@ -813,8 +827,8 @@ bool currentWindowDrawable() {
     unsigned int height = 0;
     unsigned int border = 0;
     unsigned int depth = 0;
-    if (XGetGeometry(display, watched->xWindow, &root, &x, &y, &width, &height, &border, &depth) ==
-        0) {
+    if (serverGeometry(display, watched->xWindow, &root, &x, &y, &width, &height, &border,
+                       &depth) == 0) {
         return false;
     }
     if (width > static_cast<unsigned int>(sizeLimit[0]) ||
