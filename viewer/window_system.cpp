@@ -813,7 +813,7 @@ bool currentWindowDrawable() {
         return false;
     }
     // GLUT may believe the window current while its making current was refused, when it was
-    // too large (see glXMakeContextCurrent below).
+    // too large (see glXMakeContextCurrent above).
     if (glXGetCurrentContext() != watched->context || glXGetCurrentDrawable() != watched->xWindow) {
         makeContextCurrent(display, watched->xWindow, watched->xWindow, watched->context);
     }
