@@ -102,15 +102,25 @@ void handOrbitInput() {
 
 namespace {
 
-// Opens each explaining window at its place and size, with its callbacks; it is then current.
-void openOutsideWindow(const WindowPlacement& placed) {
-    explainState.outsideWidth = placed.width;
-    explainState.outsideHeight = placed.height;
-    outsideDrawn = DrawnSize{};
+// Creates an explaining window at its place and size, notes its size, forgets what was drawn
+// before and watches it; it is then current. Returns GLUT's id of it.
+int createExplainWindow(const WindowPlacement& placed, const char* title, int& width, int& height,
+                        DrawnSize& drawn) {
+    width = placed.width;
+    height = placed.height;
+    drawn = DrawnSize{};
     glutInitWindowSize(placed.width, placed.height);
     glutInitWindowPosition(placed.x, placed.y);
-    explainState.outsideWindow = glutCreateWindow("Toravel OpenGL: outside");
+    const int window = glutCreateWindow(title);
     watchWindow(false);
+    return window;
+}
+
+// Opens each explaining window at its place and size, with its callbacks; it is then current.
+void openOutsideWindow(const WindowPlacement& placed) {
+    explainState.outsideWindow =
+        createExplainWindow(placed, "Toravel OpenGL: outside", explainState.outsideWidth,
+                            explainState.outsideHeight, outsideDrawn);
     initLighting();
     glutDisplayFunc(onOutsideDisplay);
     glutReshapeFunc(onOutsideReshape);
@@ -120,13 +130,9 @@ void openOutsideWindow(const WindowPlacement& placed) {
 }
 
 void openNumbersWindow(const WindowPlacement& placed) {
-    explainState.numbersWidth = placed.width;
-    explainState.numbersHeight = placed.height;
-    numbersDrawn = DrawnSize{};
-    glutInitWindowSize(placed.width, placed.height);
-    glutInitWindowPosition(placed.x, placed.y);
-    explainState.numbersWindow = glutCreateWindow("Toravel OpenGL: numbers");
-    watchWindow(false);
+    explainState.numbersWindow =
+        createExplainWindow(placed, "Toravel OpenGL: numbers", explainState.numbersWidth,
+                            explainState.numbersHeight, numbersDrawn);
     glutDisplayFunc(onNumbersDisplay);
     glutReshapeFunc(onNumbersReshape);
     glutKeyboardFunc(onExplainKeyboard);
@@ -140,13 +146,9 @@ void openNumbersWindow(const WindowPlacement& placed) {
 }
 
 void openClipWindow(const WindowPlacement& placed) {
-    explainState.clipWidth = placed.width;
-    explainState.clipHeight = placed.height;
-    clipDrawn = DrawnSize{};
-    glutInitWindowSize(placed.width, placed.height);
-    glutInitWindowPosition(placed.x, placed.y);
-    explainState.clipWindow = glutCreateWindow("Toravel OpenGL: clip space");
-    watchWindow(false);
+    explainState.clipWindow =
+        createExplainWindow(placed, "Toravel OpenGL: clip space", explainState.clipWidth,
+                            explainState.clipHeight, clipDrawn);
     glutDisplayFunc(onClipDisplay);
     glutReshapeFunc(onClipReshape);
     glutKeyboardFunc(onExplainKeyboard);
