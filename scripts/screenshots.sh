@@ -5,8 +5,9 @@
 # saves its outside and numbers windows for set-ups 0, 3 and 6 and the 400 by 150 window, with
 # the stretch fixed there, and an edited asymmetric frustum; then the clip-space window in its
 # three stages for set-ups 0, 3 and 6, the depth plot for set-ups 1, 3 and 5, the probe on a
-# corner, and each model; last, on a screen large enough, the numbers window with its text at the
-# largest size.
+# corner, and each model; then, started from the command line, the squares fighting in a 24-bit
+# depth buffer and the eye placed by gluLookAt above the model; last, on a screen large enough,
+# the numbers window with its text at the largest size.
 #     scripts/screenshots.sh [output-folder]      (default: docs/)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -245,6 +246,72 @@ for model in 1 2 3 4; do
     wait_for_new_picture none "$window"
     save "explain-model-$model-main"
 done
+quit_viewer
+
+# Started from the command line: the nearly coplanar squares in set-up 4 with a 24-bit depth
+# buffer, near lowered to its bound, where the depth step passes their gap and they fight.
+"$viewer" --explain --model squares --setup 4 --depth-bits 24 "${plain_words[@]}" \
+    >"$scratch/viewer.out" &
+viewer_pid=$!
+window=$(find_window "Toravel OpenGL") && numbers=$(find_window "Toravel OpenGL: numbers") || {
+    echo "error: the explaining windows did not appear" >&2
+    exit 1
+}
+wait_for_new_picture none "$numbers"
+numbers_hash=$last_hash
+# Tab three times selects near (after the angle and the aspect); 24 presses of - bring it from
+# 2 down to its bound, 0.01.
+for _ in 1 2 3; do
+    press Tab
+done
+for _ in $(seq 24); do
+    press minus
+done
+wait_for_new_picture "$numbers_hash" "$numbers"
+save explain-squares-numbers
+wait_for_new_picture none "$window"
+save explain-squares-main
+quit_viewer
+
+# The eye placed by gluLookAt (l) above the model looking down: set-up 3, then the look-at's
+# eye typed into its fields, y 5 and z 0.001, as gluLookAt(0, 5, 0.001, 0, 0, 0, 0, 1, 0).
+"$viewer" --explain --setup 3 "${plain_words[@]}" >"$scratch/viewer.out" &
+viewer_pid=$!
+window=$(find_window "Toravel OpenGL") && outside=$(find_window "Toravel OpenGL: outside") &&
+    numbers=$(find_window "Toravel OpenGL: numbers") || {
+    echo "error: the explaining windows did not appear" >&2
+    exit 1
+}
+# Clicks the middle of a field of the numbers window: its first column and its length on line
+# `line`, in 10-pixel characters from a 10-pixel margin, 15 pixels a line.
+click_field() {
+    xdotool mousemove --sync --window "$numbers" $((10 + 10 * $1 + 5 * $2)) $((17 + 15 * $3)) \
+        click 1
+}
+# Clicks a field (column, length, line), types the keys after them and Enter, and waits for the
+# numbers window to show the new value.
+type_field() {
+    local column=$1 length=$2 line=$3 key
+    shift 3
+    numbers_hash=$last_hash
+    click_field "$column" "$length" "$line"
+    for key in "$@"; do
+        press "$key"
+    done
+    press Return
+    wait_for_new_picture "$numbers_hash" "$numbers"
+}
+wait_for_new_picture none "$numbers"
+numbers_hash=$last_hash
+press l
+wait_for_new_picture "$numbers_hash" "$numbers"
+# Line 2 reads gluLookAt(0, 0, 5, ...): the eye's y at column 13, its z at 16 once y is 5.
+type_field 13 1 2 5
+type_field 16 1 2 0 period 0 0 1
+wait_for_new_picture none "$outside"
+save explain-lookat-outside
+wait_for_new_picture none "$window"
+save explain-lookat-main
 quit_viewer
 
 # Text for a projector: four presses of ] make the text three times as large, on a screen with
