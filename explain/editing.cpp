@@ -214,8 +214,8 @@ void switchKind() {
     clearMessage();
     if (movedBack) {
         std::snprintf(editing.message, sizeof editing.message,
-                      "eye was in the model: moved back to %g, %g degrees high",
-                      viewState.camera.eyeDistance, MOVED_BACK_FIELD_OF_VIEW);
+                      "eye was in the model: moved back to %.4g, %g degrees high",
+                      eyeDepth(viewState.camera), MOVED_BACK_FIELD_OF_VIEW);
     }
     cameraChanged();
 }
@@ -322,6 +322,19 @@ CameraSetup switchedEyePlacement(const CameraSetup& camera, bool& distanceTaken)
     setFieldValue(next, CameraField::EyeDistance, length(offset));
     distanceTaken = true;
     return next;
+}
+
+double eyeDepth(const CameraSetup& camera) {
+    if (!camera.lookAt) {
+        return camera.eyeDistance;
+    }
+    // The origin's offset from the eye, projected on the unit line of sight.
+    const double sight[3] = {camera.centre[0] - camera.eye[0], camera.centre[1] - camera.eye[1],
+                             camera.centre[2] - camera.eye[2]};
+    const double along =
+        -(camera.eye[0] * sight[0] + camera.eye[1] * sight[1] + camera.eye[2] * sight[2]);
+    const double distance = length(sight);
+    return distance > 0.0 ? along / distance : 0.0;
 }
 
 void eyePlacementMatrix(const CameraSetup& camera, double matrix[16]) {
@@ -489,9 +502,11 @@ void resetModelPose(ViewState& view) {
 
 bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& message) {
     next = camera;
-    // The cross-section kept: at the model's depth, or at the near plane when the model sits
-    // at the eye (an orthographic volume then keeps its size).
-    const double depth = camera.eyeDistance > 0.0f ? camera.eyeDistance : camera.zNear;
+    // The cross-section kept: at the model's depth as the eye placement gives it, or at the near
+    // plane when the model sits at the eye or behind it (an orthographic volume then keeps its
+    // size).
+    const double sight = eyeDepth(camera);
+    const double depth = sight > 0.0 ? sight : camera.zNear;
     switch (camera.projection) {
         case Projection::Orthographic: {
             if (camera.zFar <= MIN_NEAR + MIN_GAP) {
@@ -502,7 +517,7 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
             const double zNear = camera.zNear > 0.0
                                      ? std::max(MIN_NEAR, camera.zNear)
                                      : std::max(MIN_NEAR, fourDigits(camera.zFar / 10.0));
-            const double atDepth = camera.eyeDistance > 0.0f ? camera.eyeDistance : zNear;
+            const double atDepth = sight > 0.0 ? sight : zNear;
             const double k = zNear / atDepth;
             next.projection = Projection::Frustum;
             next.zNear = zNear;
@@ -526,9 +541,8 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
         case Projection::Perspective: {
             next.projection = Projection::Orthographic;
             if (!takeRectangle(next, crossSectionAt(camera, depth))) {
-                message = camera.eyeDistance > 0.0f
-                              ? "too narrow at the eye distance: p did nothing"
-                              : "too narrow at the near plane: p did nothing";
+                message = sight > 0.0 ? "too narrow at the eye distance: p did nothing"
+                                      : "too narrow at the near plane: p did nothing";
                 return false;
             }
             break;
@@ -553,9 +567,15 @@ double modelReach(ModelKind model, float scale) {
 }
 
 bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach) {
-    const double z = static_cast<double>(move.z) - camera.eyeDistance;
-    return std::sqrt(static_cast<double>(move.x) * move.x + static_cast<double>(move.y) * move.y +
-                     z * z) < reach;
+    double placement[16];
+    eyePlacementMatrix(camera, placement);
+    const double at[3] = {move.x, move.y, move.z};
+    double fromEye[3];
+    for (int row = 0; row < 3; ++row) {
+        fromEye[row] = placement[row] * at[0] + placement[4 + row] * at[1] +
+                       placement[8 + row] * at[2] + placement[12 + row];
+    }
+    return length(fromEye) < reach;
 }
 
 CameraSetup eyeMovedBack(const CameraSetup& camera) {
@@ -572,8 +592,18 @@ CameraSetup eyeMovedBack(const CameraSetup& camera) {
     const double centred = height / 2.0 / std::tan(std::atan(tangent) / 2.0);
     const double distance =
         std::min(MAX_MAGNITUDE, fourDigits(discriminant >= 0.0 ? exact : centred));
-    const double back = distance - camera.eyeDistance;
-    moved.eyeDistance = static_cast<float>(distance);
+    const double back = distance - eyeDepth(camera);
+    if (camera.lookAt) {
+        // The eye goes back along its line of sight; the centre stays ahead of it.
+        const double sight[3] = {camera.centre[0] - camera.eye[0], camera.centre[1] - camera.eye[1],
+                                 camera.centre[2] - camera.eye[2]};
+        const double unit = length(sight);
+        for (int axis = 0; axis < 3; ++axis) {
+            moved.eye[axis] = fourDigits(camera.eye[axis] - sight[axis] / unit * back);
+        }
+    } else {
+        moved.eyeDistance = static_cast<float>(distance);
+    }
     moved.zNear = camera.zNear + back;
     moved.zFar = camera.zFar + back;
     keepWithinBounds(moved);

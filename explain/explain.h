@@ -441,6 +441,11 @@ bool lookAtUsable(const double eye[3], const double centre[3], const double up[3
 // along +y, becomes the translate again, and any other takes d as its eye-to-centre distance,
 // kept within the eye distance's bounds, and says so in `distanceTaken`.
 CameraSetup switchedEyePlacement(const CameraSetup& camera, bool& distanceTaken);
+// How far in front of the eye the model's origin stands along the line of sight, as the
+// model-view line places the eye: the translate's d, or for gluLookAt the origin's offset from
+// its eye measured along the direction from eye to centre (negative behind the eye). p keeps
+// the volume's cross-section at this depth.
+double eyeDepth(const CameraSetup& camera);
 // The eye placement's matrix (column-major) as applyEyePlacement makes it, on the CPU.
 void eyePlacementMatrix(const CameraSetup& camera, double matrix[16]);
 // Whether the field stands at an end of its range.
@@ -476,14 +481,15 @@ bool switchedKind(const CameraSetup& camera, CameraSetup& next, const char*& mes
 inline constexpr double MOVED_BACK_FIELD_OF_VIEW = 30.0;
 // How far the model reaches from its origin: its box's farthest corner, times the scale.
 double modelReach(ModelKind model, float scale);
-// Whether the eye lies within `reach` of the model's origin, which the eye placement and the
-// model's move put at (move.x, move.y, move.z - eye distance) in the eye's coordinates.
+// Whether the eye lies within `reach` of the model's origin, which the eye placement puts, with
+// the model's move, at (move.x, move.y, move.z - eye distance) in the eye's coordinates, or
+// wherever gluLookAt takes the moved origin.
 bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach);
 // The camera with its eye moved back to where its rectangle, seen from the eye, spans
 // MOVED_BACK_FIELD_OF_VIEW from its bottom to its top (to four digits of the distance): the
 // frustum p then makes keeps the volume's cross-section at the model with that vertical angle.
 // Near and far move back with the eye, so the volume's planes keep their places around the
-// model.
+// model; a look-at's eye moves back along its line of sight (each coordinate to four digits).
 CameraSetup eyeMovedBack(const CameraSetup& camera);
 
 // Keys of the explaining views, in every window: Tab, + and -, p, l, f, v and Home; the others go

@@ -85,9 +85,10 @@ Changing the projection (with --explain only, in any of the three windows):
   o                  open every closed explaining window again, in its place
   p                  orthographic -> frustum -> perspective -> orthographic, keeping the
                      cross-section at the eye distance and near and far (not for an
-                     asymmetric frustum). From a parallel view whose eye lies inside the
-                     model, the eye first moves back (near and far with it) to where the
-                     volume's height there spans 30 degrees, and the numbers say so
+                     asymmetric frustum); with gluLookAt, at the model's depth along the
+                     line from its eye to its centre. From a parallel view whose eye lies
+                     inside the model, the eye first moves back (near and far with it) to
+                     where the volume's height there spans 30 degrees, and the numbers say so
   l                  place the eye by gluLookAt(eye, centre, up) instead of
                      glTranslatef(0, 0, -d), and back: the same matrix, starting at
                      gluLookAt(0, 0, d, 0, 0, 0, 0, 1, 0); a look-at of another form

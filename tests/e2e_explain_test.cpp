@@ -1919,6 +1919,68 @@ TEST(ExplainEndToEnd, ALookAtFromAboveTypedIntoItsFieldsGivesThePictureOfTheMode
     EXPECT_EQ(viewer.errorOutput(), "");
 }
 
+namespace {
+
+// A value as the program keeps it (four significant digits) and as w writes it (%.9g).
+std::string asWritten(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    std::snprintf(text, sizeof text, "%.9g", std::stod(text));
+    return text;
+}
+
+}  // namespace
+
+// p after l and an edited look-at keeps the volume's cross-section where the model's origin
+// stands along the look-at's line of sight, not at the translate's old distance: set-up 4's
+// gluPerspective(31, 1, 2, 10) with the eye typed to (0, 0, 8) and the centre to (3, 0, 0)
+// sees the origin 64 / sqrt(73) = 7.49 ahead (its eye 8 from it, its centre 8.54, the old d 5).
+TEST(ExplainEndToEnd, PAfterAnEditedLookAtKeepsTheCrossSectionWhereTheLookAtEyeSeesTheModel) {
+    ExplainedViewer run({"--setup", "4"});
+    ASSERT_TRUE(run.started());
+    ViewerProcess& viewer = run.viewer;
+    const WindowImage numbers = viewer.settledCapture(run.numbers);
+    viewer.pressKey(XK_l, false, run.numbers);
+    viewer.waitForChange(numbers, 10000, run.numbers);
+    LookAtLine line{{"0", "0", "5", "0", "0", "0", "0", "1", "0"}};
+    typeLookAtField(run, line, 2, "8");
+    typeLookAtField(run, line, 3, "3");
+
+    const double eye[3] = {0, 0, 8};
+    const double sight[3] = {3 - eye[0], 0 - eye[1], 0 - eye[2]};
+    const double sightLength =
+        std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+    const double depth = -(eye[0] * sight[0] + eye[1] * sight[1] + eye[2] * sight[2]) / sightLength;
+    const double halfAngle = std::tan(31.0 / 2 / 180.0 * M_PI);
+    // gluPerspective to glOrtho: the cross-section at that depth; glOrtho to glFrustum: its
+    // rays through that cross-section, cut at near 2.
+    const std::string side = asWritten(depth * halfAngle);
+    const std::string ortho =
+        "glOrtho(-" + side + ", " + side + ", -" + side + ", " + side + ", 2, 10);";
+    const std::string frustumSide = asWritten(std::stod(side) * 2 / depth);
+    const std::string frustum = "glFrustum(-" + frustumSide + ", " + frustumSide + ", -" +
+                                frustumSide + ", " + frustumSide + ", 2, 10);";
+    std::printf("the origin %.4f ahead of the eye: expected %s then %s (at the old d of 5: %s)\n",
+                depth, ortho.c_str(), frustum.c_str(), asWritten(5 * halfAngle).c_str());
+
+    for (const std::string& expected : {ortho, frustum}) {
+        const WindowImage before = viewer.settledCapture(run.numbers);
+        viewer.pressKey(XK_p, false, run.numbers);
+        viewer.waitForChange(before, 10000, run.numbers);
+        const std::string code = frameCode(viewer);
+        std::printf("  observed: %s",
+                    code.substr(0, code.find("glMatrixMode(GL_MODELVIEW")).c_str());
+        EXPECT_NE(code.find("glLoadIdentity();\n" + expected + "\n"), std::string::npos)
+            << code << "expected " << expected;
+        EXPECT_NE(code.find(line.code()), std::string::npos) << "the look-at changed:\n" << code;
+    }
+    // The third p closes the round: the look-at's own perspective again.
+    viewer.pressKey(XK_p, false, run.numbers);
+    const std::string code = frameCode(viewer);
+    EXPECT_NE(code.find("gluPerspective(31, 1, 2, 10);"), std::string::npos) << code;
+    EXPECT_EQ(viewer.errorOutput(), "");
+}
+
 TEST(ExplainEndToEnd, BracketsStepTheTextSizeOfEveryExplainingWindowAndBackToTheSamePictures) {
     // A screen with room for the windows at two and a half times their sizes.
     PrivateDisplay x(4000, 3000, false);

@@ -3223,6 +3223,81 @@ TEST_F(ExplainTest, LBackFromAnotherLookAtTakesItsEyeToCentreDistanceAndSaysSo) 
     }
 }
 
+// p with a look-at keeps the volume's cross-section at the depth of the model's origin along
+// the look-at's line of sight, never at the translate's distance the camera still holds; an
+// eye inside the model goes back along that line first, its centre staying ahead of it.
+TEST_F(ExplainTest, PWithALookAtKeepsTheCrossSectionWhereItsEyeSeesTheOriginAndMovesItBack) {
+    const struct {
+        const char* name;
+        CameraSetup from;
+        Point3 movedEye;  // where the eye goes before the switch (the test's own arithmetic)
+    } cases[] = {
+        {"an eye aside, set-up 4's perspective",
+         lookingFrom(4, {0, 0, 8}, {3, 0, 0}, {0, 1, 0}),
+         {0, 0, 8}},
+        {"an eye off the axes, set-up 2",
+         lookingFrom(2, {2, -3, 6}, {1, 0, -1}, {0, 1, 0}),
+         {2, -3, 6}},
+        {"set-up 0's look-at, the eye at the origin",
+         lookingFrom(0, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}),
+         {0, 0, 4.478}},
+        {"set-up 0, the eye 0.5 in front looking down",
+         lookingFrom(0, {0, 0, 0.5}, {0, -1, 0.5}, {0, 0, -1}),
+         {0, 4.478, 0.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewState.camera = c.from;
+        explainState.editing = CameraEditing{};
+        const double eye[3] = {c.movedEye.x, c.movedEye.y, c.movedEye.z};
+        const double sight[3] = {c.from.centre[0] - c.from.eye[0], c.from.centre[1] - c.from.eye[1],
+                                 c.from.centre[2] - c.from.eye[2]};
+        const double depth =
+            -(eye[0] * sight[0] + eye[1] * sight[1] + eye[2] * sight[2]) /
+            std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+        const double back =
+            depth -
+            -(c.from.eye[0] * sight[0] + c.from.eye[1] * sight[1] + c.from.eye[2] * sight[2]) /
+                std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+        std::string expected;
+        if (c.from.projection == Projection::Perspective) {
+            const std::string side =
+                fourDigits(depth * std::tan(c.from.fieldOfView / 2 / DEGREES) * c.from.aspect);
+            expected = "glOrtho(-" + side + ", " + side + ", -" + side + ", " + side + ", " +
+                       fourDigits(c.from.zNear) + ", " + fourDigits(c.from.zFar) + ")";
+        } else {
+            const double farPlane = c.from.zFar + back;
+            const double movedNear = c.from.zNear + back;
+            const double nearPlane =
+                movedNear > 0 ? movedNear : std::stod(fourDigits(farPlane / 10));
+            const std::string side = fourDigits(c.from.top * nearPlane / depth);
+            expected = "glFrustum(-" + side + ", " + side + ", -" + side + ", " + side + ", " +
+                       fourDigits(nearPlane) + ", " + fourDigits(farPlane) + ")";
+        }
+        typeKey('p');
+        std::printf("%s: the origin %.4f ahead, expected %s; observed %s, eye (%g, %g, %g)\n",
+                    c.name, depth, expected.c_str(), callLine().c_str(), viewState.camera.eye[0],
+                    viewState.camera.eye[1], viewState.camera.eye[2]);
+        EXPECT_EQ(callLine(), expected);
+        EXPECT_TRUE(viewState.camera.lookAt);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_DOUBLE_EQ(viewState.camera.eye[axis], eye[axis]) << "axis " << axis;
+            EXPECT_EQ(viewState.camera.centre[axis], c.from.centre[axis]) << "axis " << axis;
+        }
+        EXPECT_EQ(viewState.camera.eyeDistance, c.from.eyeDistance);
+        const std::string message = explainState.editing.message;
+        if (back != 0.0) {
+            EXPECT_EQ(message, "eye was in the model: moved back to " + fourDigits(depth) +
+                                   ", 30 degrees high");
+        } else {
+            EXPECT_EQ(message, "");
+        }
+        // The round closes on the camera it started from, eye and all.
+        typeKey('p', 2);
+        EXPECT_EQ(viewState.camera, c.from);
+    }
+}
+
 TEST(ExplainEditing, LookAtFieldsStayWithin10000AndRefuseAValueThatLeavesNoMatrix) {
     const struct {
         const char* name;
