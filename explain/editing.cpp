@@ -655,91 +655,144 @@ void openEntry(int field) {
 
 }  // namespace
 
-void onExplainKeyboard(unsigned char key, int x, int y) {
+namespace {
+
+// What each key of the table below does.
+void selectNextField() {
     CameraEditing& editing = explainState.editing;
-    if (editing.entry.field >= 0) {
+    editing.selected = (editing.selected + 1) % currentFieldCount();
+    clearMessage();
+    cameraChanged();
+}
+
+void stepSelectedUp() {
+    stepSelected(1.0);
+}
+
+void stepSelectedDown() {
+    stepSelected(-1.0);
+}
+
+void switchStretch() {
+    viewState.stretchFixed = viewState.stretchFixed == 0 ? 1 : 0;
+    endKindRound();
+    clearMessage();
+    cameraChanged();
+}
+
+void switchFraming() {
+    explainState.framing = explainState.framing == OutsideFraming::EyeNearAndModel
+                               ? OutsideFraming::WholeVolume
+                               : OutsideFraming::EyeNearAndModel;
+    if (explainState.outsideWindow != 0) {
+        glutPostWindowRedisplay(explainState.outsideWindow);
+    }
+}
+
+void nextClipStage() {
+    explainState.clipStage =
+        static_cast<ClipStage>((static_cast<int>(explainState.clipStage) + 1) % CLIP_STAGE_COUNT);
+    if (explainState.clipWindow != 0) {
+        glutPostWindowRedisplay(explainState.clipWindow);
+    }
+}
+
+// The next model; the grid is the axes' own, drawn while `gridOn` is set.
+void nextModel() {
+    const bool squares = viewState.model == ModelKind::NearlyCoplanarSquares;
+    viewState.model =
+        static_cast<ModelKind>((static_cast<int>(viewState.model) + 1) % MODEL_KIND_COUNT);
+    viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
+    if (squares != (viewState.model == ModelKind::NearlyCoplanarSquares)) {
+        // The depth step's lines come or go: the numbers window grows or shrinks.
+        placeExplainWindowsAgain();
+    }
+    probeModelChanged();
+    cameraChanged();
+}
+
+void resetPose() {
+    resetModelPose(viewState);
+    cameraChanged();
+}
+
+void largerText() {
+    stepTextSize(1);
+}
+
+void smallerText() {
+    stepTextSize(-1);
+}
+
+// The next set-up comes with its own values: the edits are forgotten (the viewer then loads
+// it).
+void forgetEdits() {
+    explainState.editing = CameraEditing{};
+}
+
+// Home: the set-up's own values; in the outside and clip-space windows their camera too.
+void goHome() {
+    restorePreset();
+    if (glutGetWindow() == explainState.outsideWindow) {
+        explainState.orbit = OutsideOrbit{};
+    }
+    if (glutGetWindow() == explainState.clipWindow) {
+        explainState.clipOrbit = OutsideOrbit{};
+    }
+    cameraChanged();
+}
+
+}  // namespace
+
+const ExplainKey EXPLAIN_KEYS[] = {
+    {KEY_TAB, selectNextField},
+    {'+', stepSelectedUp},
+    {'=', stepSelectedUp},
+    {'-', stepSelectedDown},
+    {'p', switchKind},
+    {'l', switchEyePlacement},
+    {'f', switchStretch},
+    {'v', switchFraming},
+    {'c', nextClipStage},
+    {'k', stepProbe},
+    {'w', printFrameCode},
+    {'m', nextModel},
+    {'0', resetPose},
+    {'o', reopenExplainWindows},
+    {']', largerText},
+    {'[', smallerText},
+    {KEY_SPACE, forgetEdits, true},
+};
+const int EXPLAIN_KEY_COUNT = static_cast<int>(std::size(EXPLAIN_KEYS));
+
+const ExplainKey EXPLAIN_SPECIAL_KEYS[] = {
+    {GLUT_KEY_HOME, goHome},
+    {GLUT_KEY_F1, switchKeyHelp},
+};
+const int EXPLAIN_SPECIAL_KEY_COUNT = static_cast<int>(std::size(EXPLAIN_SPECIAL_KEYS));
+
+namespace {
+
+// The table's entry for a key; null for a key the explaining windows leave to the viewer.
+const ExplainKey* explainKey(const ExplainKey keys[], int count, int key) {
+    const ExplainKey* found = std::find_if(
+        keys, keys + count, [key](const ExplainKey& entry) { return entry.key == key; });
+    return found == keys + count ? nullptr : found;
+}
+
+}  // namespace
+
+void onExplainKeyboard(unsigned char key, int x, int y) {
+    if (explainState.editing.entry.field >= 0) {
         typeIntoField(key);
         return;
     }
-    switch (key) {
-        case KEY_TAB:
-            editing.selected = (editing.selected + 1) % currentFieldCount();
-            clearMessage();
-            cameraChanged();
-            return;
-        case '+':
-        case '=':
-            stepSelected(1.0);
-            return;
-        case '-':
-            stepSelected(-1.0);
-            return;
-        case 'p':
-            switchKind();
-            return;
-        case 'l':
-            switchEyePlacement();
-            return;
-        case 'f':
-            viewState.stretchFixed = viewState.stretchFixed == 0 ? 1 : 0;
-            endKindRound();
-            clearMessage();
-            cameraChanged();
-            return;
-        case 'v':
-            explainState.framing = explainState.framing == OutsideFraming::EyeNearAndModel
-                                       ? OutsideFraming::WholeVolume
-                                       : OutsideFraming::EyeNearAndModel;
-            if (explainState.outsideWindow != 0) {
-                glutPostWindowRedisplay(explainState.outsideWindow);
-            }
-            return;
-        case 'c':
-            explainState.clipStage = static_cast<ClipStage>(
-                (static_cast<int>(explainState.clipStage) + 1) % CLIP_STAGE_COUNT);
-            if (explainState.clipWindow != 0) {
-                glutPostWindowRedisplay(explainState.clipWindow);
-            }
-            return;
-        case 'k':
-            stepProbe();
-            return;
-        case 'w':
-            printFrameCode();
-            return;
-        case 'm': {
-            // The next model; the grid is the axes' own, drawn while `gridOn` is set.
-            const bool squares = viewState.model == ModelKind::NearlyCoplanarSquares;
-            viewState.model =
-                static_cast<ModelKind>((static_cast<int>(viewState.model) + 1) % MODEL_KIND_COUNT);
-            viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
-            if (squares != (viewState.model == ModelKind::NearlyCoplanarSquares)) {
-                // The depth step's lines come or go: the numbers window grows or shrinks.
-                placeExplainWindowsAgain();
-            }
-            probeModelChanged();
-            cameraChanged();
+    const ExplainKey* action = explainKey(EXPLAIN_KEYS, EXPLAIN_KEY_COUNT, key);
+    if (action != nullptr) {
+        action->act();
+        if (!action->viewerToo) {
             return;
         }
-        case '0':
-            resetModelPose(viewState);
-            cameraChanged();
-            return;
-        case 'o':
-            reopenExplainWindows();
-            return;
-        case ']':
-            stepTextSize(1);
-            return;
-        case '[':
-            stepTextSize(-1);
-            return;
-        case KEY_SPACE:
-            // The next set-up comes with its own values: the edits are forgotten.
-            editing = CameraEditing{};
-            break;
-        default:
-            break;
     }
     forwardKeyboard(key, x, y);
 }
@@ -748,15 +801,9 @@ void onExplainSpecialKey(int key, int x, int y) {
     if (explainState.editing.entry.field >= 0) {
         return;  // no command while a field is open for typing
     }
-    if (key == GLUT_KEY_HOME) {
-        restorePreset();
-        if (glutGetWindow() == explainState.outsideWindow) {
-            explainState.orbit = OutsideOrbit{};
-        }
-        if (glutGetWindow() == explainState.clipWindow) {
-            explainState.clipOrbit = OutsideOrbit{};
-        }
-        cameraChanged();
+    const ExplainKey* action = explainKey(EXPLAIN_SPECIAL_KEYS, EXPLAIN_SPECIAL_KEY_COUNT, key);
+    if (action != nullptr) {
+        action->act();
         return;
     }
     forwardSpecialKey(key, x, y);

@@ -492,10 +492,21 @@ bool eyeInsideModel(const CameraSetup& camera, const Vector3& move, double reach
 // model; a look-at's eye moves back along its line of sight (each coordinate to four digits).
 CameraSetup eyeMovedBack(const CameraSetup& camera);
 
-// Keys of the explaining views, in every window: Tab, + and -, p, l, f, v and Home; the others go
-// to the viewer.
+// Keys of the explaining views, in every window, the main one included: those of EXPLAIN_KEYS
+// and EXPLAIN_SPECIAL_KEYS act as their entry says; the others go to the viewer.
 void onExplainKeyboard(unsigned char key, int x, int y);
 void onExplainSpecialKey(int key, int x, int y);
+// A key the explaining windows act on themselves (a character, or GLUT's code of a special
+// key), what it does, and whether the viewer then acts on it too.
+struct ExplainKey {
+    int key = 0;
+    void (*act)() = nullptr;
+    bool viewerToo = false;
+};
+extern const ExplainKey EXPLAIN_KEYS[];
+extern const int EXPLAIN_KEY_COUNT;
+extern const ExplainKey EXPLAIN_SPECIAL_KEYS[];
+extern const int EXPLAIN_SPECIAL_KEY_COUNT;
 // The numbers window's mouse: a left drag on a field edits it, any other goes to the viewer.
 void onNumbersMouse(int button, int state, int x, int y);
 void onNumbersMotion(int x, int y);
@@ -774,10 +785,54 @@ void stepProbe();
 
 // The explaining windows, in the order they open.
 enum class ExplainWindow { Outside, Numbers, Clip };
-// The special keys of an explaining window: F1 shows its keys and mouse actions over its
-// picture, and hides them again; the others go on to onExplainSpecialKey. (The main window's
-// F1 does nothing, as without the explaining windows.)
-void onExplainWindowSpecialKey(int key, int x, int y);
+// F1: the current explaining window shows its keys and mouse actions over its picture, or hides
+// them again. (The main window's F1 does nothing, as without the explaining windows.)
+void switchKeyHelp();
+// What a window's panel lists: its heading, then an entry a row, its keys (as the panel writes
+// them, several separated by " / " or " or ") and what they do; every key of EXPLAIN_KEYS and
+// EXPLAIN_SPECIAL_KEYS among them.
+struct KeyHelpEntry {
+    const char* keys = "";
+    const char* action = "";
+};
+inline constexpr int KEY_HELP_ENTRY_MAX = 32;
+struct KeyHelpText {
+    const char* heading = "";
+    KeyHelpEntry entries[KEY_HELP_ENTRY_MAX];
+    int count = 0;
+};
+KeyHelpText keyHelpText(ExplainWindow window);
+// How the panel sets its entries in a window: at the window's text size where they all fit,
+// else at the largest smaller size where they do, else in the compact font; in as few columns
+// as that takes (KEY_HELP_COLUMN_MAX at most), the heading above them. Where even the compact
+// font's columns cannot hold them, the rows that fit whole are shown. Lengths in pixels, from
+// the window's top left.
+inline constexpr int KEY_HELP_COLUMN_MAX = 3;
+inline constexpr int KEY_HELP_COLUMN_GAP = 3;  // characters between two columns
+// From the window's edges to the panel, and from the panel's edges to its text: at text size 1,
+// the larger sizes times their factor; in the compact font, which is for windows with little
+// room, less.
+inline constexpr int KEY_HELP_MARGIN = 6;
+inline constexpr int KEY_HELP_PADDING = 8;
+inline constexpr int KEY_HELP_COMPACT_MARGIN = 2;
+inline constexpr int KEY_HELP_COMPACT_PADDING = 4;
+struct KeyHelpLayout {
+    ExplainText font{};    // the text's size, in which the panel is drawn unless compact
+    bool compact = false;  // in the compact font
+    int characterWidth = 0;
+    int lineHeight = 0;
+    int margin = KEY_HELP_MARGIN;
+    int padding = KEY_HELP_PADDING;
+    int columns = 1;
+    int rowsPerColumn = 0;  // entry rows in a column, below the heading
+    int keyColumns = 0;     // characters from an entry's keys to its action
+    int entryColumns = 0;   // characters of the longest entry
+    int entriesShown = 0;   // the first entries, those whose rows fit whole
+    int panelWidth = 0;
+    int panelHeight = 0;
+};
+KeyHelpLayout layOutKeyHelp(const KeyHelpText& help, int width, int height,
+                            const ExplainText& font);
 // Draws the window's keys and mouse actions on a panel over its picture while F1 shows them.
 void drawKeyHelp(ExplainWindow window, int width, int height);
 

@@ -4,70 +4,145 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "explain/explain.h"
 
 namespace {
 
-// Each window's lines: a heading, then an action a line, its key in the first column.
-constexpr int KEY_HELP_LINE_MAX = 12;
-struct KeyHelpText {
-    const char* lines[KEY_HELP_LINE_MAX] = {};
-    int count = 0;
+// The window's own mouse actions, first on its panel, then the keys every explaining window
+// shares. Each entry is short enough (keys 10 characters at most, actions 24) that a column
+// fits the outside view at every text size, and two the numbers window.
+constexpr KeyHelpEntry ORBIT_MOUSE[] = {
+    {"left drag", "orbit this camera"},
+    {"right drag", "pan it"},
+    {"wheel", "zoom toward the pointer"},
+    {"Home", "set-up and camera back"},
 };
-
-constexpr KeyHelpText OUTSIDE_KEYS = {
-    {"Outside view: keys and mouse", "left drag   orbit its camera", "right drag  pan it",
-     "wheel       zoom toward the pointer", "Home        its camera and the",
-     "            set-up's own values back", "v           the whole volume, or the",
-     "            eye, near plane and model", "other keys  as in the main window",
-     "F1          hide this"},
-    10};
-constexpr KeyHelpText NUMBERS_KEYS = {
-    {"Numbers: keys and mouse", "drag a field   change it (Shift held: a tenth of a step)",
-     "click a field  type a value: Enter applies, Esc cancels",
-     "Tab            select the next field", "+ / -          step the selected field up / down",
-     "p              next kind: glOrtho, glFrustum, gluPerspective",
-     "f              fix the stretch: the aspect follows the window",
-     "Home           the set-up's own values, stretch not fixed",
-     "0              the model's start move, turns and scale",
-     "o              open every closed window again", "other keys     as in the main window",
-     "F1             hide this"},
-    12};
-constexpr KeyHelpText CLIP_KEYS = {
-    {"Clip space: keys and mouse", "c           next stage: eye space, clip space,",
-     "            normalised device coordinates", "left drag   orbit its camera",
-     "right drag  pan it", "wheel       zoom toward the pointer",
-     "Home        its camera and the set-up's own", "            values back",
-     "other keys  as in the main window", "F1          hide this"},
-    10};
-
-constexpr int PANEL_MARGIN = 6;   // from the window's edges to the panel
-constexpr int PANEL_PADDING = 8;  // from the panel's edges to its text
-constexpr float panelColour[4] = {0.0f, 0.0f, 0.0f, 0.92f};
-constexpr float headingColour[4] = {1.0f, 0.85f, 0.3f, 1.0f};
-constexpr float textColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr KeyHelpEntry NUMBERS_MOUSE[] = {
+    {"drag field", "change it, Shift: finer"},
+    {"click+type", "Enter sets, Esc cancels"},
+    {"Home", "the set-up's own values"},
+};
+constexpr KeyHelpEntry SHARED_KEYS[] = {
+    {"Tab", "select the next field"},
+    {"+ or = / -", "step that field up/down"},
+    {"p", "next kind of projection"},
+    {"l", "gluLookAt / glTranslatef"},
+    {"f", "fix the stretch"},
+    {"0", "the model's start pose"},
+    {"space", "next set-up, edits lost"},
+    {"v", "outside: whole volume"},
+    {"c", "next clip-space stage"},
+    {"k", "probe the next corner"},
+    {"m", "next model"},
+    {"w", "print the calls as C"},
+    {"o", "reopen closed windows"},
+    {"] / [", "larger / smaller text"},
+    {"F1", "hide this"},
+    {"other keys", "as in the main window"},
+};
 
 int windowIndex(ExplainWindow window) {
     return window == ExplainWindow::Outside ? 0 : window == ExplainWindow::Numbers ? 1 : 2;
 }
 
-const KeyHelpText& keyHelpText(ExplainWindow window) {
-    return window == ExplainWindow::Outside   ? OUTSIDE_KEYS
-           : window == ExplainWindow::Numbers ? NUMBERS_KEYS
-                                              : CLIP_KEYS;
+int length(const char* text) {
+    return static_cast<int>(std::strlen(text));
+}
+
+// Whether the entries, in `columns` columns under the heading, fit `room` pixels wide and
+// high at this character width and line height.
+bool entriesFit(const KeyHelpText& help, const KeyHelpLayout& layout, int columns, int width,
+                int height) {
+    const int edge = 2 * (layout.margin + layout.padding);
+    const int rows = (help.count + columns - 1) / columns;
+    const int widest = std::max(
+        length(help.heading), columns * layout.entryColumns + (columns - 1) * KEY_HELP_COLUMN_GAP);
+    return widest * layout.characterWidth <= width - edge &&
+           (1 + rows) * layout.lineHeight <= height - edge;
 }
 
 }  // namespace
 
-void onExplainWindowSpecialKey(int key, int x, int y) {
-    if (key != GLUT_KEY_F1) {
-        onExplainSpecialKey(key, x, y);
-        return;
+KeyHelpText keyHelpText(ExplainWindow window) {
+    KeyHelpText help;
+    help.heading = window == ExplainWindow::Outside   ? "Outside view: keys and mouse"
+                   : window == ExplainWindow::Numbers ? "Numbers: keys and mouse"
+                                                      : "Clip space: keys and mouse";
+    const KeyHelpEntry* own = window == ExplainWindow::Numbers ? NUMBERS_MOUSE : ORBIT_MOUSE;
+    const int ownCount = static_cast<int>(
+        window == ExplainWindow::Numbers ? std::size(NUMBERS_MOUSE) : std::size(ORBIT_MOUSE));
+    static_assert(std::size(NUMBERS_MOUSE) + std::size(SHARED_KEYS) <= KEY_HELP_ENTRY_MAX);
+    static_assert(std::size(ORBIT_MOUSE) + std::size(SHARED_KEYS) <= KEY_HELP_ENTRY_MAX);
+    std::copy(own, own + ownCount, help.entries);
+    std::copy(std::begin(SHARED_KEYS), std::end(SHARED_KEYS), help.entries + ownCount);
+    help.count = ownCount + static_cast<int>(std::size(SHARED_KEYS));
+    return help;
+}
+
+KeyHelpLayout layOutKeyHelp(const KeyHelpText& help, int width, int height,
+                            const ExplainText& font) {
+    KeyHelpLayout layout;
+    for (int i = 0; i < help.count; ++i) {
+        layout.keyColumns = std::max(layout.keyColumns, length(help.entries[i].keys) + 2);
     }
-    if (explainState.editing.entry.field >= 0) {
-        return;  // no command while a field is open for typing
+    for (int i = 0; i < help.count; ++i) {
+        layout.entryColumns =
+            std::max(layout.entryColumns, layout.keyColumns + length(help.entries[i].action));
     }
+    // The window's text size, then each smaller one, then the compact font; at each, one column,
+    // then more.
+    bool placed = false;
+    for (int step = font.step; step >= -1 && !placed; --step) {
+        layout.compact = step < 0;
+        layout.font = layout.compact ? explainTextAt(0) : explainTextAt(step);
+        layout.characterWidth =
+            layout.compact ? COMPACT_CHARACTER_WIDTH : layout.font.characterWidth;
+        layout.lineHeight = layout.compact ? COMPACT_LINE_HEIGHT : layout.font.lineHeight;
+        layout.margin =
+            layout.compact ? KEY_HELP_COMPACT_MARGIN : textPixels(layout.font, KEY_HELP_MARGIN);
+        layout.padding =
+            layout.compact ? KEY_HELP_COMPACT_PADDING : textPixels(layout.font, KEY_HELP_PADDING);
+        for (int columns = 1; columns <= KEY_HELP_COLUMN_MAX && !placed; ++columns) {
+            placed = entriesFit(help, layout, columns, width, height);
+            layout.columns = columns;
+        }
+    }
+    const int roomWidth = width - 2 * (layout.margin + layout.padding);
+    const int roomHeight = height - 2 * (layout.margin + layout.padding);
+    if (!placed) {
+        // No room for them all: the compact font in the most columns the width holds, the rows
+        // that fit whole.
+        layout.columns = 1;
+        while (layout.columns < KEY_HELP_COLUMN_MAX &&
+               ((layout.columns + 1) * (layout.entryColumns + KEY_HELP_COLUMN_GAP) -
+                KEY_HELP_COLUMN_GAP) *
+                       layout.characterWidth <=
+                   roomWidth) {
+            ++layout.columns;
+        }
+    }
+    // The columns split the entries evenly; where the room is lower than a column, each shows
+    // its first rows.
+    const int rows = (help.count + layout.columns - 1) / layout.columns;
+    layout.rowsPerColumn = std::clamp(roomHeight / layout.lineHeight - 1, 0, rows);
+    layout.entriesShown = 0;
+    for (int column = 0; column < layout.columns; ++column) {
+        layout.entriesShown += std::clamp(help.count - column * rows, 0, layout.rowsPerColumn);
+    }
+    const int shownRows = 1 + layout.rowsPerColumn;
+    const int widest =
+        std::max(length(help.heading),
+                 layout.columns * layout.entryColumns + (layout.columns - 1) * KEY_HELP_COLUMN_GAP);
+    layout.panelWidth = std::max(0, std::min(width - 2 * layout.margin,
+                                             2 * layout.padding + widest * layout.characterWidth));
+    layout.panelHeight = std::max(0, std::min(height - 2 * layout.margin,
+                                              2 * layout.padding + shownRows * layout.lineHeight));
+    return layout;
+}
+
+void switchKeyHelp() {
     const int here = glutGetWindow();
     const int index = here == explainState.outsideWindow   ? 0
                       : here == explainState.numbersWindow ? 1
@@ -80,31 +155,34 @@ void onExplainWindowSpecialKey(int key, int x, int y) {
     glutPostRedisplay();
 }
 
+namespace {
+
+constexpr float panelColour[4] = {0.0f, 0.0f, 0.0f, 0.92f};
+constexpr float headingColour[4] = {1.0f, 0.85f, 0.3f, 1.0f};
+constexpr float textColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Draws a row's text with its left at `left` and the top of its row `top` pixels below the
+// window's top.
+void drawRowText(const KeyHelpLayout& layout, int left, int top, int height, const char* text) {
+    if (layout.compact) {
+        drawCompactText(static_cast<float>(left),
+                        static_cast<float>(height - top - layout.lineHeight), 0, text,
+                        length(text));
+    } else {
+        textoverlayDrawAt(static_cast<float>(left), static_cast<float>(top), layout.font.font, "%s",
+                          text);
+    }
+}
+
+}  // namespace
+
 void drawKeyHelp(ExplainWindow window, int width, int height) {
     if (!explainState.keysShown[windowIndex(window)] || width < 1 || height < 1) {
         return;
     }
-    const KeyHelpText& help = keyHelpText(window);
-    int longest = 0;
-    for (int i = 0; i < help.count; ++i) {
-        longest = std::max(longest, static_cast<int>(std::strlen(help.lines[i])));
-    }
-    // The text's size where the longest line fits, else the largest smaller one where it does,
-    // else the compact font; only whole rows.
-    const int room = width - 2 * (PANEL_MARGIN + PANEL_PADDING);
-    ExplainText font = explainText();
-    while (font.step > 0 && longest * font.characterWidth > room) {
-        font = explainTextAt(font.step - 1);
-    }
-    const bool normal = longest * font.characterWidth <= room;
-    const int characterWidth = normal ? font.characterWidth : COMPACT_CHARACTER_WIDTH;
-    const int lineHeight = normal ? font.lineHeight : COMPACT_LINE_HEIGHT;
-    const int rows =
-        std::clamp((height - 2 * (PANEL_MARGIN + PANEL_PADDING)) / lineHeight, 0, help.count);
-    const int panelRight =
-        std::min(width - PANEL_MARGIN, PANEL_MARGIN + 2 * PANEL_PADDING + longest * characterWidth);
-    const int panelBottom =
-        std::max(PANEL_MARGIN, height - PANEL_MARGIN - 2 * PANEL_PADDING - rows * lineHeight);
+    const KeyHelpText help = keyHelpText(window);
+    const KeyHelpLayout layout = layOutKeyHelp(help, width, height, explainText());
+    const int rows = (help.count + layout.columns - 1) / layout.columns;
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -117,7 +195,7 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
         {  // no placement
             glLoadIdentity();
             const int scale = textoverlayTextScale();
-            textoverlaySetTextScale(font.scale);
+            textoverlaySetTextScale(layout.font.scale);
             glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
             {  // a translucent panel, flat colours, over everything
                 glDisable(GL_LIGHTING);
@@ -125,21 +203,28 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glColor4fv(panelColour);
-                glRecti(PANEL_MARGIN, panelBottom, panelRight, height - PANEL_MARGIN);
+                glRecti(layout.margin, height - layout.margin - layout.panelHeight,
+                        layout.margin + layout.panelWidth, height - layout.margin);
                 glDisable(GL_BLEND);
-                const int left = PANEL_MARGIN + PANEL_PADDING;
-                for (int row = 0; row < rows; ++row) {
-                    glColor4fv(row == 0 ? headingColour : textColour);
-                    const char* line = help.lines[row];
-                    const int top = PANEL_MARGIN + PANEL_PADDING + row * lineHeight;
-                    if (normal) {
-                        textoverlayDrawAt(static_cast<float>(left), static_cast<float>(top),
-                                          font.font, "%s", line);
-                    } else {
-                        drawCompactText(static_cast<float>(left),
-                                        static_cast<float>(height - top - lineHeight), 0, line,
-                                        static_cast<int>(std::strlen(line)));
+                const int left = layout.margin + layout.padding;
+                const int top = layout.margin + layout.padding;
+                if (layout.lineHeight <= height - 2 * top) {
+                    glColor4fv(headingColour);
+                    drawRowText(layout, left, top, height, help.heading);
+                }
+                glColor4fv(textColour);
+                for (int i = 0; i < help.count; ++i) {
+                    const int column = i / rows;
+                    const int row = i % rows;
+                    if (row >= layout.rowsPerColumn) {
+                        continue;  // past the room's last whole row
                     }
+                    const int x = left + column * (layout.entryColumns + KEY_HELP_COLUMN_GAP) *
+                                             layout.characterWidth;
+                    const int y = top + (1 + row) * layout.lineHeight;
+                    drawRowText(layout, x, y, height, help.entries[i].keys);
+                    drawRowText(layout, x + layout.keyColumns * layout.characterWidth, y, height,
+                                help.entries[i].action);
                 }
             }
             glPopAttrib();  // lighting, depth test, blending and colour as they were

@@ -125,7 +125,7 @@ void openOutsideWindow(const WindowPlacement& placed) {
     glutDisplayFunc(onOutsideDisplay);
     glutReshapeFunc(onOutsideReshape);
     glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainWindowSpecialKey);
+    glutSpecialFunc(onExplainSpecialKey);
     handOrbitInput();
 }
 
@@ -136,7 +136,7 @@ void openNumbersWindow(const WindowPlacement& placed) {
     glutDisplayFunc(onNumbersDisplay);
     glutReshapeFunc(onNumbersReshape);
     glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainWindowSpecialKey);
+    glutSpecialFunc(onExplainSpecialKey);
     glutMouseFunc(onNumbersMouse);
     glutMotionFunc(onNumbersMotion);
     glutPassiveMotionFunc(onNumbersPassiveMotion);
@@ -152,7 +152,7 @@ void openClipWindow(const WindowPlacement& placed) {
     glutDisplayFunc(onClipDisplay);
     glutReshapeFunc(onClipReshape);
     glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainWindowSpecialKey);
+    glutSpecialFunc(onExplainSpecialKey);
     handOrbitInput();  // the outside view's orbit, zoom and pan, on an orbit of its own
 }
 

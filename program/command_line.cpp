@@ -117,8 +117,9 @@ What the projection does (with --explain only, in any window):
                      low enough: from set-up 4, two presses of - on near with 16 bits)
   w                  print the current frame's OpenGL calls as C code on standard output
                      (dropped, said once on standard error, when it cannot go at once)
-  F1                 in an explaining window, not the main one: that window's own keys and
-                     mouse actions over its picture, until F1 again
+  F1                 in an explaining window, not the main one: that window's mouse actions
+                     and every key of the explaining windows over its picture, until F1
+                     again
   ] / [              larger / smaller text in every explaining window, for a projector:
                      1, 1.5, 2, 2.5 and 3 times the first size (DejaVu Sans Mono where it
                      is installed); the windows grow with it where the screen has room

@@ -3466,3 +3466,204 @@ TEST_F(ExplainTest, TheOutsideViewFramesAnEyeAnywhereWithTheWorldsUpUpward) {
         }
     }
 }
+
+namespace {
+
+// A key of the dispatch tables as the panels write it: the character itself, or its name.
+std::string keyName(int key, bool special) {
+    if (special) {
+        return key == GLUT_KEY_HOME ? "Home" : key == GLUT_KEY_F1 ? "F1" : "special key ?";
+    }
+    return key == '\t' ? "Tab" : key == ' ' ? "space" : std::string(1, static_cast<char>(key));
+}
+
+// The words of an entry's keys: split at spaces and at '/', so "+ or = / -" gives "+", "or",
+// "=" and "-", and "Enter/Esc" gives "Enter" and "Esc".
+std::vector<std::string> keyWords(const char* keys) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = keys;; ++c) {
+        if (*c == '\0' || *c == ' ' || *c == '/') {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+            if (*c == '\0') {
+                return words;
+            }
+        } else {
+            word += *c;
+        }
+    }
+}
+
+constexpr ExplainWindow EXPLAINING_WINDOWS[] = {ExplainWindow::Outside, ExplainWindow::Numbers,
+                                                ExplainWindow::Clip};
+constexpr const char* WINDOW_NAMES[] = {"outside", "numbers", "clip space"};
+
+}  // namespace
+
+// Every explaining window hands its keys to the same dispatch tables, so F1 in each lists every
+// key of them, by its name in the keys' column; and no single character there is a key the
+// tables leave to the viewer.
+TEST_F(ExplainTest, EachWindowsF1PanelListsEveryKeyTheWindowsDispatchTablesHandle) {
+    std::vector<std::string> handled;
+    for (int i = 0; i < EXPLAIN_KEY_COUNT; ++i) {
+        handled.push_back(keyName(EXPLAIN_KEYS[i].key, false));
+    }
+    for (int i = 0; i < EXPLAIN_SPECIAL_KEY_COUNT; ++i) {
+        handled.push_back(keyName(EXPLAIN_SPECIAL_KEYS[i].key, true));
+    }
+    // The keys the windows are known to act on: l among them, which the panel once left out.
+    for (const char* key : {"Tab", "+", "=", "-", "p", "l", "f", "v", "c", "k", "w", "m", "0", "o",
+                            "]", "[", "space", "Home", "F1"}) {
+        EXPECT_NE(std::find(handled.begin(), handled.end(), key), handled.end()) << key;
+    }
+    for (int w = 0; w < 3; ++w) {
+        SCOPED_TRACE(WINDOW_NAMES[w]);
+        const KeyHelpText help = keyHelpText(EXPLAINING_WINDOWS[w]);
+        std::vector<std::string> listed;
+        for (int i = 0; i < help.count; ++i) {
+            for (const std::string& word : keyWords(help.entries[i].keys)) {
+                listed.push_back(word);
+            }
+        }
+        std::string missing;
+        for (const std::string& key : handled) {
+            if (std::find(listed.begin(), listed.end(), key) == listed.end()) {
+                missing += " " + key;
+            }
+        }
+        std::printf("%s: %d entries, %zu keys handled, missing:%s\n", WINDOW_NAMES[w], help.count,
+                    handled.size(), missing.empty() ? " none" : missing.c_str());
+        EXPECT_EQ(missing, "");
+        for (const std::string& word : listed) {
+            if (word.size() == 1) {
+                EXPECT_NE(std::find(handled.begin(), handled.end(), word), handled.end())
+                    << "the panel lists " << word << ", which the windows leave to the viewer";
+            }
+        }
+    }
+}
+
+// The panel shows every entry, inside the window, at every text size: at the size the windows
+// take at that step (the numbers window's every size choice, the views at the step's factor
+// and at their first size, where a screen has no room to grow them). At the size a window
+// takes for a step, the numbers and outside panels keep the step's own text.
+TEST_F(ExplainTest, TheF1PanelShowsEveryEntryInsideTheWindowAtEveryTextSize) {
+    struct Size {
+        int width;
+        int height;
+        bool natural;
+    };
+    int checked = 0;
+    for (int w = 0; w < 3; ++w) {
+        const ExplainWindow window = EXPLAINING_WINDOWS[w];
+        const KeyHelpText help = keyHelpText(window);
+        // The test's own measure of an entry: the longest keys and two spaces, then the longest
+        // action.
+        size_t keys = 0;
+        size_t action = 0;
+        for (int i = 0; i < help.count; ++i) {
+            keys = std::max(keys, std::strlen(help.entries[i].keys));
+            action = std::max(action, std::strlen(help.entries[i].action));
+        }
+        const int entryCharacters = static_cast<int>(keys + 2 + action);
+        const int headingCharacters = static_cast<int>(std::strlen(help.heading));
+        for (int step = 0; step < TEXT_SIZE_STEP_COUNT; ++step) {
+            const double factor = TEXT_FACTORS[step];
+            std::vector<Size> sizes;
+            if (window == ExplainWindow::Numbers) {
+                for (const auto& [probe, depthLines] :
+                     {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+                    NumbersSizeChoice choices[NUMBERS_SIZE_CHOICE_MAX];
+                    const int count = numbersSizeChoices(probe, depthLines, step, choices);
+                    const NumbersText longest = longestNumbersText(probe, depthLines);
+                    for (int i = 0; i < count; ++i) {
+                        const NumbersLayout own =
+                            layOutNumbers(longest, choices[i].size.width, choices[i].size.height,
+                                          explainTextAt(step));
+                        // Where the window cannot hold its own text, the panel need not either.
+                        if (own.rowsShown == own.rowCount) {
+                            sizes.push_back(
+                                {choices[i].size.width, choices[i].size.height, i == 0});
+                        }
+                    }
+                }
+            } else {
+                const int side = window == ExplainWindow::Outside ? 400 : 300;
+                sizes.push_back({roundedPixels(side * factor), roundedPixels(side * factor), true});
+                sizes.push_back({side, side, step == 0});
+            }
+            for (const Size& size : sizes) {
+                SCOPED_TRACE(std::string(WINDOW_NAMES[w]) + ", step " + std::to_string(step) +
+                             ", " + std::to_string(size.width) + "x" + std::to_string(size.height));
+                const KeyHelpLayout layout =
+                    layOutKeyHelp(help, size.width, size.height, explainTextAt(step));
+                const int rows = (help.count + layout.columns - 1) / layout.columns;
+                const int textWidth = std::max(headingCharacters, layout.columns * entryCharacters +
+                                                                      (layout.columns - 1) * 3) *
+                                      layout.characterWidth;
+                const int textHeight = (1 + rows) * layout.lineHeight;
+                // Margin and padding: 6 and 8 pixels times the text's factor, 2 and 4 in the
+                // compact font.
+                const double grown = TEXT_FACTORS[layout.font.step];
+                const int margin = layout.compact ? 2 : roundedPixels(6 * grown);
+                const int edge = 2 * (margin + (layout.compact ? 4 : roundedPixels(8 * grown)));
+                if (size.natural || checked % 7 == 0) {
+                    std::printf(
+                        "%s, step %d, %dx%d: %s font, %d columns, text %dx%d in a room of %dx%d, "
+                        "%d of %d entries shown\n",
+                        WINDOW_NAMES[w], step, size.width, size.height,
+                        layout.compact ? "compact"
+                                       : ("step " + std::to_string(layout.font.step)).c_str(),
+                        layout.columns, textWidth, textHeight, size.width - edge,
+                        size.height - edge, layout.entriesShown, help.count);
+                }
+                ++checked;
+                EXPECT_EQ(layout.entriesShown, help.count);
+                EXPECT_EQ(layout.rowsPerColumn, rows);
+                EXPECT_EQ(layout.entryColumns, entryCharacters);
+                EXPECT_LE(textWidth, size.width - edge);
+                EXPECT_LE(textHeight, size.height - edge);
+                EXPECT_LE(layout.panelWidth, size.width - 2 * margin);
+                EXPECT_LE(layout.panelHeight, size.height - 2 * margin);
+                EXPECT_GE(layout.panelWidth, textWidth);
+                EXPECT_GE(layout.panelHeight, textHeight);
+                if (size.natural && window != ExplainWindow::Clip) {
+                    EXPECT_FALSE(layout.compact);
+                    EXPECT_EQ(layout.font.step, step);
+                }
+            }
+        }
+    }
+    std::printf("%d sizes checked\n", checked);
+}
+
+// Where no font and no columns hold them (a window shrunk below its first size on a small
+// screen), the panel shows the rows that fit whole, in the compact font, never past the window.
+TEST_F(ExplainTest, TheF1PanelInAWindowTooSmallForItShowsTheRowsThatFitWhole) {
+    const KeyHelpText help = keyHelpText(ExplainWindow::Clip);
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{300, 150}, {120, 150}, {80, 80}, {30, 20}};
+    for (const auto& size : sizes) {
+        const KeyHelpLayout layout = layOutKeyHelp(help, size.width, size.height, explainTextAt(2));
+        // The compact font's rows below the heading within the room, in each column.
+        const int rowsRoom = std::max(0, (size.height - 12) / COMPACT_LINE_HEIGHT - 1);
+        const int rows = (help.count + layout.columns - 1) / layout.columns;
+        int shown = 0;
+        for (int column = 0; column < layout.columns; ++column) {
+            shown += std::clamp(help.count - column * rows, 0, std::min(rowsRoom, rows));
+        }
+        std::printf("%dx%d: %s, %d columns, %d rows a column, %d of %d entries (expected %d)\n",
+                    size.width, size.height, layout.compact ? "compact" : "normal", layout.columns,
+                    layout.rowsPerColumn, layout.entriesShown, help.count, shown);
+        EXPECT_TRUE(layout.compact);
+        EXPECT_EQ(layout.entriesShown, shown);
+        EXPECT_LT(layout.entriesShown, help.count);
+        EXPECT_LE(layout.panelWidth, std::max(0, size.width - 4));
+        EXPECT_LE(layout.panelHeight, std::max(0, size.height - 4));
+    }
+}
