@@ -196,10 +196,14 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
             glLoadIdentity();
             const int scale = textoverlayTextScale();
             textoverlaySetTextScale(layout.font.scale);
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-            {  // a translucent panel, flat colours, over everything
+            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+            {  // a translucent panel, flat colours, over everything; its text cut at its edges
+                // where the window is too narrow for it
                 glDisable(GL_LIGHTING);
                 glDisable(GL_DEPTH_TEST);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(layout.margin, height - layout.margin - layout.panelHeight,
+                          layout.panelWidth, layout.panelHeight);
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glColor4fv(panelColour);

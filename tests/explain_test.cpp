@@ -3667,3 +3667,73 @@ TEST_F(ExplainTest, TheF1PanelInAWindowTooSmallForItShowsTheRowsThatFitWhole) {
         EXPECT_LE(layout.panelHeight, std::max(0, size.height - 4));
     }
 }
+
+// Drawn in each explaining window at its size here: the panel's rows of text, read back, are
+// the heading and every row of entries the layout gives, each whole, and no ink of them lies
+// outside the panel.
+TEST_F(ExplainTest, TheF1PanelDrawsTheHeadingAndEveryRowOfEntriesInsideItself) {
+    const struct {
+        ExplainWindow window;
+        int id;
+        int width;
+        int height;
+    } windows[] = {
+        {ExplainWindow::Outside, explainState.outsideWindow, explainState.outsideWidth,
+         explainState.outsideHeight},
+        {ExplainWindow::Numbers, explainState.numbersWindow, explainState.numbersWidth,
+         explainState.numbersHeight},
+        {ExplainWindow::Clip, explainState.clipWindow, explainState.clipWidth,
+         explainState.clipHeight},
+    };
+    for (int w = 0; w < 3; ++w) {
+        const auto& c = windows[w];
+        SCOPED_TRACE(WINDOW_NAMES[w]);
+        ASSERT_NE(c.id, 0);
+        glutSetWindow(c.id);
+        explainState.keysShown[w] = true;
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawKeyHelp(c.window, c.width, c.height);
+        EXPECT_NO_GL_ERROR();
+        const std::vector<Rgb> pixels = readBackBuffer(c.width, c.height);
+        explainState.keysShown[w] = false;
+        const KeyHelpText help = keyHelpText(c.window);
+        const KeyHelpLayout layout = layOutKeyHelp(help, c.width, c.height, explainText());
+        // The panel from the lower left, and the text's ink: white keys and actions, the
+        // yellow heading.
+        const int left = layout.margin;
+        const int right = layout.margin + layout.panelWidth;
+        const int top = c.height - layout.margin;
+        const int bottom = top - layout.panelHeight;
+        const auto ink = [](const Rgb& p) { return p.r > 160 && p.g > 120; };
+        int outside = 0;
+        int bands = 0;
+        bool inBand = false;
+        for (int y = c.height - 1; y >= 0; --y) {
+            bool rowInk = false;
+            for (int x = 0; x < c.width; ++x) {
+                if (!ink(pixels[static_cast<size_t>(y) * c.width + x])) {
+                    continue;
+                }
+                if (x < left || x >= right || y < bottom || y >= top) {
+                    ++outside;
+                } else {
+                    rowInk = true;
+                }
+            }
+            bands += rowInk && !inBand ? 1 : 0;
+            inBand = rowInk;
+        }
+        // The heading, then as many rows as the room holds whole: every row where it has room.
+        const int rows = (help.count + layout.columns - 1) / layout.columns;
+        const int rowsRoom = (layout.panelHeight - 2 * layout.padding) / layout.lineHeight - 1;
+        std::printf(
+            "%s %dx%d: %s, %d columns; %d bands of ink (expected %d of %d rows), %d "
+            "pixels of ink outside the panel\n",
+            WINDOW_NAMES[w], c.width, c.height, layout.compact ? "compact" : "normal",
+            layout.columns, bands, 1 + std::min(rows, rowsRoom), 1 + rows, outside);
+        EXPECT_EQ(bands, 1 + std::min(rows, rowsRoom));
+        EXPECT_EQ(outside, 0);
+    }
+    glutSetWindow(explainState.mainWindow);
+}
