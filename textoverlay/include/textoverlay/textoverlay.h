@@ -44,6 +44,7 @@
 #define TEXTOVERLAY_TEXTOVERLAY_H
 
 #include <stdarg.h>
+#include <stddef.h>
 
 #include "textoverlay/version.h"
 
@@ -247,6 +248,39 @@ TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontRendered(const char* pattern,
 
 /* Why the last textoverlayLoadFont failed, in words; empty after one that worked. */
 TEXTOVERLAY_API const char* textoverlayLoadError(void);
+
+/* Loading fonts from a file or from memory, unloading them, and fallback fonts. Every loader
+ * returns and reports failures as textoverlayLoadFont does, and loads anti-aliased.
+ *
+ * Font numbers are never given twice in a process: a number kept after its font was unloaded
+ * names no font, and an output or a measure with it draws and measures in
+ * TEXTOVERLAY_FONT_NORMAL, as every number that names no font does. */
+
+/* Loads the font file at `path` (face 0), whatever its name: no fontconfig pattern is read. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontFile(const char* path, int pixelSize);
+
+/* Loads a font from `size` bytes of a font file in memory (face 0). The bytes are copied: the
+ * caller may free or change them as soon as the call returns. At most 256 MB. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontMemory(const void* data, size_t size,
+                                                          int pixelSize);
+
+/* Frees everything a loaded font holds: its copy of the file, its FreeType face, its composing
+ * image and its glyphs. Glyphs are pixels in client memory, one cache per font shared by every
+ * context, so no context keeps anything of it and no context need be current. Nothing for a
+ * number that names no loaded font. Fonts that had it as their fallback go on without it. */
+TEXTOVERLAY_API void textoverlayUnloadFont(TextoverlayFont font);
+
+/* Draws and measures the codes a loaded font's face has no glyph for from `fallbackFont`: a
+ * loaded font (which may have a fallback of its own; the first font of the chain that has the
+ * glyph gives it) or TEXTOVERLAY_FONT_NORMAL, whose glyphs (codes 32 to 125, and those listed
+ * above from U+00A0 on) are drawn as fully covered pixels, two rows below the baseline as in the
+ * built-in font, enlarged by the text scale like every loaded glyph. A fallback glyph sits on
+ * the font's baseline and advances as in its own font; kerning pairs only the font's own
+ * glyphs. Where no font of the chain has the glyph, the font draws its own missing glyph.
+ * textoverlayTextWidth measures what is drawn. A fallback that would close a cycle (the font
+ * itself, or a font whose chain leads back to it) is refused and the fallback stays as it was;
+ * any other number removes the fallback. Nothing when `font` is no loaded font. */
+TEXTOVERLAY_API void textoverlaySetFallback(TextoverlayFont font, TextoverlayFont fallbackFont);
 
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
