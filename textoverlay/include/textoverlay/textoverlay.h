@@ -12,7 +12,8 @@
  * into display lists of that context, and any number of contexts may have them. Contexts are
  * found through GLX; with no GLX context current (none at all, or an EGL one) an output draws
  * nothing. Call textoverlayReleaseFonts before destroying a
- * context to give its lists and the library's record of them back.
+ * context to give its lists and the library's record of them back; a context destroyed without
+ * it leaves a record of 40 bytes (on 64-bit systems) behind, and nothing of any loaded font.
  *
  * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
  * a display list, an output draws nothing, compiles nothing and leaves the caller's list as it
@@ -227,9 +228,11 @@ enum {
  * takes a font. `pattern` is a fontconfig pattern ("DejaVu Sans", "monospace:bold") or, when it
  * holds a '/', a font file's path. Returns the font (TEXTOVERLAY_FONT_LOADED_FIRST or more), or
  * one of the negative TEXTOVERLAY_LOAD_ values with nothing changed; textoverlayLoadError then
- * says why. Glyphs are rasterised at their first output in each context and kept in a bounded
- * cache per font and context, released with the context's fonts. The text scale enlarges their
- * pixels as it does the built-in fonts' bits. Needs no context.
+ * says why. Glyphs are rasterised at their first output and kept in one cache per font, shared
+ * by every context and freed by textoverlayUnloadFont: at most 1024 glyphs and 2 MB of their
+ * pixels (or one glyph, if larger), the least recently used giving way past either, with no
+ * two codes ever competing for a place. The text scale enlarges their pixels as it does the
+ * built-in fonts' bits. Needs no context.
  *
  * The file is read whole into memory (up to 256 MB; a named pipe or a device is refused), so a
  * file changed or removed later changes nothing. A damaged or hostile font cannot exhaust an
