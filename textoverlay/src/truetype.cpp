@@ -492,7 +492,11 @@ struct GlyphChoice {
 GlyphChoice chooseGlyph(LoadedFont& font, char32_t code) {
     CachedGlyph& own = glyphOf(font, code);
     if (own.index == 0) {
-        for (const LoadedFont* current = &font; current->fallback != 0;) {
+        // No chain has a cycle, and none is longer than the fonts there are: a walk that met a
+        // cycle all the same would end there.
+        std::size_t steps = 0;
+        for (const LoadedFont* current = &font;
+             current->fallback != 0 && steps++ < loadedFonts.size();) {
             if (current->fallback == FONT_NORMAL) {
                 if (builtInHasGlyph(code)) {
                     return {nullptr, nullptr, static_cast<int>(glyphAdvance(FONT_NORMAL, code))};
@@ -731,7 +735,9 @@ TextFont loadFontFile(const std::string& path, int faceIndex, int pixelSize, int
 
 // Whether `font`'s fallback chain, followed from `start`, comes to `font` again.
 bool chainReaches(TextFont start, TextFont font) {
-    for (const LoadedFont* current = loadedFont(start); current != nullptr;
+    std::size_t steps = 0;
+    for (const LoadedFont* current = loadedFont(start);
+         current != nullptr && steps++ < loadedFonts.size();
          current = loadedFont(current->fallback)) {
         if (current->fallback == font) {
             return true;
