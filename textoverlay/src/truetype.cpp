@@ -103,8 +103,9 @@ constexpr std::size_t GLYPH_PIXEL_BUDGET = std::size_t{2} << 20;
 // loaded).
 struct LoadedFont {
     // The whole font file, read at load: FreeType reads the face from here, never from the
-    // file again. Declared before the face, so that the face is closed before it is freed.
-    std::vector<unsigned char> file;
+    // file again. Shared by the loaded fonts whose files hold the same bytes (see
+    // sharedFileBytes). Declared before the face, so that the face is closed before it goes.
+    std::shared_ptr<const std::vector<unsigned char>> file;
     std::unique_ptr<FT_FaceRec_, FaceCloser> face;
     int limit = 0;  // pixels an advance, a kerning or a glyph's box may reach (MAX_ADVANCE_EMS)
     bool oneBit = false;
@@ -689,7 +690,7 @@ TextFont addFont(std::unique_ptr<LoadedFont> font, const std::string& name, int 
                            name.c_str());
     }
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, font->file.data(), static_cast<FT_Long>(font->file.size()),
+    if (FT_New_Memory_Face(library, font->file->data(), static_cast<FT_Long>(font->file->size()),
                            faceIndex, &face) != 0) {
         return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT,
                            "\"%.400s\" is not a font file FreeType can read", name.c_str());
@@ -724,12 +725,27 @@ TextFont addFont(std::unique_ptr<LoadedFont> font, const std::string& name, int 
     return number;
 }
 
+// A font file's bytes, shared with the loaded font whose file holds the same bytes if there is
+// one, so that loading a font again (at another size, or the same) costs its face and glyphs
+// alone, not another copy of its file.
+std::shared_ptr<const std::vector<unsigned char>> sharedFileBytes(
+    std::vector<unsigned char>&& bytes) {
+    for (const NumberedFont& loaded : loadedFonts) {
+        if (*loaded.font->file == bytes) {
+            return loaded.font->file;
+        }
+    }
+    return std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+}
+
 // Loads the font file at `path` (face `faceIndex`); see addFont.
 TextFont loadFontFile(const std::string& path, int faceIndex, int pixelSize, int rendering) {
-    auto font = std::make_unique<LoadedFont>();
-    if (!readFontFile(path, font->file)) {
+    std::vector<unsigned char> bytes;
+    if (!readFontFile(path, bytes)) {
         return TEXTOVERLAY_LOAD_NOT_A_FONT;
     }
+    auto font = std::make_unique<LoadedFont>();
+    font->file = sharedFileBytes(std::move(bytes));
     return addFont(std::move(font), path, faceIndex, pixelSize, rendering);
 }
 
@@ -802,7 +818,7 @@ TextoverlayFont textoverlayLoadFontMemory(const void* data, size_t size, int pix
     }
     auto font = std::make_unique<LoadedFont>();
     const auto* bytes = static_cast<const unsigned char*>(data);
-    font->file.assign(bytes, bytes + size);  // the font's own copy
+    font->file = sharedFileBytes({bytes, bytes + size});  // a copy, or one with the same bytes
     return addFont(std::move(font), NAME, 0, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
 }
 

@@ -235,13 +235,15 @@ enum {
  * built-in fonts' bits. Needs no context.
  *
  * The file is read whole into memory (up to 256 MB; a named pipe or a device is refused), so a
- * file changed or removed later changes nothing. A damaged or hostile font cannot exhaust an
- * output: at `pixelSize`, its ascent and descent together, and its line height, may each take
- * at most 4 ems (4 times `pixelSize`, and 2 pixels of rounding), and each advance at most 8 ems
- * (and a pixel); past that the font is refused with TEXTOVERLAY_LOAD_NOT_A_FONT. A negative
- * ascent, descent or line height counts as 0. So one line's image takes at most 4.5 MB. Drawn,
- * an advance or a kerning is kept within 8 ems, and a glyph whose box is wider or taller than
- * 8 ems, or reaches farther than that from the pen, draws nothing (its advance still counts). */
+ * file changed or removed later changes nothing; loaded fonts whose files hold the same bytes
+ * share one copy of them, so loading a font again costs its face, image and glyphs alone. A damaged
+ * or hostile font cannot exhaust an output: at `pixelSize`, its ascent and descent together, and
+ * its line height, may each take at most 4 ems (4 times `pixelSize`, and 2 pixels of rounding), and
+ * each advance at most 8 ems (and a pixel); past that the font is refused with
+ * TEXTOVERLAY_LOAD_NOT_A_FONT. A negative ascent, descent or line height counts as 0. So one line's
+ * image takes at most 4.5 MB. Drawn, an advance or a kerning is kept within 8 ems, and a glyph
+ * whose box is wider or taller than 8 ems, or reaches farther than that from the pen, draws nothing
+ * (its advance still counts). */
 TEXTOVERLAY_API TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize);
 
 /* As textoverlayLoadFont, with the rendering: TEXTOVERLAY_RENDER_ANTIALIASED or
@@ -262,8 +264,9 @@ TEXTOVERLAY_API const char* textoverlayLoadError(void);
 /* Loads the font file at `path` (face 0), whatever its name: no fontconfig pattern is read. */
 TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontFile(const char* path, int pixelSize);
 
-/* Loads a font from `size` bytes of a font file in memory (face 0). The bytes are copied: the
- * caller may free or change them as soon as the call returns. At most 256 MB. */
+/* Loads a font from `size` bytes of a font file in memory (face 0). The bytes are copied (or
+ * shared with a loaded font whose file holds the same bytes): the caller may free or change
+ * them as soon as the call returns. At most 256 MB. */
 TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontMemory(const void* data, size_t size,
                                                           int pixelSize);
 
