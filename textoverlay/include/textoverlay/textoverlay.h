@@ -235,15 +235,14 @@ enum {
  * built-in fonts' bits. Needs no context.
  *
  * The file is read whole into memory (up to 256 MB; a named pipe or a device is refused), so a
- * file changed or removed later changes nothing; loaded fonts whose files hold the same bytes
- * share one copy of them, so loading a font again costs its face, image and glyphs alone. A damaged
- * or hostile font cannot exhaust an output: at `pixelSize`, its ascent and descent together, and
- * its line height, may each take at most 4 ems (4 times `pixelSize`, and 2 pixels of rounding), and
- * each advance at most 8 ems (and a pixel); past that the font is refused with
- * TEXTOVERLAY_LOAD_NOT_A_FONT. A negative ascent, descent or line height counts as 0. So one line's
- * image takes at most 4.5 MB. Drawn, an advance or a kerning is kept within 8 ems, and a glyph
- * whose box is wider or taller than 8 ems, or reaches farther than that from the pen, draws nothing
- * (its advance still counts). */
+ * file changed or removed later changes nothing. A damaged or hostile font cannot exhaust an
+ * output: at `pixelSize`, its ascent and descent together, and its line height, may each take
+ * at most 4 ems (4 times `pixelSize`, and 2 pixels of rounding), and each advance at most 8 ems
+ * (and a pixel); past that the font is refused with TEXTOVERLAY_LOAD_NOT_A_FONT. A negative
+ * ascent, descent or line height counts as 0. So one line's image takes at most 4.5 MB. Drawn,
+ * an advance or a kerning is kept within 8 ems, and a glyph whose box is wider or taller than
+ * 8 ems, or reaches farther than that from the pen, draws nothing (its advance still counts).
+ * Loaded fonts whose files hold the same bytes share one copy of them. */
 TEXTOVERLAY_API TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize);
 
 /* As textoverlayLoadFont, with the rendering: TEXTOVERLAY_RENDER_ANTIALIASED or
