@@ -817,6 +817,56 @@ TEST_F(LoadedFontTest, CodesFiveHundredTwelveApartAreCachedSideBySideAndTheCache
     textoverlayUnloadFont(fresh);
 }
 
+TEST_F(LoadedFontTest, LargeGlyphsGiveWayPastTheCachesTwoMegabytesOfPixels) {
+    // The 26 capitals at 512 pixels, anti-aliased, drawn one at a time: their pixels, as
+    // FreeType renders them, add up past the 2 MB a font keeps.
+    constexpr int LARGE = 512;
+    constexpr std::size_t BUDGET = std::size_t{2} << 20;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(reference().library, DEJAVU_SANS, 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, LARGE);
+    std::vector<std::size_t> bytes;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(letter), FT_LOAD_RENDER), 0);
+        bytes.push_back(std::size_t{face->glyph->bitmap.width} * face->glyph->bitmap.rows);
+    }
+    FT_Done_Face(face);
+    // Which letters keep their pixels after A to Z: each new glyph's pixels push out those of the
+    // glyphs used least recently, the earliest letters, until they fit.
+    std::size_t used = 0;
+    std::size_t firstKept = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        while (used + bytes[i] > BUDGET) {
+            used -= bytes[firstKept++];
+        }
+        used += bytes[i];
+    }
+    ASSERT_GT(firstKept, 0u) << "the letters fit the budget: nothing gives way";
+    std::printf("at %d pixels, A to %c give way, %c to Z (%zu kB) stay\n", LARGE,
+                static_cast<char>('A' + firstKept - 1), static_cast<char>('A' + firstKept),
+                used / 1024);
+
+    const TextFont font = textoverlayLoadFontFile(DEJAVU_SANS, LARGE);
+    ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const auto rasterisedDrawing = [font](char letter) {
+        const char text[2] = {letter, '\0'};
+        const std::uint64_t before = rasterised();
+        drawnWindow(text, font, 0.5f);
+        return rasterised() - before;
+    };
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        EXPECT_EQ(rasterisedDrawing(letter), 1u) << letter;
+    }
+    // From the last letter back to the first kept: all still there.
+    for (std::size_t i = bytes.size(); i-- > firstKept;) {
+        EXPECT_EQ(rasterisedDrawing(static_cast<char>('A' + i)), 0u)
+            << static_cast<char>('A' + i) << " lost its pixels";
+    }
+    EXPECT_EQ(rasterisedDrawing(static_cast<char>('A' + firstKept - 1)), 1u)
+        << static_cast<char>('A' + firstKept - 1) << " kept its pixels past the budget";
+    textoverlayUnloadFont(font);
+}
+
 TEST_F(LoadedFontTest, EveryContextDrawsFromTheFontsOneCacheAndADestroyedOneKeepsNoGlyphs) {
     const TextFont font = textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
     ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();

@@ -408,10 +408,6 @@ CachedGlyph& glyphOf(LoadedFont& font, char32_t code) {
                         ? advancePixels(font, font.face->glyph->advance.x)
                         : 0;
     glyph.rasterised = false;
-    glyph.left = 0;
-    glyph.top = 0;
-    glyph.width = 0;
-    glyph.rows = 0;
     glyph.lastUse = ++cache.clock;
     return glyph;
 }
@@ -434,6 +430,12 @@ void rasterise(LoadedFont& font, CachedGlyph& glyph) {
     }
     glyph.rasterised = true;
     ++glyphsRasterised;
+    // No pixels until they are there: a glyph rasterised again after its pixels gave way may
+    // fail where it did not before.
+    glyph.left = 0;
+    glyph.top = 0;
+    glyph.width = 0;
+    glyph.rows = 0;
     if (FT_Load_Glyph(font.face.get(), glyph.index, font.loadFlags) != 0) {
         return;
     }
