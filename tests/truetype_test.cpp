@@ -893,6 +893,28 @@ TEST_F(LoadedFontTest, TheResidentSizeStaysBoundedOverTwoThousandLoadsAndFontsOf
     GTEST_SKIP() << "a sanitized build keeps freed memory in quarantine";
 #endif
     const std::vector<unsigned char> bytes = fileBytes(DEJAVU_SANS);
+    // Fonts of the same file, kept loaded, share one copy of its bytes: each costs its face,
+    // its composing image and its glyphs, well under half the file's size.
+    constexpr int KEPT = 40;
+    const long fileKb = static_cast<long>(bytes.size() / 1024);
+    std::vector<TextFont> kept;
+    const long beforeKept = residentKilobytes();
+    for (int i = 0; i < KEPT; ++i) {
+        kept.push_back(i % 2 == 0
+                           ? textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE)
+                           : textoverlayLoadFontMemory(bytes.data(), bytes.size(), PIXEL_SIZE));
+        ASSERT_GE(kept.back(), TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        drawAt(20.5f, 100.5f, "café, λ = 532 nm", kept.back());
+        glFinish();
+    }
+    const long perFont = (residentKilobytes() - beforeKept) / KEPT;
+    std::printf("each of %d fonts of one file kept %ld kB (bound %ld kB, half the file)\n", KEPT,
+                perFont, fileKb / 2);
+    EXPECT_LT(perFont, fileKb / 2);
+    for (const TextFont font : kept) {
+        textoverlayUnloadFont(font);
+    }
+
     // Loads a font, from the file or from memory in turn, draws and measures with it, and
     // unloads it. The loader's failures and the font's measures fail the test here too.
     int round = 0;
@@ -921,26 +943,4 @@ TEST_F(LoadedFontTest, TheResidentSizeStaysBoundedOverTwoThousandLoadsAndFontsOf
     std::printf("resident size grown by %ld kB over 2000 loads and unloads (bound %ld kB)\n", grown,
                 BOUND_KB);
     EXPECT_LT(grown, BOUND_KB);
-
-    // Fonts of the same file, kept loaded, share one copy of its bytes: each costs its face,
-    // its composing image and its glyphs, well under half the file's size.
-    constexpr int KEPT = 20;
-    const long fileKb = static_cast<long>(bytes.size() / 1024);
-    std::vector<TextFont> kept;
-    const long beforeKept = residentKilobytes();
-    for (int i = 0; i < KEPT; ++i) {
-        kept.push_back(i % 2 == 0
-                           ? textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE)
-                           : textoverlayLoadFontMemory(bytes.data(), bytes.size(), PIXEL_SIZE));
-        ASSERT_GE(kept.back(), TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
-        drawAt(20.5f, 100.5f, "café, λ = 532 nm", kept.back());
-        glFinish();
-    }
-    const long perFont = (residentKilobytes() - beforeKept) / KEPT;
-    std::printf("each of %d fonts of one file kept %ld kB (bound %ld kB, half the file)\n", KEPT,
-                perFont, fileKb / 2);
-    EXPECT_LT(perFont, fileKb / 2);
-    for (const TextFont font : kept) {
-        textoverlayUnloadFont(font);
-    }
 }
