@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libbenchmark-dev libftgl-dev libx11-dev xvfb
+ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libbenchmark-dev libftgl-dev libx11-dev xvfb fonts-droid-fallback
 
 build="$TORAVEL_ROOT/build-bench"
 cmake -S "$TORAVEL_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORAVEL_BUILD_TESTS=OFF \

@@ -12,9 +12,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 # The benchmarks measure against FTGL (libftgl-dev). The packaging tests also need pkg-config,
 # dpkg-shlibdeps (dpkg-dev, file), the desktop-entry validator, ImageMagick, man and xprop. The
-# placement tests run openbox, a window manager, on private X servers.
+# placement tests run openbox, a window manager, on private X servers. The loaded fonts' fallback
+# tests draw CJK glyphs from fonts-droid-fallback.
 ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libftgl-dev libxtst-dev libxres-dev xvfb \
-    pkg-config dpkg-dev file desktop-file-utils imagemagick man-db x11-utils openbox
+    pkg-config dpkg-dev file desktop-file-utils imagemagick man-db x11-utils openbox fonts-droid-fallback
 
 jobs=$(nproc)
 normal="$TORAVEL_ROOT/build-tests"

@@ -1,18 +1,26 @@
 // Loaded fonts: the errors of loading, one-bit output against FreeType's own bitmaps of the same
 // glyphs at the same size, kerning, anti-aliased coverage in the current colour, measuring and
-// centring, depth, and the caller's blending left as it was.
+// centring, depth, and the caller's blending left as it was; loading from a file and from
+// memory, unloading, fallback fonts, the glyph cache and the memory a font keeps.
 #define GL_GLEXT_PROTOTYPES  // glBlendFuncSeparate, glBlendEquation
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/gl_test_support.h"
 #include "support/text_fixture.h"
+#include "textoverlay/src/loaded_fonts.h"
 #include "textoverlay/textoverlay.h"
 
 using namespace testsupport;
@@ -22,6 +30,8 @@ namespace {
 // The font the tests load, from fonts-dejavu-core.
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int PIXEL_SIZE = 20;
+// A font with CJK glyphs and no Latin letters, from fonts-droid-fallback.
+constexpr const char* CJK_FONT = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
 using Picture = std::vector<std::string>;
 
@@ -465,4 +475,472 @@ TEST_F(TrueTypeTest, TheTextScaleEnlargesALoadedFontsPixelsAndItsMeasures) {
         }
     }
     textoverlaySetTextScale(1);
+}
+
+namespace {
+
+std::vector<unsigned char> fileBytes(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The UTF-8 of one code.
+std::string utf8(char32_t code) {
+    std::string text;
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | code >> 6);
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | code >> 12);
+        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | code >> 18);
+        text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return text;
+}
+
+// The glyphs loaded fonts have rasterised so far.
+std::uint64_t rasterised() {
+    return textoverlay_detail::loadedGlyphsRasterised();
+}
+
+// The process's resident size in kB, from /proc/self/status.
+long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+class LoadedFontTest : public TextOverlayTest {
+protected:
+    void SetUp() override {
+        TextOverlayTest::SetUp();
+        ASSERT_NE(reference().face, nullptr) << DEJAVU_SANS << " is missing";
+    }
+    // The whole window after drawing `text` in `font` from (x, 100.5) on a cleared window.
+    static std::vector<Rgb> drawnWindow(const char* text, TextFont font, float x = 20.5f) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawAt(x, 100.5f, text, font);
+        return readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+    }
+    // Skips the test when the CJK font is not installed.
+    static bool haveCjkFont() {
+        return access(CJK_FONT, R_OK) == 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(LoadedFontTest, TheFileAndMemoryLoadersDrawWhatThePatternLoaderDraws) {
+    const TextFont fromPattern = textoverlayLoadFont("DejaVu Sans", PIXEL_SIZE);
+    ASSERT_GE(fromPattern, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    std::vector<unsigned char> bytes = fileBytes(DEJAVU_SANS);
+    ASSERT_GT(bytes.size(), 100000u);
+    const TextFont fromMemory = textoverlayLoadFontMemory(bytes.data(), bytes.size(), PIXEL_SIZE);
+    ASSERT_GE(fromMemory, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    EXPECT_STREQ(textoverlayLoadError(), "");
+    // The font keeps its own copy: the caller's bytes may change and go.
+    std::fill(bytes.begin(), bytes.end(), 0);
+    std::vector<unsigned char>().swap(bytes);
+    const TextFont fromFile = textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
+    ASSERT_GE(fromFile, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    // A path without a '/' is a file to the file loader and a pattern to the pattern loader.
+    char directory[4096] = "";
+    ASSERT_NE(getcwd(directory, sizeof directory), nullptr);
+    ASSERT_EQ(chdir("/usr/share/fonts/truetype/dejavu"), 0);
+    const TextFont fromRelativePath = textoverlayLoadFontFile("DejaVuSans.ttf", PIXEL_SIZE);
+    EXPECT_EQ(textoverlayLoadFont("DejaVuSans.ttf", PIXEL_SIZE), TEXTOVERLAY_LOAD_NO_MATCH);
+    ASSERT_EQ(chdir(directory), 0);
+    ASSERT_GE(fromRelativePath, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+
+    for (const char* text : measurementTexts) {
+        const std::vector<Rgb> expected = drawnWindow(text, fromPattern);
+        ASSERT_FALSE(ink().empty) << text;
+        const int width = referenceWidth(text, false);
+        for (const TextFont font : {fromMemory, fromFile, fromRelativePath}) {
+            EXPECT_TRUE(drawnWindow(text, font) == expected) << text << " in font " << font;
+            EXPECT_EQ(rasterX(), 20.5f + static_cast<float>(width)) << text << " in " << font;
+            EXPECT_EQ(textWidth(font, "%s", text), width) << text << " in font " << font;
+        }
+    }
+    for (const TextFont font : {fromPattern, fromMemory, fromFile, fromRelativePath}) {
+        textoverlayUnloadFont(font);
+    }
+}
+
+TEST_F(LoadedFontTest, TheFileAndMemoryLoadersFailAsThePatternLoaderDoes) {
+    const std::vector<unsigned char> font = fileBytes(DEJAVU_SANS);
+    const char notAFont[] = "these bytes are no font at all, whatever their length says";
+    const TextFont before = textoverlayLoadFontFile(DEJAVU_SANS, 12);
+    ASSERT_GE(before, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    struct Outcome {
+        const char* name;
+        TextFont loaded;
+        std::string message;  // read right after the load
+        int expected;
+        const char* said;  // part of the message
+    };
+    const auto attempt = [](const char* name, TextFont loaded, int expected, const char* said) {
+        return Outcome{name, loaded, textoverlayLoadError(), expected, said};
+    };
+    const Outcome outcomes[] = {
+        attempt("no bytes", textoverlayLoadFontMemory(nullptr, 100, PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "no bytes"),
+        attempt("no length", textoverlayLoadFontMemory(font.data(), 0, PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "no bytes"),
+        attempt("bytes of no font",
+                textoverlayLoadFontMemory(notAFont, sizeof notAFont, PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "not a font file FreeType can read"),
+        attempt("half a font", textoverlayLoadFontMemory(font.data(), 1000, PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "font in memory"),
+        attempt("memory at size 0", textoverlayLoadFontMemory(font.data(), font.size(), 0),
+                TEXTOVERLAY_LOAD_BAD_SIZE, "pixel size 0"),
+        attempt("a missing file", textoverlayLoadFontFile("/no/such/font.ttf", PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "/no/such/font.ttf"),
+        attempt("a pattern", textoverlayLoadFontFile("DejaVu Sans", PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "\"DejaVu Sans\" cannot be opened"),
+        attempt("no path", textoverlayLoadFontFile(nullptr, PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "no font file"),
+        attempt("a directory", textoverlayLoadFontFile("/usr/share/fonts", PIXEL_SIZE),
+                TEXTOVERLAY_LOAD_NOT_A_FONT, "not a regular file"),
+        attempt("a file at size 513", textoverlayLoadFontFile(DEJAVU_SANS, 513),
+                TEXTOVERLAY_LOAD_BAD_SIZE, "pixel size 513"),
+    };
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.loaded, outcome.expected) << outcome.name;
+        EXPECT_NE(outcome.message.find(outcome.said), std::string::npos)
+            << outcome.name << ": the message \"" << outcome.message << "\" does not say \""
+            << outcome.said << "\"";
+    }
+    // The failures numbered nothing.
+    const TextFont after = textoverlayLoadFontFile(DEJAVU_SANS, 12);
+    EXPECT_EQ(after, before + 1) << textoverlayLoadError();
+    textoverlayUnloadFont(before);
+    textoverlayUnloadFont(after);
+}
+
+TEST_F(LoadedFontTest, AnUnloadedNumberDrawsAndMeasuresAsTheBuiltInFontAndIsNeverGivenAgain) {
+    const TextFont font = textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
+    ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const std::vector<Rgb> loaded = drawnWindow("Hg", font);
+    const std::vector<Rgb> normal = drawnWindow("Hg", FONT_NORMAL);
+    ASSERT_FALSE(loaded == normal);
+
+    textoverlayUnloadFont(font);
+    EXPECT_TRUE(drawnWindow("Hg", font) == normal) << "font " << font << " after its unload";
+    EXPECT_EQ(rasterX(), 20.5f + 2 * 10);  // two advances of FONT_NORMAL
+    EXPECT_EQ(textWidth(font, "Hg"), 2 * 10);
+    const TextExtent extent = textExtent(font);
+    EXPECT_EQ(extent.lineHeight, 15);
+    EXPECT_EQ(extent.ascent, 11);
+    EXPECT_EQ(extent.descent, 2);
+    // Unloading again, or what never was a loaded font, does nothing.
+    for (const TextFont none :
+         {font, 0, -1, TextFont{TEXTOVERLAY_LOAD_NO_MATCH}, TextFont{FONT_NORMAL}, 1 << 30}) {
+        textoverlayUnloadFont(none);
+    }
+    EXPECT_TRUE(drawnWindow("Hg", FONT_NORMAL) == normal);
+    // The next font takes a new number, so the old one still names none.
+    const TextFont next = textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
+    EXPECT_GT(next, font);
+    EXPECT_TRUE(drawnWindow("Hg", next) == loaded);
+    EXPECT_TRUE(drawnWindow("Hg", font) == normal);
+    textoverlayUnloadFont(next);
+}
+
+TEST_F(LoadedFontTest, AFallbackDrawsAndMeasuresTheCodesTheFontLacksOnItsBaseline) {
+    if (!haveCjkFont()) {
+        GTEST_SKIP() << CJK_FONT << " is not installed (Debian: fonts-droid-fallback)";
+    }
+    // One-bit, so that glyphs drawn apart add up to the same pixels as glyphs drawn together.
+    const TextFont latin = textoverlayLoadFontRendered(DEJAVU_SANS, PIXEL_SIZE, 1);
+    const TextFont cjk = textoverlayLoadFontRendered(CJK_FONT, PIXEL_SIZE, 1);
+    ASSERT_GE(latin, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    ASSERT_GE(cjk, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    ASSERT_EQ(FT_Get_Char_Index(reference().face, 0x4E2D), 0u) << "DejaVu Sans has 中";
+
+    // What each font draws alone, each piece from where the one before ends.
+    const int a = textWidth(latin, "A");
+    const int middle = textWidth(cjk, "中");
+    const int b = textWidth(latin, "B");
+    ASSERT_GT(middle, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawAt(20.5f, 100.5f, "A", latin);
+    drawAt(20.5f + static_cast<float>(a), 100.5f, "中", cjk);
+    drawAt(20.5f + static_cast<float>(a + middle), 100.5f, "B", latin);
+    const std::vector<Rgb> apart = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+
+    EXPECT_FALSE(drawnWindow("A中B", latin) == apart) << "DejaVu Sans alone draws 中";
+    textoverlaySetFallback(latin, cjk);
+    EXPECT_TRUE(drawnWindow("A中B", latin) == apart) << "中 is not the fallback's";
+    EXPECT_EQ(rasterX(), 20.5f + static_cast<float>(a + middle + b));
+    EXPECT_EQ(textWidth(latin, "A中B"), a + middle + b);
+
+    // The built-in font as the fallback, at scales 1 and 2: its bits on the baseline, each a
+    // square of the scale, advancing 10 pixels a glyph as it does alone.
+    textoverlaySetFallback(cjk, FONT_NORMAL);
+    for (int scale = 1; scale <= 2; ++scale) {
+        textoverlaySetTextScale(scale);
+        const int cjkWidth = middle * scale;
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawAt(20.5f, 100.5f, "中", cjk);
+        drawAt(20.5f + static_cast<float>(cjkWidth), 100.5f, "Aé", FONT_NORMAL);
+        const std::vector<Rgb> expected = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+        EXPECT_TRUE(drawnWindow("中Aé", cjk) == expected) << "scale " << scale;
+        EXPECT_EQ(rasterX(), 20.5f + static_cast<float>(cjkWidth + 2 * 10 * scale));
+        EXPECT_EQ(textWidth(cjk, "中Aé"), cjkWidth + 2 * 10 * scale) << "scale " << scale;
+    }
+    textoverlaySetTextScale(1);
+
+    // A chain: a second CJK font lacks A, its fallback the first CJK font lacks it too, and
+    // that one's fallback, the Latin font, has it.
+    const TextFont second = textoverlayLoadFontRendered(CJK_FONT, PIXEL_SIZE, 1);
+    ASSERT_GE(second, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const std::vector<Rgb> ownMissing = drawnWindow("中A", second);
+    textoverlaySetFallback(latin, 0);  // else latin -> cjk -> latin would be a cycle
+    textoverlaySetFallback(cjk, latin);
+    textoverlaySetFallback(second, cjk);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawAt(20.5f, 100.5f, "中", second);
+    drawAt(20.5f + static_cast<float>(middle), 100.5f, "A", latin);
+    const std::vector<Rgb> chained = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+    EXPECT_TRUE(drawnWindow("中A", second) == chained);
+    EXPECT_EQ(textWidth(second, "中A"), middle + a);
+    // A number that names no loaded font ends the chain: unloading a font of it leaves the
+    // fonts before it their own glyphs.
+    textoverlayUnloadFont(cjk);
+    EXPECT_TRUE(drawnWindow("中A", second) == ownMissing);
+    EXPECT_EQ(textWidth(second, "中A"), middle + textWidth(second, "A"));
+    textoverlayUnloadFont(second);
+    textoverlayUnloadFont(latin);
+}
+
+TEST_F(LoadedFontTest, AFallbackThatWouldCloseACycleIsRefused) {
+    if (!haveCjkFont()) {
+        GTEST_SKIP() << CJK_FONT << " is not installed (Debian: fonts-droid-fallback)";
+    }
+    const TextFont latin = textoverlayLoadFontRendered(DEJAVU_SANS, PIXEL_SIZE, 1);
+    const TextFont first = textoverlayLoadFontRendered(CJK_FONT, PIXEL_SIZE, 1);
+    const TextFont second = textoverlayLoadFontRendered(CJK_FONT, PIXEL_SIZE, 1);
+    for (const TextFont font : {latin, first, second}) {
+        ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    }
+    // U+10FFFD is in no font here: each draws its own missing glyph for it.
+    const std::string none = utf8(0x10FFFD);
+    const std::vector<Rgb> firstAlone = drawnWindow(none.c_str(), first);
+    const int firstAloneWidth = textWidth(first, "%s", none.c_str());
+    const std::vector<Rgb> latinA = drawnWindow("A", latin);
+
+    textoverlaySetFallback(first, second);
+    textoverlaySetFallback(second, latin);
+    textoverlaySetFallback(second, first);  // would close first -> second -> first
+    textoverlaySetFallback(latin, first);   // would close first -> second -> latin -> first
+    textoverlaySetFallback(first, first);   // the font itself
+    // Every link refused left its font's fallback as it was: A still comes through the chain.
+    EXPECT_TRUE(drawnWindow("A", first) == latinA) << "first -> second -> latin was broken";
+    EXPECT_TRUE(drawnWindow("A", second) == latinA) << "second -> latin was broken";
+    // A code no font has ends in the first font's own missing glyph, and the output ends.
+    EXPECT_TRUE(drawnWindow(none.c_str(), first) == firstAlone);
+    EXPECT_EQ(textWidth(first, "%s", none.c_str()), firstAloneWidth);
+    EXPECT_EQ(textWidth(latin, "%s", none.c_str()),
+              referenceWidth(none, true));  // the Latin font has no fallback
+    // Any number that is no font removes a fallback.
+    textoverlaySetFallback(first, 12345);
+    EXPECT_FALSE(drawnWindow("A", first) == latinA);
+    for (const TextFont font : {latin, first, second}) {
+        textoverlayUnloadFont(font);
+    }
+}
+
+TEST_F(LoadedFontTest, CodesFiveHundredTwelveApartAreCachedSideBySideAndTheCacheIsBounded) {
+    const TextFont font = textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
+    ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    // A and U+0241, 512 apart, both in DejaVu Sans.
+    ASSERT_NE(FT_Get_Char_Index(reference().face, 0x41 + 512), 0u);
+    std::string pair = utf8(0x41);
+    pair += utf8(0x41 + 512);
+    const std::string text = pair + pair + pair;
+    std::uint64_t before = rasterised();
+    drawnWindow(text.c_str(), font);
+    EXPECT_EQ(rasterised() - before, 2u) << "the first output rasterises each code once";
+    before = rasterised();
+    for (int i = 0; i < 10; ++i) {
+        drawnWindow(text.c_str(), font);
+        EXPECT_EQ(textWidth(font, "%s", text.c_str()), referenceWidth(text, false));
+    }
+    EXPECT_EQ(rasterised() - before, 0u) << "outputs after the first rasterised again";
+
+    // 1100 codes of the font, 76 more than the 1024 glyphs a font keeps, drawn in turn: the 76
+    // used least recently give way, the others stay.
+    constexpr int KEPT = 1024;
+    constexpr int CODES = 1100;
+    std::vector<std::string> codes;
+    for (char32_t code = 0x21; static_cast<int>(codes.size()) < CODES; ++code) {
+        if ((code < 127 || code >= 160) && FT_Get_Char_Index(reference().face, code) != 0) {
+            codes.push_back(utf8(code));
+        }
+    }
+    textoverlayUnloadFont(font);
+    const TextFont fresh = textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
+    ASSERT_GE(fresh, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    // Draws codes[first] to codes[end - 1], 50 to an output.
+    const auto drawCodes = [&](int first, int end) {
+        for (int start = first; start < end; start += 50) {
+            std::string line;
+            for (int i = start; i < std::min(end, start + 50); ++i) {
+                line += codes[static_cast<size_t>(i)];
+            }
+            drawnWindow(line.c_str(), fresh, 2.5f);
+        }
+    };
+    before = rasterised();
+    drawCodes(0, CODES);
+    EXPECT_EQ(rasterised() - before, static_cast<std::uint64_t>(CODES));
+    before = rasterised();
+    drawCodes(CODES - KEPT, CODES);
+    EXPECT_EQ(rasterised() - before, 0u) << "the last " << KEPT << " codes were not all kept";
+    before = rasterised();
+    drawCodes(0, CODES - KEPT);
+    EXPECT_EQ(rasterised() - before, static_cast<std::uint64_t>(CODES - KEPT))
+        << "the first " << CODES - KEPT << " codes were kept past the bound";
+    textoverlayUnloadFont(fresh);
+}
+
+TEST_F(LoadedFontTest, LargeGlyphsGiveWayPastTheCachesTwoMegabytesOfPixels) {
+    // The 26 capitals at 512 pixels, anti-aliased, drawn one at a time: their pixels, as
+    // FreeType renders them, add up past the 2 MB a font keeps.
+    constexpr int LARGE = 512;
+    constexpr std::size_t BUDGET = std::size_t{2} << 20;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(reference().library, DEJAVU_SANS, 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, LARGE);
+    std::vector<std::size_t> bytes;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(letter), FT_LOAD_RENDER), 0);
+        bytes.push_back(std::size_t{face->glyph->bitmap.width} * face->glyph->bitmap.rows);
+    }
+    FT_Done_Face(face);
+    // Which letters keep their pixels after A to Z: each new glyph's pixels push out those of the
+    // glyphs used least recently, the earliest letters, until they fit.
+    std::size_t used = 0;
+    std::size_t firstKept = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        while (used + bytes[i] > BUDGET) {
+            used -= bytes[firstKept++];
+        }
+        used += bytes[i];
+    }
+    ASSERT_GT(firstKept, 0u) << "the letters fit the budget: nothing gives way";
+    std::printf("at %d pixels, A to %c give way, %c to Z (%zu kB) stay\n", LARGE,
+                static_cast<char>('A' + firstKept - 1), static_cast<char>('A' + firstKept),
+                used / 1024);
+
+    const TextFont font = textoverlayLoadFontFile(DEJAVU_SANS, LARGE);
+    ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const auto rasterisedDrawing = [font](char letter) {
+        const char text[2] = {letter, '\0'};
+        const std::uint64_t before = rasterised();
+        drawnWindow(text, font, 0.5f);
+        return rasterised() - before;
+    };
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        EXPECT_EQ(rasterisedDrawing(letter), 1u) << letter;
+    }
+    // From the last letter back to the first kept: all still there.
+    for (std::size_t i = bytes.size(); i-- > firstKept;) {
+        EXPECT_EQ(rasterisedDrawing(static_cast<char>('A' + i)), 0u)
+            << static_cast<char>('A' + i) << " lost its pixels";
+    }
+    EXPECT_EQ(rasterisedDrawing(static_cast<char>('A' + firstKept - 1)), 1u)
+        << static_cast<char>('A' + firstKept - 1) << " kept its pixels past the budget";
+    textoverlayUnloadFont(font);
+}
+
+TEST_F(LoadedFontTest, EveryContextDrawsFromTheFontsOneCacheAndADestroyedOneKeepsNoGlyphs) {
+    const TextFont font = textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
+    ASSERT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+    const char* text = "λ = 532 nm";
+    const std::vector<char32_t> codes = codesOf(text);
+    const std::set<char32_t> distinct(codes.begin(), codes.end());
+    const int main = window();
+    const int second = openTestWindow("second", WINDOW_SIZE, WINDOW_SIZE);
+    prepareCurrentWindow(WINDOW_SIZE, WINDOW_SIZE);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    std::uint64_t before = rasterised();
+    const std::vector<Rgb> inSecond = drawnWindow(text, font);
+    EXPECT_EQ(rasterised() - before, distinct.size());
+    glutDestroyWindow(second);  // without textoverlayReleaseFonts
+    glutSetWindow(main);
+    before = rasterised();
+    EXPECT_TRUE(drawnWindow(text, font) == inSecond);
+    EXPECT_EQ(rasterised() - before, 0u) << "the main window rasterised the glyphs again";
+    textoverlayUnloadFont(font);
+}
+
+TEST_F(LoadedFontTest, TheResidentSizeStaysBoundedOverTwoThousandLoadsAndFontsOfOneFileShareIt) {
+#ifdef TORAVEL_SANITIZED
+    GTEST_SKIP() << "a sanitized build keeps freed memory in quarantine";
+#endif
+    const std::vector<unsigned char> bytes = fileBytes(DEJAVU_SANS);
+    // Fonts of the same file, kept loaded, share one copy of its bytes: each costs its face,
+    // its composing image and its glyphs, well under half the file's size.
+    constexpr int KEPT = 40;
+    const long fileKb = static_cast<long>(bytes.size() / 1024);
+    std::vector<TextFont> kept;
+    const long beforeKept = residentKilobytes();
+    for (int i = 0; i < KEPT; ++i) {
+        kept.push_back(i % 2 == 0
+                           ? textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE)
+                           : textoverlayLoadFontMemory(bytes.data(), bytes.size(), PIXEL_SIZE));
+        ASSERT_GE(kept.back(), TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        drawAt(20.5f, 100.5f, "café, λ = 532 nm", kept.back());
+        glFinish();
+    }
+    const long perFont = (residentKilobytes() - beforeKept) / KEPT;
+    std::printf("each of %d fonts of one file kept %ld kB (bound %ld kB, half the file)\n", KEPT,
+                perFont, fileKb / 2);
+    EXPECT_LT(perFont, fileKb / 2);
+    for (const TextFont font : kept) {
+        textoverlayUnloadFont(font);
+    }
+
+    // Loads a font, from the file or from memory in turn, draws and measures with it, and
+    // unloads it. The loader's failures and the font's measures fail the test here too.
+    int round = 0;
+    const auto cycle = [&] {
+        const TextFont font =
+            round++ % 2 == 0 ? textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE)
+                             : textoverlayLoadFontMemory(bytes.data(), bytes.size(), PIXEL_SIZE);
+        EXPECT_GE(font, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        drawAt(20.5f, 100.5f, "café, λ = 532 nm", font);
+        // As a frame ends: Mesa keeps every drawing command it has not yet carried out.
+        glFinish();
+        EXPECT_GT(textWidth(font, "café"), 0);
+        textoverlayUnloadFont(font);
+    };
+    for (int i = 0; i < 50; ++i) {  // the allocator's and the driver's first growth
+        cycle();
+    }
+    const long before = residentKilobytes();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 2000; ++i) {
+        cycle();
+    }
+    const long grown = residentKilobytes() - before;
+    // One font keeps its file (757 kB), so without the unload 2000 would keep 1.5 GB.
+    constexpr long BOUND_KB = 2048;
+    std::printf("resident size grown by %ld kB over 2000 loads and unloads (bound %ld kB)\n", grown,
+                BOUND_KB);
+    EXPECT_LT(grown, BOUND_KB);
 }

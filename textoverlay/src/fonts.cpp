@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glyphs.h"
+#include "loaded_fonts.h"
 
 namespace textoverlay_detail {
 namespace {
@@ -24,6 +25,9 @@ struct ContextRecord {
     GLXDrawable drawable = 0;
     ContextFonts fonts;
 };
+// A context destroyed without textoverlayReleaseFonts leaves its record behind (nothing tells
+// the library it is gone): the header and the README give its size, which this keeps true.
+static_assert(sizeof(ContextRecord) <= 40);
 
 // Every context that has fonts, in the order they got them. It grows by one record per new
 // context, never per output; releasing a context's fonts removes its records.
@@ -174,14 +178,6 @@ ContextFonts* currentFonts(bool build) {
     return &contextRecords[lastRecord].fonts;
 }
 
-GlyphCache& loadedGlyphCache(ContextFonts& fonts, TextFont font) {
-    const auto slot = static_cast<std::size_t>(font - TEXTOVERLAY_FONT_LOADED_FIRST);
-    if (fonts.loadedGlyphs.size() <= slot) {
-        fonts.loadedGlyphs.resize(slot + 1);
-    }
-    return fonts.loadedGlyphs[slot];
-}
-
 void releaseCurrentFonts() {
     const GLXContext context = glXGetCurrentContext();
     for (std::size_t i = contextRecords.size(); i-- > 0;) {
@@ -194,7 +190,6 @@ void releaseCurrentFonts() {
                 glDeleteLists(base, FONT_BLOCK_SIZE);
             }
         }
-        // The glyphs of loaded fonts go with the record.
         contextRecords[i] = std::move(contextRecords.back());
         contextRecords.pop_back();
     }

@@ -3,20 +3,16 @@
 
 #include <GL/gl.h>
 
-#include <vector>
-
-#include "loaded_fonts.h"
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
 
-// One context's fonts: the first of each font's 128 list names, indexed by font - 1, whether
-// the context has pixel-buffer objects, and the glyphs of each loaded font drawn there, indexed
-// by the font's number from the first loaded font on.
+// One context's fonts: the first of each font's 128 list names, indexed by font - 1, and
+// whether the context has pixel-buffer objects. Loaded fonts keep nothing per context: their
+// glyphs are pixels in client memory, cached with the font.
 struct ContextFonts {
     GLuint base[FONT_COUNT] = {};
     bool hasPixelBuffers = false;
-    std::vector<GlyphCache> loadedGlyphs;
 };
 
 // Where a call stands: with no context current, between glBegin and glEnd, while the caller
@@ -30,9 +26,6 @@ CallPlace callPlace();
 // nullptr with no context current, or with none compiled and `build` clear. Call only where
 // an output may draw.
 ContextFonts* currentFonts(bool build);
-
-// The context's cache of a loaded font's glyphs, made at the font's first output there.
-GlyphCache& loadedGlyphCache(ContextFonts& fonts, TextFont font);
 
 // Deletes the current context's font lists and forgets them.
 void releaseCurrentFonts();

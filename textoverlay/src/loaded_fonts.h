@@ -1,35 +1,13 @@
 // Fonts loaded from TrueType (and other FreeType) files: their glyphs rasterised on first use
-// into a bounded cache per font and OpenGL context, laid out with kerning, and composed into one
-// coverage image per line.
+// into a bounded cache per font, shared by every OpenGL context, laid out with kerning and
+// fallback fonts, and composed into one coverage image per line.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
-
-// One rasterised glyph: its code, its place against the pen on the baseline, its advance and
-// its pixels, one byte each (coverage, or 0 and 255 for one-bit fonts), top row first.
-struct CachedGlyph {
-    char32_t code = 0;
-    bool filled = false;
-    unsigned int index = 0;  // the glyph's index in its face
-    int left = 0;            // from the pen to the first column
-    int top = 0;             // from the baseline up to the first row
-    int width = 0;
-    int rows = 0;
-    int advance = 0;  // pixels
-    std::vector<unsigned char> pixels;
-};
-
-// The glyphs of one loaded font in one context: a fixed number of slots, each code going to
-// one slot (a code that collides replaces the one there), so its memory is bounded.
-struct GlyphCache {
-    std::vector<CachedGlyph> slots;  // empty until the font's first output in the context
-};
-inline constexpr int GLYPH_CACHE_SLOTS = 512;
 
 // Whether `font` names a loaded font.
 bool isLoadedFont(TextFont font);
@@ -61,11 +39,16 @@ struct ComposedLine {
     int penAdvance = 0;  // pixels from the pen's start to where the next part starts
 };
 
-// Composes the codes from `next` on, as many as fit one image, with their glyphs from `cache`
-// (rasterised into it on first use); moves `next` past them. `previousIndex` carries the last
-// glyph for kerning across parts (0 at the start of a line).
-ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint32_t* codes,
-                               int count, int& next, unsigned int& previousIndex);
+// Composes the codes from `next` on, as many as fit one image, with their glyphs from the
+// font's cache (rasterised into it on first use) or from its fallback chain; moves `next` past
+// them. `previousIndex` carries the last glyph for kerning across parts (0 at the start of a
+// line, and after a glyph of another font).
+ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int count, int& next,
+                               unsigned int& previousIndex);
+
+// How many glyphs loaded fonts have rasterised since the program started: a glyph drawn again
+// from the cache adds nothing.
+std::uint64_t loadedGlyphsRasterised();
 
 // The pixels per row of the images a loaded font composes, for GL_UNPACK_ROW_LENGTH.
 int composedImageStride(TextFont font);

@@ -525,7 +525,6 @@ constexpr GLenum BIAS_NAMES[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
 // glDrawPixels measured faster than one glBitmap of the same size (bench/truetype_bench.cpp).
 void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
                       const GlyphRun& run) {
-    GlyphCache& cache = loadedGlyphCache(fonts, run.font);
     float colour[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, colour);
 
@@ -586,7 +585,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     unsigned int previousIndex = 0;
     while (next < run.count) {
         const ComposedLine part =
-            composeLoadedLine(run.font, cache, drawnCodes, run.count, next, previousIndex);
+            composeLoadedLine(run.font, drawnCodes, run.count, next, previousIndex);
         if (part.width > 0) {
             glWindowPos3f(static_cast<float>(startColumn + (pen + part.originX) * run.scale),
                           static_cast<float>(baselineRow - part.originY * run.scale), start[2]);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "glyphs.h"
 #include "loaded_fonts.h"
 
 namespace textoverlay_detail {
@@ -66,12 +68,44 @@ struct FaceCloser {
     }
 };
 
-// One loaded font: its file's bytes, its face at its pixel size, its measures, and the scratch
-// image its lines are composed in (allocated once, when it is loaded).
+// One code's glyph in a loaded font: its index in the face (0 where the face lacks it), its
+// advance, and once it is drawn its place against the pen on the baseline and its pixels, one
+// byte each (coverage, or 0 and 255 for one-bit fonts), top row first.
+struct CachedGlyph {
+    char32_t code = 0;
+    unsigned int index = 0;
+    int advance = 0;  // pixels
+    bool rasterised = false;
+    int left = 0;  // from the pen to the first column
+    int top = 0;   // from the baseline up to the first row
+    int width = 0;
+    int rows = 0;
+    std::vector<unsigned char> pixels;
+    std::uint64_t lastUse = 0;  // the cache's clock at its last lookup
+};
+
+// A font's glyphs, shared by every context (they are pixels in client memory, drawn with
+// glDrawPixels): at most MAX_CACHED_GLYPHS codes, found through a table sorted by code, so
+// that no two codes ever compete for a place, and at most GLYPH_PIXEL_BUDGET bytes of pixels.
+// Past either bound the least recently used glyph gives way. Lookups allocate nothing; only a
+// glyph met for the first time (or again after it gave way) does.
+struct GlyphCache {
+    std::vector<CachedGlyph> glyphs;
+    std::vector<std::uint16_t> byCode;  // indices into glyphs, in the order of their codes
+    std::size_t pixelBytes = 0;         // the pixels' allocated bytes
+    std::uint64_t clock = 0;
+};
+constexpr std::size_t MAX_CACHED_GLYPHS = 1024;
+constexpr std::size_t GLYPH_PIXEL_BUDGET = std::size_t{2} << 20;
+
+// One loaded font: its file's bytes, its face at its pixel size, its measures, its glyphs, its
+// fallback, and the scratch image its lines are composed in (allocated once, when it is
+// loaded).
 struct LoadedFont {
     // The whole font file, read at load: FreeType reads the face from here, never from the
-    // file again. Declared before the face, so that the face is closed before it is freed.
-    std::vector<unsigned char> file;
+    // file again. Shared by the loaded fonts whose files hold the same bytes (see
+    // sharedFileBytes). Declared before the face, so that the face is closed before it goes.
+    std::shared_ptr<const std::vector<unsigned char>> file;
     std::unique_ptr<FT_FaceRec_, FaceCloser> face;
     int limit = 0;  // pixels an advance, a kerning or a glyph's box may reach (MAX_ADVANCE_EMS)
     bool oneBit = false;
@@ -86,26 +120,33 @@ struct LoadedFont {
     int imageStride = 0;  // bytes per image row
     int usedBytes = 0;    // bytes of each row the last image set, cleared before the next
     std::vector<unsigned char> image;
-    // Each code's glyph index and advance, for measuring without rasterising: one slot per
-    // code modulo the slot count, as in the glyph caches.
-    struct Advance {
-        char32_t code = 0;
-        bool filled = false;
-        unsigned int index = 0;
-        int pixels = 0;
-    };
-    std::vector<Advance> advances;
+    GlyphCache cache;
+    TextFont fallback = 0;  // where codes the face lacks come from; 0 for none
+};
+
+// The loaded fonts by number, in the order they were loaded. Numbers are never given twice, so
+// a number kept after its font was unloaded (as a fallback, or by the caller) finds nothing.
+struct NumberedFont {
+    TextFont number = 0;
+    std::unique_ptr<LoadedFont> font;
 };
 
 FT_Library library = nullptr;
-std::vector<std::unique_ptr<LoadedFont>> loadedFonts;
+std::vector<NumberedFont> loadedFonts;
+TextFont nextFontNumber = TEXTOVERLAY_FONT_LOADED_FIRST;
 char loadError[512] = "";
+std::uint64_t glyphsRasterised = 0;
+
+// Where `font` stands in loadedFonts, or where it would.
+std::vector<NumberedFont>::iterator fontPlace(TextFont font) {
+    return std::lower_bound(
+        loadedFonts.begin(), loadedFonts.end(), font,
+        [](const NumberedFont& entry, TextFont number) { return entry.number < number; });
+}
 
 LoadedFont* loadedFont(TextFont font) {
-    const long slot = static_cast<long>(font) - TEXTOVERLAY_FONT_LOADED_FIRST;
-    return slot >= 0 && slot < static_cast<long>(loadedFonts.size())
-               ? loadedFonts[static_cast<std::size_t>(slot)].get()
-               : nullptr;
+    const auto place = fontPlace(font);
+    return place != loadedFonts.end() && place->number == font ? place->font.get() : nullptr;
 }
 
 int failLoading(int code, const char* format, const char* pattern) {
@@ -311,19 +352,64 @@ bool withinGlyphLimit(const LoadedFont& font, const FT_GlyphSlot slot) {
            bottom >= -limit && top <= limit;
 }
 
-// The glyph index and advance of a code as it is drawn (hinted), without rasterising it; asks
-// FreeType only the first time.
-const LoadedFont::Advance& advanceOf(LoadedFont& font, char32_t code) {
-    LoadedFont::Advance& entry = font.advances[code % GLYPH_CACHE_SLOTS];
-    if (!entry.filled || entry.code != code) {
-        entry.code = code;
-        entry.filled = true;
-        entry.index = FT_Get_Char_Index(font.face.get(), code);
-        entry.pixels = FT_Load_Glyph(font.face.get(), entry.index, font.loadFlags) == 0
-                           ? advancePixels(font, font.face->glyph->advance.x)
-                           : 0;
+// Frees a cached glyph's pixels; it keeps its index and advance.
+void dropPixels(GlyphCache& cache, CachedGlyph& glyph) {
+    cache.pixelBytes -= glyph.pixels.capacity();
+    std::vector<unsigned char>().swap(glyph.pixels);
+    glyph.rasterised = false;
+}
+
+// The least recently used of the cache's glyphs, of those with pixels when `withPixels` is
+// set and other than `keep`; nullptr when there is none.
+CachedGlyph* leastRecentlyUsed(GlyphCache& cache, bool withPixels, const CachedGlyph* keep) {
+    CachedGlyph* oldest = nullptr;
+    for (CachedGlyph& glyph : cache.glyphs) {
+        if (&glyph != keep && (!withPixels || glyph.rasterised) &&
+            (oldest == nullptr || glyph.lastUse < oldest->lastUse)) {
+            oldest = &glyph;
+        }
     }
-    return entry;
+    return oldest;
+}
+
+// Where `code` stands in the cache's table by code, or where it would.
+std::vector<std::uint16_t>::iterator codePlace(GlyphCache& cache, char32_t code) {
+    return std::lower_bound(cache.byCode.begin(), cache.byCode.end(), code,
+                            [&cache](std::uint16_t glyph, char32_t wanted) {
+                                return cache.glyphs[glyph].code < wanted;
+                            });
+}
+
+// The cache's glyph of `code`, with its index and advance as it is drawn (hinted); asks
+// FreeType only when the code is not there, making room by dropping the least recently used
+// glyph when the cache is full. The glyph stays valid until the next lookup in this font.
+CachedGlyph& glyphOf(LoadedFont& font, char32_t code) {
+    GlyphCache& cache = font.cache;
+    const auto place = codePlace(cache, code);
+    if (place != cache.byCode.end() && cache.glyphs[*place].code == code) {
+        CachedGlyph& glyph = cache.glyphs[*place];
+        glyph.lastUse = ++cache.clock;
+        return glyph;
+    }
+    std::size_t slot = cache.glyphs.size();
+    if (slot < MAX_CACHED_GLYPHS) {
+        cache.glyphs.emplace_back();
+    } else {
+        CachedGlyph& oldest = *leastRecentlyUsed(cache, false, nullptr);
+        slot = static_cast<std::size_t>(&oldest - cache.glyphs.data());
+        dropPixels(cache, oldest);
+        cache.byCode.erase(codePlace(cache, oldest.code));
+    }
+    cache.byCode.insert(codePlace(cache, code), static_cast<std::uint16_t>(slot));
+    CachedGlyph& glyph = cache.glyphs[slot];
+    glyph.code = code;
+    glyph.index = FT_Get_Char_Index(font.face.get(), code);  // 0, the missing glyph's box, if none
+    glyph.advance = FT_Load_Glyph(font.face.get(), glyph.index, font.loadFlags) == 0
+                        ? advancePixels(font, font.face->glyph->advance.x)
+                        : 0;
+    glyph.rasterised = false;
+    glyph.lastUse = ++cache.clock;
+    return glyph;
 }
 
 int kerningPixels(const LoadedFont& font, unsigned int previous, unsigned int index) {
@@ -335,40 +421,47 @@ int kerningPixels(const LoadedFont& font, unsigned int previous, unsigned int in
     return std::clamp(roundedPixels(delta.x), -font.limit, font.limit);
 }
 
-// The glyph of `code` from the cache, rasterised into its slot first if it is not there; no
-// pixels for a glyph past the font's limit.
-const CachedGlyph& cachedGlyph(const LoadedFont& font, GlyphCache& cache, char32_t code) {
-    if (cache.slots.empty()) {
-        cache.slots.resize(GLYPH_CACHE_SLOTS);
+// Rasterises a cached glyph's pixels unless it has them, first freeing the least recently used
+// glyphs' pixels while the cache's would pass GLYPH_PIXEL_BUDGET (a glyph larger than the budget
+// alone is kept alone); no pixels for a glyph past the font's limit.
+void rasterise(LoadedFont& font, CachedGlyph& glyph) {
+    if (glyph.rasterised) {
+        return;
     }
-    CachedGlyph& glyph = cache.slots[code % GLYPH_CACHE_SLOTS];
-    if (glyph.filled && glyph.code == code) {
-        return glyph;
-    }
-    glyph.code = code;
-    glyph.filled = true;
-    glyph.index = FT_Get_Char_Index(font.face.get(), code);  // 0, the missing glyph's box, if none
+    glyph.rasterised = true;
+    ++glyphsRasterised;
+    // No pixels until they are there: a glyph rasterised again after its pixels gave way may
+    // fail where it did not before.
+    glyph.left = 0;
+    glyph.top = 0;
     glyph.width = 0;
     glyph.rows = 0;
-    glyph.advance = 0;
-    glyph.pixels.clear();
     if (FT_Load_Glyph(font.face.get(), glyph.index, font.loadFlags) != 0) {
-        return glyph;
+        return;
     }
     const FT_GlyphSlot slot = font.face->glyph;
-    glyph.advance = advancePixels(font, slot->advance.x);
     // Rendered as FT_LOAD_RENDER would, once its size is known to be within the limit.
     if (!withinGlyphLimit(font, slot) ||
         FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(font.loadFlags))) !=
             0) {
-        return glyph;
+        return;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
+    const std::size_t bytes = std::size_t{bitmap.width} * bitmap.rows;
+    GlyphCache& cache = font.cache;
+    while (cache.pixelBytes + bytes > GLYPH_PIXEL_BUDGET) {
+        CachedGlyph* oldest = leastRecentlyUsed(cache, true, &glyph);
+        if (oldest == nullptr) {
+            break;
+        }
+        dropPixels(cache, *oldest);
+    }
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
     glyph.width = static_cast<int>(bitmap.width);
     glyph.rows = static_cast<int>(bitmap.rows);
-    glyph.pixels.assign(static_cast<std::size_t>(glyph.width) * glyph.rows, 0);
+    glyph.pixels.assign(bytes, 0);
+    cache.pixelBytes += glyph.pixels.capacity();
     for (int row = 0; row < glyph.rows; ++row) {
         const unsigned char* source = bitmap.buffer + row * bitmap.pitch;
         unsigned char* target = &glyph.pixels[static_cast<std::size_t>(row) * glyph.width];
@@ -378,6 +471,74 @@ const CachedGlyph& cachedGlyph(const LoadedFont& font, GlyphCache& cache, char32
             } else {
                 target[column] = source[column];
             }
+        }
+    }
+}
+
+// Whether the built-in FONT_NORMAL draws a glyph of its own for `code` (not its empty box).
+bool builtInHasGlyph(char32_t code) {
+    return (code >= FIRST_GLYPH_CODE && code <= LAST_GLYPH_CODE) ||
+           (code > 127 && wideGlyphBitmap(code) != nullptr);
+}
+
+// Where a code's glyph comes from: the font itself, a loaded font of its fallback chain, or
+// the built-in FONT_NORMAL (then `glyph` is nullptr).
+struct GlyphChoice {
+    LoadedFont* font = nullptr;
+    CachedGlyph* glyph = nullptr;
+    int advance = 0;
+};
+
+// The glyph of `code` in `font`: its own where its face has one, else that of the first font
+// of its fallback chain that has one, else its own missing glyph. The chain has no cycle
+// (textoverlaySetFallback refuses one) and ends at a number that names no loaded font.
+GlyphChoice chooseGlyph(LoadedFont& font, char32_t code) {
+    CachedGlyph& own = glyphOf(font, code);
+    if (own.index == 0) {
+        // No chain has a cycle, and none is longer than the fonts there are: a walk that met a
+        // cycle all the same would end there.
+        std::size_t steps = 0;
+        for (const LoadedFont* current = &font;
+             current->fallback != 0 && steps++ < loadedFonts.size();) {
+            if (current->fallback == FONT_NORMAL) {
+                if (builtInHasGlyph(code)) {
+                    return {nullptr, nullptr, static_cast<int>(glyphAdvance(FONT_NORMAL, code))};
+                }
+                break;
+            }
+            LoadedFont* next = loadedFont(current->fallback);
+            if (next == nullptr) {
+                break;
+            }
+            CachedGlyph& theirs = glyphOf(*next, code);
+            if (theirs.index != 0) {
+                return {next, &theirs, theirs.advance};
+            }
+            current = next;
+        }
+    }
+    return {&font, &own, own.advance};
+}
+
+// FONT_NORMAL's picture of `code` as a glyph of a loaded font: each bit of its rows a pixel
+// fully covered or clear, its bottom row two rows below the baseline, as the built-in font
+// draws it. The glyph is the same record each time, overwritten by the next call.
+const CachedGlyph& builtInGlyph(char32_t code) {
+    static CachedGlyph glyph;
+    const int height = glyphHeight(FONT_NORMAL);
+    const unsigned char* bitmap = glyphRows(FONT_NORMAL, code);  // bottom row first
+    glyph.code = code;
+    glyph.rasterised = true;
+    glyph.left = 0;
+    glyph.top = height - 2;
+    glyph.width = 8;
+    glyph.rows = height;
+    glyph.pixels.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+    for (int row = 0; row < glyph.rows; ++row) {
+        const unsigned char bits = bitmap[height - 1 - row];
+        for (int column = 0; column < glyph.width; ++column) {
+            glyph.pixels[static_cast<std::size_t>(row * glyph.width + column)] =
+                (bits >> (7 - column) & 1) != 0 ? 255 : 0;
         }
     }
     return glyph;
@@ -434,15 +595,16 @@ std::int64_t loadedTextWidth(TextFont font, const std::uint32_t* codes, int coun
     std::int64_t width = 0;
     unsigned int previous = 0;
     for (int i = 0; i < count; ++i) {
-        const LoadedFont::Advance& advance = advanceOf(*loaded, codes[i]);
-        width += kerningPixels(*loaded, previous, advance.index) + advance.pixels;
-        previous = advance.index;
+        const GlyphChoice choice = chooseGlyph(*loaded, codes[i]);
+        const unsigned int index = choice.font == loaded ? choice.glyph->index : 0;
+        width += kerningPixels(*loaded, previous, index) + choice.advance;
+        previous = index;
     }
     return std::max<std::int64_t>(width, 0);  // kerning of a damaged font may pull it below 0
 }
 
-ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint32_t* codes,
-                               int count, int& next, unsigned int& previousIndex) {
+ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int count, int& next,
+                               unsigned int& previousIndex) {
     LoadedFont& loaded = *loadedFont(font);
     // Clear what the last image set.
     for (int row = 0; row < loaded.imageRows; ++row) {
@@ -453,16 +615,24 @@ ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint
     int pen = 0;
     const int first = next;
     for (; next < count; ++next) {
-        const CachedGlyph& glyph = cachedGlyph(loaded, cache, codes[next]);
-        const int kerned = pen + kerningPixels(loaded, previousIndex, glyph.index);
+        const GlyphChoice choice = chooseGlyph(loaded, codes[next]);
+        const CachedGlyph* glyph = choice.glyph;
+        if (glyph != nullptr) {
+            rasterise(*choice.font, *choice.glyph);
+        } else {
+            glyph = &builtInGlyph(codes[next]);
+        }
+        // Kerning pairs only the font's own glyphs.
+        const unsigned int index = choice.font == &loaded ? glyph->index : 0;
+        const int kerned = pen + kerningPixels(loaded, previousIndex, index);
         const int reach =
-            loaded.margin + kerned + std::max(glyph.left + glyph.width, glyph.advance);
+            loaded.margin + kerned + std::max(glyph->left + glyph->width, choice.advance);
         if (next > first && reach > COMPOSED_WIDTH) {
             break;  // the next part starts with this glyph
         }
-        addGlyph(loaded, glyph, loaded.margin + kerned);
-        pen = kerned + glyph.advance;
-        previousIndex = glyph.index;
+        addGlyph(loaded, *glyph, loaded.margin + kerned);
+        pen = kerned + choice.advance;
+        previousIndex = index;
     }
     ComposedLine line;
     line.pixels = loaded.image.data();
@@ -474,24 +644,24 @@ ComposedLine composeLoadedLine(TextFont font, GlyphCache& cache, const std::uint
     return line;
 }
 
+std::uint64_t loadedGlyphsRasterised() {
+    return glyphsRasterised;
+}
+
 int composedImageStride(TextFont font) {
     const LoadedFont* loaded = loadedFont(font);
     return loaded != nullptr ? loaded->imageStride : 0;
 }
 
-}  // namespace textoverlay_detail
+namespace {
 
-using namespace textoverlay_detail;
-
-extern "C" {
-
-TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, int rendering) {
-    if (pattern == nullptr || pattern[0] == '\0') {
-        return failLoading(TEXTOVERLAY_LOAD_NO_MATCH, "no font pattern or file given%s", "");
-    }
+// Checks a pixel size and a rendering, refusing, with the reason in loadError, a size from
+// outside MIN_PIXEL_SIZE to MAX_PIXEL_SIZE or a rendering that is none; `name` says what is
+// being loaded.
+int checkSizeAndRendering(const char* name, int pixelSize, int rendering) {
     if (pixelSize < MIN_PIXEL_SIZE || pixelSize > MAX_PIXEL_SIZE) {
         std::snprintf(loadError, sizeof loadError,
-                      "pixel size %d for \"%.400s\" is not from %d to %d", pixelSize, pattern,
+                      "pixel size %d for \"%.400s\" is not from %d to %d", pixelSize, name,
                       MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
         return TEXTOVERLAY_LOAD_BAD_SIZE;
     }
@@ -499,39 +669,41 @@ TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, 
         std::snprintf(loadError, sizeof loadError,
                       "rendering %d for \"%.400s\" is neither one-bit "
                       "nor anti-aliased",
-                      rendering, pattern);
+                      rendering, name);
         return TEXTOVERLAY_LOAD_BAD_SIZE;
     }
-    std::string file;
-    int faceIndex = 0;
-    if (std::strchr(pattern, '/') != nullptr) {
-        file = pattern;
-    } else if (!matchFont(pattern, file, faceIndex)) {
-        return failLoading(TEXTOVERLAY_LOAD_NO_MATCH, "no installed font matches \"%.400s\"",
-                           pattern);
-    }
+    return 0;
+}
+
+// Makes a font of the font file's bytes in `font->file` (face `faceIndex`, known to the user as
+// `name`) at `pixelSize` in `rendering`, checks its measures and numbers it; every loader ends
+// here. Returns the font's number, or a negative TEXTOVERLAY_LOAD_ value with the reason in
+// loadError and nothing kept.
+TextFont addFont(std::unique_ptr<LoadedFont> font, const std::string& name, int faceIndex,
+                 int pixelSize, int rendering) {
     if (library == nullptr && FT_Init_FreeType(&library) != 0) {
         library = nullptr;
         return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT, "FreeType cannot start to read \"%.400s\"",
-                           pattern);
+                           name.c_str());
     }
-    auto font = std::make_unique<LoadedFont>();
-    if (!readFontFile(file, font->file)) {
-        return TEXTOVERLAY_LOAD_NOT_A_FONT;
+    if (nextFontNumber == INT_MAX) {
+        return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT,
+                           "no font number is left for \"%.400s\": every one has been given",
+                           name.c_str());
     }
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, font->file.data(), static_cast<FT_Long>(font->file.size()),
+    if (FT_New_Memory_Face(library, font->file->data(), static_cast<FT_Long>(font->file->size()),
                            faceIndex, &face) != 0) {
         return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT,
-                           "\"%.400s\" is not a font file FreeType can read", file.c_str());
+                           "\"%.400s\" is not a font file FreeType can read", name.c_str());
     }
     font->face.reset(face);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
         std::snprintf(loadError, sizeof loadError, "\"%.400s\" has no size of %d pixels",
-                      file.c_str(), pixelSize);
+                      name.c_str(), pixelSize);
         return TEXTOVERLAY_LOAD_BAD_SIZE;
     }
-    if (!takeMeasures(*font, file, pixelSize)) {
+    if (!takeMeasures(*font, name, pixelSize)) {
         return TEXTOVERLAY_LOAD_NOT_A_FONT;
     }
     font->oneBit = rendering == TEXTOVERLAY_RENDER_ONE_BIT;
@@ -549,14 +721,129 @@ TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, 
     font->imageRows = std::max(font->ascent + font->descent + 2 * font->margin, 33);
     font->imageStride = COMPOSED_WIDTH;
     font->image.assign(static_cast<std::size_t>(font->imageRows) * font->imageStride, 0);
-    font->advances.resize(GLYPH_CACHE_SLOTS);
-    loadedFonts.push_back(std::move(font));
+    const TextFont number = nextFontNumber++;
+    loadedFonts.push_back({number, std::move(font)});  // numbers rise, so the order holds
     loadError[0] = '\0';
-    return TEXTOVERLAY_FONT_LOADED_FIRST + static_cast<int>(loadedFonts.size()) - 1;
+    return number;
+}
+
+// A font file's bytes, shared with the loaded font whose file holds the same bytes if there is
+// one, so that loading a font again (at another size, or the same) costs its face and glyphs
+// alone, not another copy of its file.
+std::shared_ptr<const std::vector<unsigned char>> sharedFileBytes(
+    std::vector<unsigned char>&& bytes) {
+    for (const NumberedFont& loaded : loadedFonts) {
+        if (*loaded.font->file == bytes) {
+            return loaded.font->file;
+        }
+    }
+    return std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+}
+
+// Loads the font file at `path` (face `faceIndex`); see addFont.
+TextFont loadFontFile(const std::string& path, int faceIndex, int pixelSize, int rendering) {
+    std::vector<unsigned char> bytes;
+    if (!readFontFile(path, bytes)) {
+        return TEXTOVERLAY_LOAD_NOT_A_FONT;
+    }
+    auto font = std::make_unique<LoadedFont>();
+    font->file = sharedFileBytes(std::move(bytes));
+    return addFont(std::move(font), path, faceIndex, pixelSize, rendering);
+}
+
+// Whether `font`'s fallback chain, followed from `start`, comes to `font` again.
+bool chainReaches(TextFont start, TextFont font) {
+    std::size_t steps = 0;
+    for (const LoadedFont* current = loadedFont(start);
+         current != nullptr && steps++ < loadedFonts.size();
+         current = loadedFont(current->fallback)) {
+        if (current->fallback == font) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+}  // namespace textoverlay_detail
+
+using namespace textoverlay_detail;
+
+extern "C" {
+
+TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int pixelSize, int rendering) {
+    if (pattern == nullptr || pattern[0] == '\0') {
+        return failLoading(TEXTOVERLAY_LOAD_NO_MATCH, "no font pattern or file given%s", "");
+    }
+    const int refused = checkSizeAndRendering(pattern, pixelSize, rendering);
+    if (refused != 0) {
+        return refused;
+    }
+    std::string file;
+    int faceIndex = 0;
+    if (std::strchr(pattern, '/') != nullptr) {
+        file = pattern;
+    } else if (!matchFont(pattern, file, faceIndex)) {
+        return failLoading(TEXTOVERLAY_LOAD_NO_MATCH, "no installed font matches \"%.400s\"",
+                           pattern);
+    }
+    return loadFontFile(file, faceIndex, pixelSize, rendering);
 }
 
 TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize) {
     return textoverlayLoadFontRendered(pattern, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+}
+
+TextoverlayFont textoverlayLoadFontFile(const char* path, int pixelSize) {
+    if (path == nullptr || path[0] == '\0') {
+        return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT, "no font file given%s", "");
+    }
+    const int refused = checkSizeAndRendering(path, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+    return refused != 0 ? refused
+                        : loadFontFile(path, 0, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+}
+
+TextoverlayFont textoverlayLoadFontMemory(const void* data, size_t size, int pixelSize) {
+    constexpr const char* NAME = "font in memory";
+    if (data == nullptr || size == 0) {
+        return failLoading(TEXTOVERLAY_LOAD_NOT_A_FONT, "no bytes given for the %s", NAME);
+    }
+    if (size > static_cast<size_t>(MAX_FILE_BYTES)) {
+        std::snprintf(loadError, sizeof loadError, "the %s is not a font: larger than %d MB", NAME,
+                      static_cast<int>(MAX_FILE_BYTES >> 20));
+        return TEXTOVERLAY_LOAD_NOT_A_FONT;
+    }
+    const int refused = checkSizeAndRendering(NAME, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+    if (refused != 0) {
+        return refused;
+    }
+    auto font = std::make_unique<LoadedFont>();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    font->file = sharedFileBytes({bytes, bytes + size});  // a copy, or one with the same bytes
+    return addFont(std::move(font), NAME, 0, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+}
+
+void textoverlayUnloadFont(TextoverlayFont font) {
+    const auto place = fontPlace(font);
+    if (place != loadedFonts.end() && place->number == font) {
+        loadedFonts.erase(place);
+    }
+    if (loadedFonts.empty()) {
+        std::vector<NumberedFont>().swap(loadedFonts);  // nothing kept once all are gone
+    }
+}
+
+void textoverlaySetFallback(TextoverlayFont font, TextoverlayFont fallbackFont) {
+    LoadedFont* loaded = loadedFont(font);
+    if (loaded == nullptr) {
+        return;
+    }
+    if (fallbackFont != FONT_NORMAL && loadedFont(fallbackFont) == nullptr) {
+        loaded->fallback = 0;
+    } else if (fallbackFont != font && !chainReaches(fallbackFont, font)) {
+        loaded->fallback = fallbackFont;
+    }
 }
 
 const char* textoverlayLoadError(void) {

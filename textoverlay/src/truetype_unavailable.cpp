@@ -21,10 +21,14 @@ std::int64_t loadedTextWidth(TextFont, const std::uint32_t*, int) {
     return 0;
 }
 
-ComposedLine composeLoadedLine(TextFont, GlyphCache&, const std::uint32_t*, int count, int& next,
+ComposedLine composeLoadedLine(TextFont, const std::uint32_t*, int count, int& next,
                                unsigned int&) {
     next = count;
     return {};
+}
+
+std::uint64_t loadedGlyphsRasterised() {
+    return 0;
 }
 
 int composedImageStride(TextFont) {
@@ -50,6 +54,18 @@ TextoverlayFont textoverlayLoadFontRendered(const char* pattern, int, int) {
 TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize) {
     return textoverlayLoadFontRendered(pattern, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
 }
+
+TextoverlayFont textoverlayLoadFontFile(const char* path, int pixelSize) {
+    return textoverlayLoadFontRendered(path, pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+}
+
+TextoverlayFont textoverlayLoadFontMemory(const void*, size_t, int pixelSize) {
+    return textoverlayLoadFontRendered("font in memory", pixelSize, TEXTOVERLAY_RENDER_ANTIALIASED);
+}
+
+void textoverlayUnloadFont(TextoverlayFont) {}
+
+void textoverlaySetFallback(TextoverlayFont, TextoverlayFont) {}
 
 const char* textoverlayLoadError(void) {
     return loadError;

@@ -12,7 +12,8 @@
  * into display lists of that context, and any number of contexts may have them. Contexts are
  * found through GLX; with no GLX context current (none at all, or an EGL one) an output draws
  * nothing. Call textoverlayReleaseFonts before destroying a
- * context to give its lists and the library's record of them back.
+ * context to give its lists and the library's record of them back; a context destroyed without
+ * it leaves a record of 40 bytes (on 64-bit systems) behind, and nothing of any loaded font.
  *
  * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
  * a display list, an output draws nothing, compiles nothing and leaves the caller's list as it
@@ -44,6 +45,7 @@
 #define TEXTOVERLAY_TEXTOVERLAY_H
 
 #include <stdarg.h>
+#include <stddef.h>
 
 #include "textoverlay/version.h"
 
@@ -226,9 +228,11 @@ enum {
  * takes a font. `pattern` is a fontconfig pattern ("DejaVu Sans", "monospace:bold") or, when it
  * holds a '/', a font file's path. Returns the font (TEXTOVERLAY_FONT_LOADED_FIRST or more), or
  * one of the negative TEXTOVERLAY_LOAD_ values with nothing changed; textoverlayLoadError then
- * says why. Glyphs are rasterised at their first output in each context and kept in a bounded
- * cache per font and context, released with the context's fonts. The text scale enlarges their
- * pixels as it does the built-in fonts' bits. Needs no context.
+ * says why. Glyphs are rasterised at their first output and kept in one cache per font, shared
+ * by every context and freed by textoverlayUnloadFont: at most 1024 glyphs and 2 MB of their
+ * pixels (or one glyph, if larger), the least recently used giving way past either, with no
+ * two codes ever competing for a place. The text scale enlarges their pixels as it does the
+ * built-in fonts' bits. Needs no context.
  *
  * The file is read whole into memory (up to 256 MB; a named pipe or a device is refused), so a
  * file changed or removed later changes nothing. A damaged or hostile font cannot exhaust an
@@ -237,7 +241,8 @@ enum {
  * (and a pixel); past that the font is refused with TEXTOVERLAY_LOAD_NOT_A_FONT. A negative
  * ascent, descent or line height counts as 0. So one line's image takes at most 4.5 MB. Drawn,
  * an advance or a kerning is kept within 8 ems, and a glyph whose box is wider or taller than
- * 8 ems, or reaches farther than that from the pen, draws nothing (its advance still counts). */
+ * 8 ems, or reaches farther than that from the pen, draws nothing (its advance still counts).
+ * Loaded fonts whose files hold the same bytes share one copy of them. */
 TEXTOVERLAY_API TextoverlayFont textoverlayLoadFont(const char* pattern, int pixelSize);
 
 /* As textoverlayLoadFont, with the rendering: TEXTOVERLAY_RENDER_ANTIALIASED or
@@ -247,6 +252,40 @@ TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontRendered(const char* pattern,
 
 /* Why the last textoverlayLoadFont failed, in words; empty after one that worked. */
 TEXTOVERLAY_API const char* textoverlayLoadError(void);
+
+/* Loading fonts from a file or from memory, unloading them, and fallback fonts. Every loader
+ * returns and reports failures as textoverlayLoadFont does, and loads anti-aliased.
+ *
+ * Font numbers are never given twice in a process: a number kept after its font was unloaded
+ * names no font, and an output or a measure with it draws and measures in
+ * TEXTOVERLAY_FONT_NORMAL, as every number that names no font does. */
+
+/* Loads the font file at `path` (face 0), whatever its name: no fontconfig pattern is read. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontFile(const char* path, int pixelSize);
+
+/* Loads a font from `size` bytes of a font file in memory (face 0). The bytes are copied (or
+ * shared with a loaded font whose file holds the same bytes): the caller may free or change
+ * them as soon as the call returns. At most 256 MB. */
+TEXTOVERLAY_API TextoverlayFont textoverlayLoadFontMemory(const void* data, size_t size,
+                                                          int pixelSize);
+
+/* Frees everything a loaded font holds: its copy of the file, its FreeType face, its composing
+ * image and its glyphs. Glyphs are pixels in client memory, one cache per font shared by every
+ * context, so no context keeps anything of it and no context need be current. Nothing for a
+ * number that names no loaded font. Fonts that had it as their fallback go on without it. */
+TEXTOVERLAY_API void textoverlayUnloadFont(TextoverlayFont font);
+
+/* Draws and measures the codes a loaded font's face has no glyph for from `fallbackFont`: a
+ * loaded font (which may have a fallback of its own; the first font of the chain that has the
+ * glyph gives it) or TEXTOVERLAY_FONT_NORMAL, whose glyphs (codes 32 to 125, and those listed
+ * above from U+00A0 on) are drawn as fully covered pixels, two rows below the baseline as in the
+ * built-in font, enlarged by the text scale like every loaded glyph. A fallback glyph sits on
+ * the font's baseline and advances as in its own font; kerning pairs only the font's own
+ * glyphs. Where no font of the chain has the glyph, the font draws its own missing glyph.
+ * textoverlayTextWidth measures what is drawn. A fallback that would close a cycle (the font
+ * itself, or a font whose chain leads back to it) is refused and the fallback stays as it was;
+ * any other number removes the fallback. Nothing when `font` is no loaded font. */
+TEXTOVERLAY_API void textoverlaySetFallback(TextoverlayFont font, TextoverlayFont fallbackFont);
 
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
