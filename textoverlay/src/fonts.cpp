@@ -126,6 +126,9 @@ CallPlace callPlace() {
     if (glXGetCurrentContext() == nullptr) {
         return CallPlace::NoContext;
     }
+    if (!hasFixedFunction(currentContextKind())) {
+        return CallPlace::Drawable;
+    }
     // A query between glBegin and glEnd is refused and leaves its result as it was; outside,
     // the list index is the list being compiled, or 0.
     GLint listIndex = -1;
@@ -134,6 +137,11 @@ CallPlace callPlace() {
         return CallPlace::InsideBeginEnd;
     }
     return listIndex != 0 ? CallPlace::CompilingList : CallPlace::Drawable;
+}
+
+ContextKind currentContextKind() {
+    const ContextFonts* fonts = currentFonts(false);
+    return fonts != nullptr ? fonts->kind : queryContextKind();
 }
 
 ContextFonts* currentFonts(bool build) {
@@ -151,9 +159,12 @@ ContextFonts* currentFonts(bool build) {
             continue;
         }
         // A record left by a destroyed context whose address and drawable both came back
-        // names lists the new context does not have: it is dropped and the fonts built anew.
+        // names lists (or a program) the new context does not have: it is dropped and the fonts
+        // built anew.
         const GLuint normalBase = contextRecords[i].fonts.base[FONT_NORMAL - 1];
-        if (build && normalBase != 0 && glIsList(normalBase + 'x') == GL_FALSE) {
+        const GLuint program = contextRecords[i].fonts.atlas.program;
+        if (build && ((normalBase != 0 && glIsList(normalBase + 'x') == GL_FALSE) ||
+                      (program != 0 && glIsProgram(program) == GL_FALSE))) {
             contextRecords[i] = std::move(contextRecords.back());
             contextRecords.pop_back();
             break;
@@ -167,8 +178,13 @@ ContextFonts* currentFonts(bool build) {
     ContextRecord record;
     record.context = context;
     record.drawable = drawable;
-    record.fonts.hasPixelBuffers = contextHasPixelBuffers();
-    compileFonts(record.fonts);
+    record.fonts.kind = queryContextKind();
+    // Contexts without the fixed-function pipeline have neither lists nor bitmaps: their
+    // outputs draw with the atlas, made at the first one.
+    if (hasFixedFunction(record.fonts.kind)) {
+        record.fonts.hasPixelBuffers = contextHasPixelBuffers();
+        compileFonts(record.fonts);
+    }
     contextRecords.push_back(std::move(record));
     lastRecord = contextRecords.size() - 1;
     return &contextRecords[lastRecord].fonts;
@@ -194,7 +210,8 @@ void releaseCurrentFonts() {
                 glDeleteLists(base, FONT_BLOCK_SIZE);
             }
         }
-        // The glyphs of loaded fonts go with the record.
+        // The record's atlas objects and the glyphs of loaded fonts go with it.
+        releaseAtlas(contextRecords[i].fonts.atlas);
         contextRecords[i] = std::move(contextRecords.back());
         contextRecords.pop_back();
     }

@@ -251,6 +251,26 @@ TEXTOVERLAY_API const char* textoverlayLoadError(void);
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
 
+/* Contexts without the fixed-function pipeline: OpenGL 3 core and forward-compatible contexts,
+ * OpenGL ES 3 and WebGL 2 have no display lists, bitmaps, raster position, matrix stacks or
+ * current colour. There every output draws its glyphs as textured quads with the library's own
+ * shader program, vertex array, buffer and glyph textures (made at the first output in the
+ * context, given back by textoverlayReleaseFonts), exactly the pixels the bitmaps set
+ * elsewhere: past the viewport to the window edge, cut by the scissor box when it is on,
+ * depth-tested at the anchor's depth and writing depth as bitmaps do; loaded fonts' coverage
+ * within one step of glDrawPixels'. Such an output saves and puts back what it changes (program, vertex array, array and unpack
+ * buffers, unit 0's texture and the active unit, blending, depth test and writes, culling,
+ * polygon mode and offset, clip distances, viewport, unpack settings); built-in fonts keep
+ * their display lists wherever the context has them. */
+
+/* The text's colour (red, green, blue, alpha from 0 to 1; opaque white at first and for NULL)
+ * in contexts without a current colour; elsewhere the current colour draws as always. */
+TEXTOVERLAY_API void textoverlaySetColour(const float rgba[4]);
+
+/* Why the last anchor was invalid, or why an output drew nothing for want of what the context
+ * offers, in words; empty after an anchor that was valid. */
+TEXTOVERLAY_API const char* textoverlayLastError(void);
+
 #ifdef __cplusplus
 }
 #endif
