@@ -17,6 +17,7 @@
 #include "fonts.h"
 #include "glyphs.h"
 #include "loaded_fonts.h"
+#include "projection.h"
 #include "textoverlay/textoverlay.h"
 #include "utf8.h"
 
@@ -927,17 +928,33 @@ void textoverlaySetAnchor(float x, float y, float z) {
         state.anchorValid = 0;
         return;
     }
-    if (!hasFixedFunction(currentContextKind())) {
-        // No matrices to project with: no place, and no OpenGL call.
+    const GivenMatrices& matrices = givenMatrices();
+    if (matrices.given) {
+        // Matrices the program gave: projected here, in any context.
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLfloat depthRange[2] = {0.0f, 1.0f};
+        glGetFloatv(GL_DEPTH_RANGE, depthRange);
+        const float point[3] = {x, y, z};
+        float window[4] = {};
+        state.anchorValid = projectAnchor(matrices, point, viewport, depthRange, window) ? 1 : 0;
+        if (state.anchorValid != 0) {
+            std::memcpy(state.anchorPos, window, sizeof window);
+        }
+    } else if (!hasFixedFunction(currentContextKind())) {
+        // No matrices to project with and none given: no place, and no OpenGL call.
         state.anchorValid = 0;
-        setLastError("the context has no fixed-function matrices");
+        setLastError(
+            "the context has no fixed-function matrices: give them with textoverlaySetMatrices "
+            "before setting an anchor");
         return;
+    } else {
+        glRasterPos4f(x, y, z, 1.0f);
+        GLint valid = GL_FALSE;
+        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        state.anchorValid = valid != GL_FALSE ? 1 : 0;
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, state.anchorPos);
     }
-    glRasterPos4f(x, y, z, 1.0f);
-    GLint valid = GL_FALSE;
-    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    state.anchorValid = valid != GL_FALSE ? 1 : 0;
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, state.anchorPos);
     // OpenGL may call a point with infinite or NaN coordinates valid; it has no place.
     if (!allFinite(state.anchorPos, 4)) {
         state.anchorValid = 0;

@@ -263,6 +263,13 @@ TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
  * polygon mode and offset, clip distances, viewport, unpack settings); built-in fonts keep
  * their display lists wherever the context has them. */
 
+/* Gives the model-view and projection matrices (column-major, as glGetFloatv returns them) the
+ * anchors that follow are projected with, on the CPU and as glRasterPos would, against the
+ * current viewport and depth range; in any context, until called again. Two NULLs (or either)
+ * go back to the context's own matrices, which a context without them does not have: an anchor
+ * there is invalid, draws nothing, and textoverlayLastError says why. */
+TEXTOVERLAY_API void textoverlaySetMatrices(const float modelView[16], const float projection[16]);
+
 /* The text's colour (red, green, blue, alpha from 0 to 1; opaque white at first and for NULL)
  * in contexts without a current colour; elsewhere the current colour draws as always. */
 TEXTOVERLAY_API void textoverlaySetColour(const float rgba[4]);
