@@ -33,8 +33,7 @@ constexpr bool hasFixedFunction(ContextKind kind) {
 // Whether an output in a built-in font (or a loaded one) draws with the atlas there: built-in
 // fonts keep their display lists wherever the context has them.
 constexpr bool drawsWithAtlas(ContextKind kind, bool loadedFont) {
-    (void)loadedFont;
-    return kind == ContextKind::Programmable;
+    return kind == ContextKind::Programmable || (loadedFont && kind == ContextKind::Compatibility);
 }
 
 // One context's objects of the atlas path, made at its first output there.

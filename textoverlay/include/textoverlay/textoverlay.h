@@ -257,8 +257,9 @@ TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
  * shader program, vertex array, buffer and glyph textures (made at the first output in the
  * context, given back by textoverlayReleaseFonts), exactly the pixels the bitmaps set
  * elsewhere: past the viewport to the window edge, cut by the scissor box when it is on,
- * depth-tested at the anchor's depth and writing depth as bitmaps do; loaded fonts' coverage
- * within one step of glDrawPixels'. Such an output saves and puts back what it changes (program, vertex array, array and unpack
+ * depth-tested at the anchor's depth and writing depth as bitmaps do. Loaded fonts draw that
+ * way in every context of OpenGL 3.0 on, their coverage within one step of glDrawPixels'.
+ * Such an output saves and puts back what it changes (program, vertex array, array and unpack
  * buffers, unit 0's texture and the active unit, blending, depth test and writes, culling,
  * polygon mode and offset, clip distances, viewport, unpack settings); built-in fonts keep
  * their display lists wherever the context has them. */
