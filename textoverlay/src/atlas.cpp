@@ -613,7 +613,8 @@ const char* lastError = "";
 ContextKind queryContextKind() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (version == nullptr) {
-        return ContextKind::Unsupported;
+        // Refused between glBegin and glEnd, which only the fixed-function pipeline has.
+        return ContextKind::FixedFunction;
     }
     if (std::strncmp(version, "OpenGL ES", 9) == 0) {
         // "OpenGL ES 3.2 Mesa ...", "OpenGL ES-CM 1.1 ...": the first number is the major.

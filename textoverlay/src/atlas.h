@@ -22,7 +22,8 @@ enum class ContextKind {
     Unsupported     // neither: OpenGL ES 1 and 2, where outputs draw nothing
 };
 
-// The kind of the current context. Needs a current context.
+// The kind of the current context. Needs a current context; between glBegin and glEnd, where
+// OpenGL refuses to say, it is FixedFunction.
 ContextKind queryContextKind();
 
 // Whether the context has the fixed-function matrices, current colour and raster position.
