@@ -9,7 +9,9 @@
  *     textoverlayDrawAt(8, 8, TEXTOVERLAY_FONT_NORMAL, "%d fps", fps); a line near the top left
  *
  * Fonts belong to the OpenGL context: the first output in a context compiles the four fonts
- * into display lists of that context, and any number of contexts may have them. Contexts are
+ * into display lists of that context (or, in a context without the fixed-function pipeline,
+ * makes the glyph textures described at textoverlaySetMatrices), and any number of contexts
+ * may have them. Contexts are
  * found through GLX; with no GLX context current (none at all, or an EGL one) an output draws
  * nothing. Call textoverlayReleaseFonts before destroying a
  * context to give its lists and the library's record of them back.
@@ -122,11 +124,13 @@ TEXTOVERLAY_API void textoverlayBuildFonts(void);
 TEXTOVERLAY_API void textoverlayReleaseFonts(void);
 
 /* The first of the 128 display-list names of a font in the current context; 0 when the
- * context has no fonts yet, none is current, or the font is a loaded one (which has no lists). */
+ * context has no fonts yet or no display lists at all, none is current, or the font is a
+ * loaded one (which has no lists). */
 TEXTOVERLAY_API unsigned int textoverlayFontBase(TextoverlayFont font);
 
-/* Anchors the next texts at a point in the current model coordinates, recording whether it
- * lies inside the view volume and where it falls in the window. */
+/* Anchors the next texts at a point in the current model coordinates (or in those of the
+ * matrices textoverlaySetMatrices gave), recording whether it lies inside the view volume and
+ * where it falls in the window. */
 TEXTOVERLAY_API void textoverlaySetAnchor(float x, float y, float z);
 
 /* Whether the last anchor fell inside the view volume; `position`, when not NULL, receives its
@@ -251,18 +255,18 @@ TEXTOVERLAY_API const char* textoverlayLoadError(void);
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
 
-/* Contexts without the fixed-function pipeline: OpenGL 3 core and forward-compatible contexts,
- * OpenGL ES 3 and WebGL 2 have no display lists, bitmaps, raster position, matrix stacks or
- * current colour. There every output draws its glyphs as textured quads with the library's own
- * shader program, vertex array, buffer and glyph textures (made at the first output in the
- * context, given back by textoverlayReleaseFonts), exactly the pixels the bitmaps set
- * elsewhere: past the viewport to the window edge, cut by the scissor box when it is on,
- * depth-tested at the anchor's depth and writing depth as bitmaps do. Loaded fonts draw that
- * way in every context of OpenGL 3.0 on, their coverage within one step of glDrawPixels'.
- * Such an output saves and puts back what it changes (program, vertex array, array and unpack
- * buffers, unit 0's texture and the active unit, blending, depth test and writes, culling,
- * polygon mode and offset, clip distances, viewport, unpack settings); built-in fonts keep
- * their display lists wherever the context has them. */
+/* Contexts without the fixed-function pipeline, and the glyph textures: OpenGL 3 core and
+ * forward-compatible contexts, OpenGL ES 3 and WebGL 2 have no display lists, bitmaps, raster
+ * position, matrix stacks or current colour. There every output draws its glyphs as textured quads
+ * with the library's own shader program, vertex array, buffer and glyph textures (made at the
+ * first output in the context, given back by textoverlayReleaseFonts), exactly the pixels the
+ * bitmaps set elsewhere: past the viewport to the window edge, cut by the scissor box when it is
+ * on, depth-tested at the anchor's depth and writing depth as bitmaps do. Loaded fonts draw that
+ * way in every context of OpenGL 3.0 on, their coverage within one step of glDrawPixels'. Such an
+ * output saves and puts back what it changes (program, vertex array, array and unpack buffers,
+ * unit 0's texture and the active unit, blending, depth test and writes, culling, polygon mode and
+ * offset, clip distances, viewport, unpack settings); built-in fonts keep their display lists
+ * wherever the context has them. */
 
 /* Gives the model-view and projection matrices (column-major, as glGetFloatv returns them) the
  * anchors that follow are projected with, on the CPU and as glRasterPos would, against the
