@@ -803,3 +803,60 @@ TEST_F(AtlasTest, LoadedFontsCoverWithinOneStepOfTheirPixels) {
         }
     }
 }
+
+TEST_F(AtlasTest, NoCallLeavesAnErrorInACoreContext) {
+    ASSERT_TRUE(loadTheFonts()) << textoverlayLoadError();
+    GLFWwindow* window = openWindow(Api::Core);
+    ASSERT_NE(window, nullptr);
+    glViewport(0, 0, WIDTH, HEIGHT);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const struct {
+        const char* name;
+        void (*call)();
+    } calls[] = {
+        {"BuildFonts", [] { textoverlayBuildFonts(); }},
+        {"FontBase", [] { (void)textoverlayFontBase(TEXTOVERLAY_FONT_NORMAL); }},
+        {"SetAnchor without matrices", [] { textoverlaySetAnchor(0.0f, 0.0f, 0.0f); }},
+        {"Draw at an invalid anchor", [] { textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "x"); }},
+        {"SetMatrices",
+         [] {
+             static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             textoverlaySetMatrices(identity, identity);
+         }},
+        {"SetAnchor", [] { textoverlaySetAnchor(-0.5f, 0.0f, 0.0f); }},
+        {"Anchor", [] { (void)textoverlayAnchor(nullptr); }},
+        {"SetColour",
+         [] {
+             static const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+             textoverlaySetColour(green);
+         }},
+        {"SetAlignment", [] { textoverlaySetAlignment(0); }},
+        {"SetOffset", [] { textoverlaySetOffset(1.0f, 2.0f); }},
+        {"SetDepthOffset", [] { textoverlaySetDepthOffset(-0.01f); }},
+        {"Draw", [] { textoverlayDraw(TEXTOVERLAY_FONT_GREEK, 1, "abc %d", 7); }},
+        {"RenderBuffer", [] { textoverlayRenderBuffer(0, TEXTOVERLAY_FONT_SMALL); }},
+        {"DrawAt", [] { textoverlayDrawAt(2.0f, 2.0f, TEXTOVERLAY_FONT_MARKS, "Ff"); }},
+        {"DrawAtDepth",
+         [] { textoverlayDrawAtDepth(2.0f, 30.0f, 0.5f, TEXTOVERLAY_FONT_NORMAL, "d"); }},
+        {"TextWidth", [] { (void)textoverlayTextWidth(TEXTOVERLAY_FONT_NORMAL, "width"); }},
+        {"TextExtent", [] { (void)textoverlayTextExtent(TEXTOVERLAY_FONT_NORMAL); }},
+        {"SetTextScale", [] { textoverlaySetTextScale(3); }},
+        {"SetTextStyle", [] { textoverlaySetTextStyle(TEXTOVERLAY_STYLE_HALO, nullptr, 0); }},
+        {"Draw in a loaded font", [] { textoverlayDraw(loadedFonts[1], 1, "loaded"); }},
+        {"DrawAt in a one-bit font",
+         [] { textoverlayDrawAt(5.0f, 50.0f, loadedFonts[2], "one bit"); }},
+        {"LastError", [] { (void)textoverlayLastError(); }},
+        {"SetMatrices to none", [] { textoverlaySetMatrices(nullptr, nullptr); }},
+        {"ReleaseFonts", [] { textoverlayReleaseFonts(); }},
+        {"Draw after the release", [] { textoverlayDrawAt(5.0f, 5.0f, 1, "again"); }},
+        {"ReleaseFonts again", [] { textoverlayReleaseFonts(); }},
+    };
+    for (const auto& c : calls) {
+        c.call();
+        EXPECT_EQ(glGetError(), NO_ERROR) << "after " << c.name;
+    }
+    textoverlaySetTextStyle(TEXTOVERLAY_STYLE_PLAIN, nullptr, 0);
+    textoverlaySetTextScale(1);
+    glfwDestroyWindow(window);
+}
