@@ -405,7 +405,16 @@ protected:
 struct CasePictures {
     std::vector<unsigned char> withText;
     std::vector<unsigned char> withoutText;
+    std::vector<GLuint> depth;  // with the text; desktop contexts only (ES cannot read it)
 };
+
+// The depth buffer, as unsigned integers (a 24-bit buffer's step is 256 of them).
+std::vector<GLuint> readDepth() {
+    std::vector<GLuint> depth(static_cast<size_t>(WIDTH) * HEIGHT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
+    return depth;
+}
 
 template <size_t N>
 std::vector<CasePictures> drawEveryCase(Api api, const TextCase (&cases)[N]) {
@@ -418,6 +427,9 @@ std::vector<CasePictures> drawEveryCase(Api api, const TextCase (&cases)[N]) {
         CasePictures picture;
         picture.withoutText = drawCase(api, c, false);
         picture.withText = drawCase(api, c, true);
+        if (api != Api::Es) {
+            picture.depth = readDepth();
+        }
         EXPECT_EQ(glGetError(), NO_ERROR) << apiName(api) << ", " << c.name;
         pictures.push_back(std::move(picture));
     }
@@ -444,10 +456,18 @@ TEST_F(AtlasTest, BuiltInFontsSetTheSamePixelsAsTheBitmaps) {
             const int textPixels =
                 differingPixels(reference[i].withText, reference[i].withoutText, 0);
             const int differing = differingPixels(pictures[i].withText, reference[i].withText, 0);
-            std::printf("%-30s %-48s text pixels %5d, differing: expected 0, observed %d\n",
-                        apiName(api), TEXT_CASES[i].name, textPixels, differing);
+            // The depth the glyphs wrote (or left), where the context can read it back.
+            int depthDiffering = 0;
+            for (size_t k = 0; k < pictures[i].depth.size(); ++k) {
+                depthDiffering += pictures[i].depth[k] != reference[i].depth[k] ? 1 : 0;
+            }
+            std::printf(
+                "%-30s %-48s text pixels %5d, differing: expected 0, observed %d; "
+                "depths differing: expected 0, observed %d\n",
+                apiName(api), TEXT_CASES[i].name, textPixels, differing, depthDiffering);
             EXPECT_GT(textPixels, 0) << "the bitmaps drew nothing to compare with";
             EXPECT_EQ(differing, 0);
+            EXPECT_EQ(depthDiffering, 0);
         }
     }
 }
