@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -172,6 +173,65 @@ void BM_DrawText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * length);
 }
 BENCHMARK(BM_DrawText)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
+
+// A window of the text window's size with an OpenGL 3.3 core context, made once; later windows
+// get freeglut's usual contexts again.
+int coreTextWindow() {
+    static const int window = [] {
+        glutInitContextVersion(3, 3);
+        glutInitContextProfile(GLUT_CORE_PROFILE);
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowSize(bench::TEXT_WINDOW_WIDTH, bench::TEXT_WINDOW_HEIGHT);
+        const int created = glutCreateWindow("Toravel OpenGL text benchmarks, core");
+        glutDisplayFunc([] {});
+        glutInitContextVersion(1, 0);
+        glutInitContextProfile(GLUT_COMPATIBILITY_PROFILE);
+        for (int i = 0; i < 50; ++i) {
+            glutMainLoopEvent();
+        }
+        return created;
+    }();
+    glutSetWindow(window);
+    return window;
+}
+
+// A 70-character line in the normal font drawn at a pixel, alternately in a 3.3 core context
+// (textured quads from the glyph texture) and in the compatibility context (its bitmaps), 20
+// outputs of each per iteration; the time is both, and the counters give each path's time per
+// output and the ratio of the two, measured in the same run.
+void BM_DrawText70CoreAgainstBitmaps(benchmark::State& state) {
+    constexpr int OUTPUTS = 20;
+    const char* text = sampleText(70);
+    const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    coreTextWindow();
+    glViewport(0, 0, bench::TEXT_WINDOW_WIDTH, bench::TEXT_WINDOW_HEIGHT);
+    textoverlaySetColour(yellow);
+    bench::textWindow();
+    usePixelFrame();
+    double atlasSeconds = 0.0;
+    double bitmapSeconds = 0.0;
+    for (auto _ : state) {
+        for (const bool core : {true, false}) {
+            if (core) {
+                coreTextWindow();
+            } else {
+                bench::textWindow();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < OUTPUTS; ++i) {
+                textoverlayDrawAt(2, 100, TEXTOVERLAY_FONT_NORMAL, "%s", text);
+            }
+            glFinish();
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+            (core ? atlasSeconds : bitmapSeconds) += spent.count();
+        }
+    }
+    const double outputs = static_cast<double>(state.iterations()) * OUTPUTS;
+    state.counters["atlas_us"] = atlasSeconds / outputs * 1e6;
+    state.counters["bitmaps_us"] = bitmapSeconds / outputs * 1e6;
+    state.counters["atlas_over_bitmaps"] = bitmapSeconds > 0.0 ? atlasSeconds / bitmapSeconds : 0.0;
+}
+BENCHMARK(BM_DrawText70CoreAgainstBitmaps)->UseRealTime();
 
 // The same glyphs from the overlay's own tables, one glBitmap call each.
 void BM_GlBitmapLoop(benchmark::State& state) {

@@ -27,7 +27,7 @@ struct ContextRecord {
 };
 // A context destroyed without textoverlayReleaseFonts leaves its record behind (nothing tells
 // the library it is gone): the header and the README give its size, which this keeps true.
-static_assert(sizeof(ContextRecord) <= 40);
+static_assert(sizeof(ContextRecord) <= 96);
 
 // Every context that has fonts, in the order they got them. It grows by one record per new
 // context, never per output; releasing a context's fonts removes its records.
@@ -130,6 +130,9 @@ CallPlace callPlace() {
     if (glXGetCurrentContext() == nullptr) {
         return CallPlace::NoContext;
     }
+    if (!hasFixedFunction(currentContextKind())) {
+        return CallPlace::Drawable;
+    }
     // A query between glBegin and glEnd is refused and leaves its result as it was; outside,
     // the list index is the list being compiled, or 0.
     GLint listIndex = -1;
@@ -138,6 +141,11 @@ CallPlace callPlace() {
         return CallPlace::InsideBeginEnd;
     }
     return listIndex != 0 ? CallPlace::CompilingList : CallPlace::Drawable;
+}
+
+ContextKind currentContextKind() {
+    const ContextFonts* fonts = currentFonts(false);
+    return fonts != nullptr ? fonts->kind : queryContextKind();
 }
 
 ContextFonts* currentFonts(bool build) {
@@ -155,9 +163,12 @@ ContextFonts* currentFonts(bool build) {
             continue;
         }
         // A record left by a destroyed context whose address and drawable both came back
-        // names lists the new context does not have: it is dropped and the fonts built anew.
+        // names lists (or a program) the new context does not have: it is dropped and the fonts
+        // built anew.
         const GLuint normalBase = contextRecords[i].fonts.base[FONT_NORMAL - 1];
-        if (build && normalBase != 0 && glIsList(normalBase + 'x') == GL_FALSE) {
+        const GLuint program = contextRecords[i].fonts.atlas.program;
+        if (build && ((normalBase != 0 && glIsList(normalBase + 'x') == GL_FALSE) ||
+                      (program != 0 && glIsProgram(program) == GL_FALSE))) {
             contextRecords[i] = std::move(contextRecords.back());
             contextRecords.pop_back();
             break;
@@ -171,8 +182,13 @@ ContextFonts* currentFonts(bool build) {
     ContextRecord record;
     record.context = context;
     record.drawable = drawable;
-    record.fonts.hasPixelBuffers = contextHasPixelBuffers();
-    compileFonts(record.fonts);
+    record.fonts.kind = queryContextKind();
+    // Contexts without the fixed-function pipeline have neither lists nor bitmaps: their
+    // outputs draw with the atlas, made at the first one.
+    if (hasFixedFunction(record.fonts.kind)) {
+        record.fonts.hasPixelBuffers = contextHasPixelBuffers();
+        compileFonts(record.fonts);
+    }
     contextRecords.push_back(std::move(record));
     lastRecord = contextRecords.size() - 1;
     return &contextRecords[lastRecord].fonts;
@@ -190,6 +206,8 @@ void releaseCurrentFonts() {
                 glDeleteLists(base, FONT_BLOCK_SIZE);
             }
         }
+        // The record's atlas objects go with it.
+        releaseAtlas(contextRecords[i].fonts.atlas);
         contextRecords[i] = std::move(contextRecords.back());
         contextRecords.pop_back();
     }

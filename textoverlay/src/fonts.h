@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include "atlas.h"
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
@@ -13,14 +14,22 @@ namespace textoverlay_detail {
 struct ContextFonts {
     GLuint base[FONT_COUNT] = {};
     bool hasPixelBuffers = false;
+    // What the context offers, and the objects of the atlas path where outputs use it (a
+    // context without display lists has no lists above).
+    ContextKind kind = ContextKind::FixedFunction;
+    AtlasObjects atlas;
 };
 
 // Where a call stands: with no context current, between glBegin and glEnd, while the caller
 // compiles a display list, or where it may draw.
 enum class CallPlace { NoContext, InsideBeginEnd, CompilingList, Drawable };
 
-// Where the call stands; asks OpenGL once, and not at all with no context current.
+// Where the call stands; asks OpenGL once, and not at all with no context current. A context
+// without the fixed-function pipeline has no glBegin and no lists: it is always Drawable.
 CallPlace callPlace();
+
+// The kind of the current context, which must be current: its record's, or asked of OpenGL.
+ContextKind currentContextKind();
 
 // The current context's fonts, compiled first when the context has none and `build` is set;
 // nullptr with no context current, or with none compiled and `build` clear. Call only where

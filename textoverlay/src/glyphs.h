@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
@@ -66,5 +68,17 @@ const unsigned char* glyphRows(TextFont font, char32_t code);
 const unsigned char* wideGlyphBitmap(char32_t code);
 // The empty box drawn for a code the font has no glyph for, at the font's height.
 const unsigned char* missingGlyphBitmap(TextFont font);
+
+// FONT_NORMAL's pictures above ASCII by number, for a glyph texture: how many there are, the
+// number of a code's picture (-1 for none) and the picture of a number from 0 to the count.
+int wideGlyphCount();
+int wideGlyphIndex(char32_t code);
+const unsigned char* wideGlyphAt(int index);
+
+// The window column where OpenGL puts the left edge of a bitmap whose origin is at x: it
+// rounds down after a small nudge, and so must every path that sets the same pixels.
+inline int bitmapColumn(float x) {
+    return static_cast<int>(std::floor(x + 0.0001f));
+}
 
 }  // namespace textoverlay_detail

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "atlas.h"
 #include "fonts.h"
 #include "glyphs.h"
 #include "loaded_fonts.h"
+#include "projection.h"
 #include "textoverlay/textoverlay.h"
 #include "utf8.h"
 
@@ -213,12 +215,6 @@ unsigned char composedRows[COMPOSED_ROW_CAPACITY * COMPOSED_ROW_BYTES];
 // cache, as a quad of its own at once, so one composed bitmap costs about what one glyph's list
 // does. A single glyph calls its list. Chosen by measurement (bench/text_bench.cpp).
 constexpr int COMPOSE_FROM_GLYPHS = 2;
-
-// The window column where OpenGL puts the left edge of a bitmap whose origin is at x: it
-// rounds down after a small nudge, and so must this.
-int bitmapColumn(float x) {
-    return static_cast<int>(std::floor(x + 0.0001f));
-}
 
 // Asking the window system for the window's width costs a round trip to the X server; it pays
 // only when at least this many glyphs may lie past the window's right edge and can be left out.
@@ -665,6 +661,18 @@ PixelRectangle visiblePart(const PixelRectangle& box, const GLint viewport[4]) {
     return part;
 }
 
+// The box the box style fills behind a line that starts at `start`.
+PixelRectangle decorationBox(const float start[3], const GlyphRun& run) {
+    const TextoverlayExtent extent = outputExtent(run.font);
+    const int padding = textStyle.padding;
+    PixelRectangle box;
+    box.left = bitmapColumn(start[0]) - padding;
+    box.bottom = bitmapColumn(start[1]) - extent.descent - padding;
+    box.width = saturatedWidth(drawnWidth(run.font, run.count) + 2 * padding);
+    box.height = extent.ascent + extent.descent + 2 * padding;
+    return box;
+}
+
 // Fills a rectangle of the window, from (left, bottom), in the current colour at window depth
 // `depth`, depth-tested when `depthTest` is set, as bitmaps: no matrix is touched.
 void drawFilledBox(float left, float bottom, int width, int height, float depth, int depthTest,
@@ -725,14 +733,7 @@ void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts&
 
     switch (textStyle.style) {
         case TEXTOVERLAY_STYLE_BOX: {
-            const TextoverlayExtent extent = outputExtent(run.font);
-            const int padding = textStyle.padding;
-            PixelRectangle box;
-            box.left = bitmapColumn(start[0]) - padding;
-            box.bottom = bitmapColumn(start[1]) - extent.descent - padding;
-            box.width = saturatedWidth(drawnWidth(run.font, run.count) + 2 * padding);
-            box.height = extent.ascent + extent.descent + 2 * padding;
-            const PixelRectangle part = visiblePart(box, viewport);
+            const PixelRectangle part = visiblePart(decorationBox(start, run), viewport);
             drawFilledBox(static_cast<float>(part.left), static_cast<float>(part.bottom),
                           part.width, part.height, start[2], depthTest, fonts);
             break;
@@ -767,14 +768,57 @@ void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts&
     glColor4fv(callerColour);
 }
 
+// Draws a line's glyphs, and what the style puts behind them, with the atlas, in `colour`;
+// returns where the bitmap path would leave the raster position.
+float drawAtlasRun(const float start[3], const GLint viewport[4], const GlyphRun& run,
+                   const float colour[4]) {
+    AtlasLine line;
+    line.font = run.font;
+    line.codes = drawnCodes;
+    line.count = run.count;
+    line.scale = run.scale;
+    std::copy(start, start + 3, line.start);
+    line.colour = colour;
+    line.style = textStyle.style;
+    line.styleColour = textStyle.colour;
+    if (textStyle.style == TEXTOVERLAY_STYLE_BOX) {
+        const PixelRectangle box = visiblePart(decorationBox(start, run), viewport);
+        line.box[0] = box.left;
+        line.box[1] = box.bottom;
+        line.box[2] = box.width;
+        line.box[3] = box.height;
+    }
+    return drawAtlasLine(line);
+}
+
 // Draws the lines of `length` characters of `text`, placed as `placement` says, with the
-// current context's fonts.
+// current context's fonts: with their display lists and bitmaps, or with the atlas where the
+// context or the font asks for it (then all in one backup, setup and restore).
 void drawLines(const char* text, int length, const TextPlacement& placement, TextFont font,
                int depthTest, ContextFonts& fonts) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int lineHeight = outputExtent(font).lineHeight;
     const bool loaded = isLoadedFont(font);
+    if (fonts.kind == ContextKind::Unsupported) {
+        setLastError("the context has neither bitmaps nor OpenGL ES 3's shaders");
+        return;
+    }
+    const bool atlas = drawsWithAtlas(fonts.kind, loaded);
+    float colour[4] = {};
+    if (atlas) {
+        // The current colour where the context has one, as the raster colour would take it.
+        if (hasFixedFunction(fonts.kind)) {
+            glGetFloatv(GL_CURRENT_COLOR, colour);
+        } else {
+            std::copy(givenColour(), givenColour() + 4, colour);
+        }
+        if (!beginAtlasOutput(fonts, depthTest != 0)) {
+            return;
+        }
+    }
+    bool drewLine = false;
+    float rasterEnd[3] = {};
     const char* end = text + length;
     int lineIndex = 0;
     for (const char* line = text; line <= end; ++lineIndex) {
@@ -790,13 +834,27 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
         // A line that starts outside the viewport or the depth range is left out, as OpenGL
         // leaves out a bitmap whose raster position is invalid.
         if (run.count > 0 && startsInsideViewport(start, viewport) &&
-            (loaded || fonts.base[run.font - 1] != 0)) {
-            if (textStyle.style != TEXTOVERLAY_STYLE_PLAIN) {
-                drawDecoration(start, viewport, fonts, depthTest, run);
+            (atlas || loaded || fonts.base[run.font - 1] != 0)) {
+            if (atlas) {
+                rasterEnd[0] = drawAtlasRun(start, viewport, run, colour);
+                rasterEnd[1] = start[1];
+                rasterEnd[2] = start[2];
+                drewLine = true;
+            } else {
+                if (textStyle.style != TEXTOVERLAY_STYLE_PLAIN) {
+                    drawDecoration(start, viewport, fonts, depthTest, run);
+                }
+                drawRun(start, viewport, fonts, depthTest, run);
             }
-            drawRun(start, viewport, fonts, depthTest, run);
         }
         line += lineLength_ + 1;
+    }
+    if (atlas) {
+        endAtlasOutput();
+        // Where the context has a raster position, it ends after the last glyph as always.
+        if (drewLine && hasFixedFunction(fonts.kind)) {
+            glWindowPos3fv(rasterEnd);
+        }
     }
 }
 
@@ -869,15 +927,38 @@ void textoverlaySetAnchor(float x, float y, float z) {
         state.anchorValid = 0;
         return;
     }
-    glRasterPos4f(x, y, z, 1.0f);
-    GLint valid = GL_FALSE;
-    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    state.anchorValid = valid != GL_FALSE ? 1 : 0;
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, state.anchorPos);
+    const GivenMatrices& matrices = givenMatrices();
+    if (matrices.given) {
+        // Matrices the program gave: projected here, in any context.
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLfloat depthRange[2] = {0.0f, 1.0f};
+        glGetFloatv(GL_DEPTH_RANGE, depthRange);
+        const float point[3] = {x, y, z};
+        float window[4] = {};
+        state.anchorValid = projectAnchor(matrices, point, viewport, depthRange, window) ? 1 : 0;
+        if (state.anchorValid != 0) {
+            std::memcpy(state.anchorPos, window, sizeof window);
+        }
+    } else if (!hasFixedFunction(currentContextKind())) {
+        // No matrices to project with and none given: no place, and no OpenGL call.
+        state.anchorValid = 0;
+        setLastError(
+            "the context has no fixed-function matrices: give them with textoverlaySetMatrices "
+            "before setting an anchor");
+        return;
+    } else {
+        glRasterPos4f(x, y, z, 1.0f);
+        GLint valid = GL_FALSE;
+        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        state.anchorValid = valid != GL_FALSE ? 1 : 0;
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, state.anchorPos);
+    }
     // OpenGL may call a point with infinite or NaN coordinates valid; it has no place.
     if (!allFinite(state.anchorPos, 4)) {
         state.anchorValid = 0;
     }
+    setLastError(state.anchorValid != 0 ? nullptr : "the anchor lies outside the view volume");
 }
 
 int textoverlayAnchor(float position[4]) {

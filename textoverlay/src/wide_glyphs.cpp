@@ -451,6 +451,23 @@ const unsigned char* wideGlyphBitmap(char32_t code) {
     return found != wideGlyphs.end() && found->code == code ? found->rows.data() : nullptr;
 }
 
+int wideGlyphCount() {
+    return static_cast<int>(WIDE_GLYPH_COUNT);
+}
+
+int wideGlyphIndex(char32_t code) {
+    const auto found = std::lower_bound(
+        wideGlyphs.begin(), wideGlyphs.end(), code,
+        [](const WideGlyph<13>& glyph, char32_t wantedCode) { return glyph.code < wantedCode; });
+    return found != wideGlyphs.end() && found->code == code
+               ? static_cast<int>(found - wideGlyphs.begin())
+               : -1;
+}
+
+const unsigned char* wideGlyphAt(int index) {
+    return wideGlyphs[static_cast<std::size_t>(index)].rows.data();
+}
+
 const unsigned char* missingGlyphBitmap(TextFont font) {
     return effectiveFont(font) == FONT_SMALL ? missingSmallParsed.glyphs[0].rows.data()
                                              : missingWideParsed.glyphs[0].rows.data();

@@ -9,11 +9,13 @@
  *     textoverlayDrawAt(8, 8, TEXTOVERLAY_FONT_NORMAL, "%d fps", fps); a line near the top left
  *
  * Fonts belong to the OpenGL context: the first output in a context compiles the four fonts
- * into display lists of that context, and any number of contexts may have them. Contexts are
+ * into display lists of that context (or, in a context without the fixed-function pipeline,
+ * makes the glyph textures described at textoverlaySetMatrices), and any number of contexts
+ * may have them. Contexts are
  * found through GLX; with no GLX context current (none at all, or an EGL one) an output draws
  * nothing. Call textoverlayReleaseFonts before destroying a
  * context to give its lists and the library's record of them back; a context destroyed without
- * it leaves a record of 40 bytes (on 64-bit systems) behind, and nothing of any loaded font.
+ * it leaves a record of 96 bytes (on 64-bit systems) behind, and nothing of any loaded font.
  *
  * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
  * a display list, an output draws nothing, compiles nothing and leaves the caller's list as it
@@ -124,11 +126,13 @@ TEXTOVERLAY_API void textoverlayBuildFonts(void);
 TEXTOVERLAY_API void textoverlayReleaseFonts(void);
 
 /* The first of the 128 display-list names of a font in the current context; 0 when the
- * context has no fonts yet, none is current, or the font is a loaded one (which has no lists). */
+ * context has no fonts yet or no display lists at all, none is current, or the font is a
+ * loaded one (which has no lists). */
 TEXTOVERLAY_API unsigned int textoverlayFontBase(TextoverlayFont font);
 
-/* Anchors the next texts at a point in the current model coordinates, recording whether it
- * lies inside the view volume and where it falls in the window. */
+/* Anchors the next texts at a point in the current model coordinates (or in those of the
+ * matrices textoverlaySetMatrices gave), recording whether it lies inside the view volume and
+ * where it falls in the window. */
 TEXTOVERLAY_API void textoverlaySetAnchor(float x, float y, float z);
 
 /* Whether the last anchor fell inside the view volume; `position`, when not NULL, receives its
@@ -289,6 +293,34 @@ TEXTOVERLAY_API void textoverlaySetFallback(TextoverlayFont font, TextoverlayFon
 
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
+
+/* Contexts without the fixed-function pipeline, and the glyph textures: OpenGL 3 core and
+ * forward-compatible contexts, OpenGL ES 3 and WebGL 2 have no display lists, bitmaps, raster
+ * position, matrix stacks or current colour. There every output draws its glyphs as textured quads
+ * with the library's own shader program, vertex array, buffer and glyph textures (made at the
+ * first output in the context, given back by textoverlayReleaseFonts), exactly the pixels the
+ * bitmaps set elsewhere: past the viewport to the window edge, cut by the scissor box when it is
+ * on, depth-tested at the anchor's depth and writing depth as bitmaps do. Loaded fonts draw that
+ * way in every context of OpenGL 3.0 on, their coverage within one step of glDrawPixels'. Such an
+ * output saves and puts back what it changes (program, vertex array, array and unpack buffers,
+ * unit 0's texture and the active unit, blending, depth test and writes, culling, polygon mode and
+ * offset, clip distances, viewport, unpack settings); built-in fonts keep their display lists
+ * wherever the context has them. */
+
+/* Gives the model-view and projection matrices (column-major, as glGetFloatv returns them) the
+ * anchors that follow are projected with, on the CPU and as glRasterPos would, against the
+ * current viewport and depth range; in any context, until called again. Two NULLs (or either)
+ * go back to the context's own matrices, which a context without them does not have: an anchor
+ * there is invalid, draws nothing, and textoverlayLastError says why. */
+TEXTOVERLAY_API void textoverlaySetMatrices(const float modelView[16], const float projection[16]);
+
+/* The text's colour (red, green, blue, alpha from 0 to 1; opaque white at first and for NULL)
+ * in contexts without a current colour; elsewhere the current colour draws as always. */
+TEXTOVERLAY_API void textoverlaySetColour(const float rgba[4]);
+
+/* Why the last anchor was invalid, or why an output drew nothing for want of what the context
+ * offers, in words; empty after an anchor that was valid. */
+TEXTOVERLAY_API const char* textoverlayLastError(void);
 
 #ifdef __cplusplus
 }

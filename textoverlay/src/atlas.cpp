@@ -1,0 +1,802 @@
+// The glyph-atlas path. The built-in fonts' glyphs lie, one byte per bit, in one texture per
+// context; a loaded font's line is composed on the CPU as for glDrawPixels and its coverage
+// uploaded into a second texture. Each glyph becomes a quad placed on whole window pixels,
+// exactly where glBitmap (or glDrawPixels) would set its pixels, and the shader fetches texels
+// by their integer coordinates, so no filtering or rounding can move a pixel. During an output
+// the viewport spans the largest the renderer has, so glyphs reach past the caller's viewport
+// to the window edge as bitmaps do; the scissor box, stencil and depth function stay the
+// caller's, and the quads take the anchor's depth through the caller's depth range as
+// glWindowPos does.
+#include "atlas.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "fonts.h"
+#include "glyphs.h"
+#include "loaded_fonts.h"
+
+namespace textoverlay_detail {
+namespace {
+
+// The glyph texture: cells of 8 by 13 texels, 64 to a row; each font's ASCII glyphs, then
+// FONT_NORMAL's wide pictures (FONT_GREEK draws the same ones), the two empty boxes (13 and 10
+// rows) and one cell fully set, for boxes.
+constexpr int CELL_WIDTH = 8;
+constexpr int CELL_HEIGHT = 13;
+constexpr int CELLS_PER_ROW = 64;
+constexpr int GLYPH_TEXTURE_WIDTH = CELL_WIDTH * CELLS_PER_ROW;
+constexpr int GLYPH_TEXTURE_HEIGHT = 128;
+constexpr int CELL_CAPACITY = CELLS_PER_ROW * (GLYPH_TEXTURE_HEIGHT / CELL_HEIGHT);
+constexpr int ASCII_GLYPHS = LAST_GLYPH_CODE - FIRST_GLYPH_CODE + 1;
+
+unsigned char glyphImage[GLYPH_TEXTURE_WIDTH * GLYPH_TEXTURE_HEIGHT];
+bool blankCell[CELL_CAPACITY];  // cells with no bit set draw no quad
+
+int firstWideCell() {
+    return FONT_COUNT * ASCII_GLYPHS;
+}
+int missingCell(TextFont font) {
+    return firstWideCell() + wideGlyphCount() + (effectiveFont(font) == FONT_SMALL ? 1 : 0);
+}
+int solidCell() {
+    return firstWideCell() + wideGlyphCount() + 2;
+}
+
+// The cell of a drawn code's picture, the picture glyphRows gives.
+int glyphCell(TextFont font, char32_t code) {
+    const TextFont drawnWith = effectiveFont(font);
+    if (isListedCode(code)) {
+        return (drawnWith - 1) * ASCII_GLYPHS + static_cast<int>(code) - FIRST_GLYPH_CODE;
+    }
+    const int wide =
+        drawnWith == FONT_NORMAL || drawnWith == FONT_GREEK ? wideGlyphIndex(code) : -1;
+    return wide >= 0 ? firstWideCell() + wide : missingCell(font);
+}
+
+// Fills the glyph image: each cell's rows bottom first, a set bit 255.
+void composeGlyphImage() {
+    std::memset(glyphImage, 0, sizeof glyphImage);
+    const int cells = solidCell() + 1;
+    for (int cell = 0; cell < cells && cell < CELL_CAPACITY; ++cell) {
+        const unsigned char* rows = nullptr;
+        int height = CELL_HEIGHT;
+        if (cell < firstWideCell()) {
+            const TextFont font = cell / ASCII_GLYPHS + 1;
+            rows = glyphBitmap(font, cell % ASCII_GLYPHS + FIRST_GLYPH_CODE);
+            height = glyphHeight(font);
+        } else if (cell < missingCell(FONT_NORMAL)) {
+            rows = wideGlyphAt(cell - firstWideCell());
+        } else if (cell < solidCell()) {
+            const TextFont font = cell == missingCell(FONT_SMALL) ? FONT_SMALL : FONT_NORMAL;
+            rows = missingGlyphBitmap(font);
+            height = glyphHeight(font);
+        }
+        const int left = cell % CELLS_PER_ROW * CELL_WIDTH;
+        const int bottom = cell / CELLS_PER_ROW * CELL_HEIGHT;
+        bool blank = true;
+        for (int row = 0; row < height; ++row) {
+            const unsigned char bits = rows != nullptr ? rows[row] : 0xFF;
+            for (int bit = 0; bit < CELL_WIDTH; ++bit) {
+                if ((bits >> (7 - bit) & 1) != 0) {
+                    glyphImage[(bottom + row) * GLYPH_TEXTURE_WIDTH + left + bit] = 255;
+                    blank = false;
+                }
+            }
+        }
+        blankCell[cell] = blank;
+    }
+}
+
+// The shaders: positions in window pixels mapped to clip space over the largest viewport, the
+// depth already in normalised device coordinates; texels fetched by integer coordinates, their
+// first byte the coverage of the colour. A texel of no coverage leaves its pixel alone, depth
+// included, as a clear bitmap bit does.
+constexpr const char* VERTEX_BODY = R"(
+in vec3 position;
+in vec2 texel;
+uniform vec2 windowToClip;
+out vec2 glyphTexel;
+void main() {
+    glyphTexel = texel;
+    gl_Position = vec4(position.xy * windowToClip - 1.0, position.z, 1.0);
+}
+)";
+constexpr const char* FRAGMENT_BODY = R"(
+uniform sampler2D glyphs;
+uniform vec4 colour;
+in vec2 glyphTexel;
+out vec4 fragmentColour;
+void main() {
+    float coverage = texelFetch(glyphs, ivec2(floor(glyphTexel)), 0).r;
+    if (coverage == 0.0) {
+        discard;
+    }
+    fragmentColour = vec4(colour.rgb, colour.a * coverage);
+}
+)";
+constexpr const char* ES_HEADER =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp "
+    "sampler2D;\n";
+
+// The shading language header of a desktop context of this version: 3.3 on takes 330 core,
+// older ones the version their OpenGL has.
+const char* desktopHeader(int major, int minor) {
+    if (major > 3 || minor >= 3) {
+        return "#version 330 core\n";
+    }
+    return minor == 2 ? "#version 150\n" : minor == 1 ? "#version 140\n" : "#version 130\n";
+}
+
+GLuint compileShader(GLenum type, const char* header, const char* body) {
+    const GLuint shader = glCreateShader(type);
+    const char* sources[2] = {header, body};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Builds the program; 0 if the context refuses it.
+GLuint buildProgram(const char* header, bool es) {
+    const GLuint vertex = compileShader(GL_VERTEX_SHADER, header, VERTEX_BODY);
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, header, FRAGMENT_BODY);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glBindAttribLocation(program, 0, "position");
+        glBindAttribLocation(program, 1, "texel");
+        if (!es) {
+            glBindFragDataLocation(program, 0, "fragmentColour");
+        }
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex != 0) {
+        glDeleteShader(vertex);
+    }
+    if (fragment != 0) {
+        glDeleteShader(fragment);
+    }
+    return program;
+}
+
+// Quads are batched, six vertices of five floats each (window x, y, depth in normalised device
+// coordinates, texel s, t); a batch holds every glyph of an output in one draw.
+constexpr int QUAD_CAPACITY = 4096;
+constexpr int FLOATS_PER_VERTEX = 5;
+constexpr int FLOATS_PER_QUAD = 6 * FLOATS_PER_VERTEX;
+float vertices[QUAD_CAPACITY * FLOATS_PER_QUAD];
+
+// A texture with nearest filtering and level 0 alone, complete whatever sampler is bound.
+GLuint makeTexture(int width, int height, const void* pixels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    return texture;
+}
+
+// Makes the context's program, vertex array, buffer and glyph texture, with the output's state
+// already set up (unit 0 active, tightly packed unpacking, no unpack buffer).
+void makeAtlas(AtlasObjects& atlas) {
+    atlas.made = true;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    atlas.es = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+    int major = 3;
+    int minor = 0;
+    if (!atlas.es && version != nullptr) {
+        std::sscanf(version, "%d.%d", &major, &minor);
+    }
+    atlas.program = buildProgram(atlas.es ? ES_HEADER : desktopHeader(major, minor), atlas.es);
+    if (atlas.program == 0) {
+        atlas.failed = true;
+        return;
+    }
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, atlas.maxViewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &atlas.maxTextureSize);
+    if (!atlas.es) {
+        glGetIntegerv(GL_MAX_CLIP_DISTANCES, &atlas.clipDistances);
+    }
+    glUseProgram(atlas.program);
+    glUniform1i(glGetUniformLocation(atlas.program, "glyphs"), 0);
+    atlas.colourLocation = glGetUniformLocation(atlas.program, "colour");
+    const GLint windowToClip = glGetUniformLocation(atlas.program, "windowToClip");
+    glUniform2f(windowToClip, 2.0f / static_cast<float>(std::max(1, atlas.maxViewport[0])),
+                2.0f / static_cast<float>(std::max(1, atlas.maxViewport[1])));
+
+    glGenVertexArrays(1, &atlas.vertexArray);
+    glBindVertexArray(atlas.vertexArray);
+    glGenBuffers(1, &atlas.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, atlas.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, nullptr, GL_STREAM_DRAW);
+    constexpr GLsizei STRIDE = FLOATS_PER_VERTEX * sizeof(float);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, STRIDE, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, STRIDE,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+
+    composeGlyphImage();
+    atlas.glyphTexture = makeTexture(GLYPH_TEXTURE_WIDTH, GLYPH_TEXTURE_HEIGHT, glyphImage);
+}
+
+// The unpack settings a texture upload depends on that OpenGL 3 core and ES 3 both have, and
+// the values the uploads use: tightly packed bytes, nothing skipped.
+constexpr GLenum UNPACK_NAMES[] = {GL_UNPACK_ROW_LENGTH,   GL_UNPACK_SKIP_ROWS,
+                                   GL_UNPACK_SKIP_PIXELS,  GL_UNPACK_ALIGNMENT,
+                                   GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_IMAGES};
+constexpr GLint UNPACK_VALUES[] = {0, 0, 0, 1, 0, 0};
+constexpr int UNPACK_COUNT = sizeof UNPACK_NAMES / sizeof UNPACK_NAMES[0];
+constexpr int MAX_CLIP_DISTANCES = 8;
+
+// The clip distances the context has, as many as the caller's record holds.
+int clipDistanceCount(const AtlasObjects& atlas) {
+    return std::clamp(atlas.clipDistances, 0, MAX_CLIP_DISTANCES);
+}
+
+// Everything an atlas output changes, as the caller left it.
+struct AtlasCallerState {
+    GLint program = 0;
+    GLint vertexArray = 0;
+    GLint arrayBuffer = 0;
+    GLint unpackBuffer = 0;
+    GLint activeTexture = GL_TEXTURE0;
+    GLint texture = 0;  // unit 0's 2D texture
+    GLint viewport[4] = {};
+    GLint unpack[UNPACK_COUNT] = {};
+    GLboolean depthTest = GL_FALSE;
+    GLboolean depthWrites = GL_TRUE;
+    GLboolean blend = GL_FALSE;
+    GLint blendSource[2] = {};       // colour and alpha
+    GLint blendDestination[2] = {};  // colour and alpha
+    GLint blendEquation[2] = {};     // colour and alpha
+    GLboolean cullFace = GL_FALSE;
+    GLboolean polygonOffsetFill = GL_FALSE;
+    GLint polygonMode[2] = {GL_FILL, GL_FILL};  // front and back; desktop only
+    GLboolean alphaTest = GL_FALSE;             // fixed-function contexts only
+    GLboolean polygonStipple = GL_FALSE;        // fixed-function contexts only
+    GLboolean clipDistance[MAX_CLIP_DISTANCES] = {};
+};
+
+// What a batch of quads is drawn with.
+struct BatchKey {
+    GLuint texture = 0;
+    float colour[4] = {};
+    bool decoration = false;  // writes no depth
+    bool coverage = false;    // a loaded font's coverage, blended over what is there
+};
+
+bool operator==(const BatchKey& a, const BatchKey& b) {
+    return a.texture == b.texture && std::equal(a.colour, a.colour + 4, b.colour) &&
+           a.decoration == b.decoration && a.coverage == b.coverage;
+}
+
+// The output under way: its context's objects, the caller's state and the batch.
+struct AtlasOutput {
+    AtlasObjects* atlas = nullptr;
+    bool fixedFunction = false;
+    bool depthTest = false;
+    AtlasCallerState caller;
+    BatchKey batch;
+    int quads = 0;
+    GLuint boundTexture = 0;
+    bool blendForced = false;
+    bool depthWrites = true;  // as the caller left them
+};
+AtlasOutput output;
+
+// Draws the batched quads with their key's texture, colour, blending and depth writes.
+void flushBatch() {
+    if (output.quads == 0) {
+        return;
+    }
+    const BatchKey& key = output.batch;
+    if (output.boundTexture != key.texture) {
+        glBindTexture(GL_TEXTURE_2D, key.texture);
+        output.boundTexture = key.texture;
+    }
+    glUniform4fv(output.atlas->colourLocation, 1, key.colour);
+    const AtlasCallerState& caller = output.caller;
+    if (key.coverage && !output.blendForced) {
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        output.blendForced = true;
+    } else if (!key.coverage && output.blendForced) {
+        // Built-in glyphs and boxes blend as the caller's bitmaps would.
+        glBlendFuncSeparate(static_cast<GLenum>(caller.blendSource[0]),
+                            static_cast<GLenum>(caller.blendDestination[0]),
+                            static_cast<GLenum>(caller.blendSource[1]),
+                            static_cast<GLenum>(caller.blendDestination[1]));
+        glBlendEquationSeparate(static_cast<GLenum>(caller.blendEquation[0]),
+                                static_cast<GLenum>(caller.blendEquation[1]));
+        if (caller.blend != GL_TRUE) {
+            glDisable(GL_BLEND);
+        }
+        output.blendForced = false;
+    }
+    const bool depthWrites = caller.depthWrites == GL_TRUE && !key.decoration;
+    if (depthWrites != output.depthWrites) {
+        glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+        output.depthWrites = depthWrites;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(output.quads) * FLOATS_PER_QUAD * sizeof(float),
+                    vertices);
+    glDrawArrays(GL_TRIANGLES, 0, output.quads * 6);
+    output.quads = 0;
+}
+
+// Adds a quad of window pixels from (left, bottom), `width` by `height`, showing the texels
+// from (s, t) over `texelWidth` by `texelHeight`, at depth `z` in normalised device
+// coordinates.
+void addQuad(const BatchKey& key, float left, float bottom, float width, float height, float s,
+             float t, float texelWidth, float texelHeight, float z) {
+    if (output.quads > 0 && !(key == output.batch)) {
+        flushBatch();
+    }
+    if (output.quads == QUAD_CAPACITY) {
+        flushBatch();
+    }
+    output.batch = key;
+    const float right = left + width;
+    const float top = bottom + height;
+    const float corners[6][4] = {
+        {left, bottom, s, t},
+        {right, bottom, s + texelWidth, t},
+        {right, top, s + texelWidth, t + texelHeight},
+        {left, bottom, s, t},
+        {right, top, s + texelWidth, t + texelHeight},
+        {left, top, s, t + texelHeight},
+    };
+    float* vertex = &vertices[output.quads * FLOATS_PER_QUAD];
+    for (const auto& corner : corners) {
+        vertex[0] = corner[0];
+        vertex[1] = corner[1];
+        vertex[2] = z;
+        vertex[3] = corner[2];
+        vertex[4] = corner[3];
+        vertex += FLOATS_PER_VERTEX;
+    }
+    ++output.quads;
+}
+
+BatchKey keyFor(GLuint texture, const float colour[4], bool decoration, bool coverage) {
+    BatchKey key;
+    key.texture = texture;
+    std::copy(colour, colour + 4, key.colour);
+    key.decoration = decoration;
+    key.coverage = coverage;
+    return key;
+}
+
+// The depth a window depth takes in normalised device coordinates; the depth range maps it
+// back as it maps glWindowPos's.
+float deviceDepth(float depth) {
+    return 2.0f * depth - 1.0f;
+}
+
+// Adds a built-in font's glyphs from `start`, each at the column its glBitmap would take,
+// the positions added up one advance at a time in single precision as OpenGL moves the
+// raster position; returns where it ends.
+float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX, float startY) {
+    const int scale = line.scale;
+    const int height = glyphHeight(line.font);
+    const auto bottom = static_cast<float>(bitmapColumn(startY) - 2 * scale);
+    const float z = deviceDepth(line.start[2]);
+    float x = startX;
+    for (int i = 0; i < line.count; ++i) {
+        const char32_t code = line.codes[i];
+        const int cell = glyphCell(line.font, code);
+        if (!blankCell[cell]) {
+            addQuad(key, static_cast<float>(bitmapColumn(x)), bottom,
+                    static_cast<float>(CELL_WIDTH * scale), static_cast<float>(height * scale),
+                    static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH),
+                    static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT),
+                    static_cast<float>(CELL_WIDTH), static_cast<float>(height), z);
+        }
+        x += glyphAdvance(line.font, code) * static_cast<float>(scale);
+    }
+    return x;
+}
+
+// The moves of a halo's eight copies, or a shadow's one.
+constexpr int HALO_MOVES[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                  {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+
+// Puts a composed part of a loaded font's line into the line texture, grown when too small;
+// false if the renderer cannot hold it.
+bool uploadLinePart(const ComposedLine& part, int stride) {
+    AtlasObjects& atlas = *output.atlas;
+    if (part.width > atlas.maxTextureSize || part.rows > atlas.maxTextureSize) {
+        return false;
+    }
+    flushBatch();  // the quads batched so far show the texture as it is
+    if (output.boundTexture != atlas.lineTexture || atlas.lineTexture == 0) {
+        if (atlas.lineTexture == 0) {
+            atlas.lineTexture = makeTexture(1, 1, nullptr);
+        }
+        glBindTexture(GL_TEXTURE_2D, atlas.lineTexture);
+        output.boundTexture = atlas.lineTexture;
+    }
+    if (part.width > atlas.lineTextureWidth || part.rows > atlas.lineTextureRows) {
+        // Grown in steps, so that lines of one font soon stop reallocating it.
+        atlas.lineTextureWidth = std::min(
+            std::max(atlas.lineTextureWidth, (part.width + 255) / 256 * 256), atlas.maxTextureSize);
+        atlas.lineTextureRows = std::min(
+            std::max(atlas.lineTextureRows, (part.rows + 63) / 64 * 64), atlas.maxTextureSize);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.lineTextureWidth, atlas.lineTextureRows, 0,
+                     GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, stride);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, part.width, part.rows, GL_RED, GL_UNSIGNED_BYTE,
+                    part.pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return true;
+}
+
+// Adds a loaded font's line from `start` as the bitmap path draws it with glDrawPixels: its
+// composed parts, each pixel a square of the scale, with the decorations of `moves` in the
+// style's colour when `decoration` is set; returns where the pen ends.
+float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount) {
+    const int stride = composedImageStride(line.font);
+    const float z = deviceDepth(line.start[2]);
+    const auto scale = static_cast<float>(line.scale);
+    int next = 0;
+    int pen = 0;
+    unsigned int previousIndex = 0;
+    while (next < line.count) {
+        const ComposedLine part =
+            composeLoadedLine(line.font, line.codes, line.count, next, previousIndex);
+        if (part.width > 0 && uploadLinePart(part, stride)) {
+            for (int m = 0; m < moveCount; ++m) {
+                const float moved[2] = {line.start[0] + static_cast<float>(moves[m][0]),
+                                        line.start[1] + static_cast<float>(moves[m][1])};
+                const BatchKey key =
+                    keyFor(output.atlas->lineTexture, decoration ? line.styleColour : line.colour,
+                           decoration, true);
+                addQuad(
+                    key,
+                    static_cast<float>(bitmapColumn(moved[0]) + (pen + part.originX) * line.scale),
+                    static_cast<float>(bitmapColumn(moved[1]) - part.originY * line.scale),
+                    static_cast<float>(part.width) * scale, static_cast<float>(part.rows) * scale,
+                    0.0f, 0.0f, static_cast<float>(part.width), static_cast<float>(part.rows), z);
+            }
+        }
+        pen += part.penAdvance;
+    }
+    return line.start[0] + static_cast<float>(pen * line.scale);
+}
+
+// Saves everything an output may change.
+void saveCallerState(AtlasCallerState& caller, bool fixedFunction, const AtlasObjects& atlas) {
+    glGetIntegerv(GL_CURRENT_PROGRAM, &caller.program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &caller.vertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &caller.arrayBuffer);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &caller.unpackBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &caller.activeTexture);
+    glGetIntegerv(GL_VIEWPORT, caller.viewport);
+    for (int i = 0; i < UNPACK_COUNT; ++i) {
+        glGetIntegerv(UNPACK_NAMES[i], &caller.unpack[i]);
+    }
+    caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &caller.depthWrites);
+    caller.blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &caller.blendSource[0]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &caller.blendSource[1]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &caller.blendDestination[0]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &caller.blendDestination[1]);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &caller.blendEquation[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &caller.blendEquation[1]);
+    caller.cullFace = glIsEnabled(GL_CULL_FACE);
+    caller.polygonOffsetFill = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+    if (!atlas.es) {
+        glGetIntegerv(GL_POLYGON_MODE, caller.polygonMode);
+    }
+    if (fixedFunction) {
+        caller.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+        caller.polygonStipple = glIsEnabled(GL_POLYGON_STIPPLE);
+    }
+    for (int i = 0; i < clipDistanceCount(atlas); ++i) {
+        caller.clipDistance[i] = glIsEnabled(GL_CLIP_DISTANCE0 + i);
+    }
+}
+
+void setEnabled(GLenum capability, bool on) {
+    if (on) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+}
+
+// Turns off what applies to polygons but not to bitmaps, and what would tint or cut them.
+void useOutputSwitches(const AtlasCallerState& caller, bool depthTest, const AtlasObjects& atlas) {
+    if ((caller.depthTest == GL_TRUE) != depthTest) {
+        setEnabled(GL_DEPTH_TEST, depthTest);
+    }
+    if (caller.cullFace == GL_TRUE) {
+        glDisable(GL_CULL_FACE);
+    }
+    if (caller.polygonOffsetFill == GL_TRUE) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (caller.polygonMode[0] != GL_FILL || caller.polygonMode[1] != GL_FILL) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    if (caller.alphaTest == GL_TRUE) {
+        glDisable(GL_ALPHA_TEST);
+    }
+    if (caller.polygonStipple == GL_TRUE) {
+        glDisable(GL_POLYGON_STIPPLE);
+    }
+    for (int i = 0; i < clipDistanceCount(atlas); ++i) {
+        if (caller.clipDistance[i] == GL_TRUE) {
+            glDisable(GL_CLIP_DISTANCE0 + i);
+        }
+    }
+}
+
+void restoreCallerState(const AtlasCallerState& caller, const AtlasObjects& atlas) {
+    for (int i = 0; i < clipDistanceCount(atlas); ++i) {
+        if (caller.clipDistance[i] == GL_TRUE) {
+            glEnable(GL_CLIP_DISTANCE0 + i);
+        }
+    }
+    if (caller.polygonStipple == GL_TRUE) {
+        glEnable(GL_POLYGON_STIPPLE);
+    }
+    if (caller.alphaTest == GL_TRUE) {
+        glEnable(GL_ALPHA_TEST);
+    }
+    if (caller.polygonMode[0] != GL_FILL || caller.polygonMode[1] != GL_FILL) {
+        if (caller.polygonMode[0] == caller.polygonMode[1]) {
+            glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(caller.polygonMode[0]));
+        } else {  // only a context with the fixed-function pipeline has them apart
+            glPolygonMode(GL_FRONT, static_cast<GLenum>(caller.polygonMode[0]));
+            glPolygonMode(GL_BACK, static_cast<GLenum>(caller.polygonMode[1]));
+        }
+    }
+    if (caller.polygonOffsetFill == GL_TRUE) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (caller.cullFace == GL_TRUE) {
+        glEnable(GL_CULL_FACE);
+    }
+    setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
+    glViewport(caller.viewport[0], caller.viewport[1], caller.viewport[2], caller.viewport[3]);
+    for (int i = 0; i < UNPACK_COUNT; ++i) {
+        if (caller.unpack[i] != UNPACK_VALUES[i]) {
+            glPixelStorei(UNPACK_NAMES[i], caller.unpack[i]);
+        }
+    }
+    if (caller.unpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(caller.unpackBuffer));
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(caller.texture));
+    glActiveTexture(static_cast<GLenum>(caller.activeTexture));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(caller.arrayBuffer));
+    glBindVertexArray(static_cast<GLuint>(caller.vertexArray));
+    glUseProgram(static_cast<GLuint>(caller.program));
+}
+
+float colourGiven[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const char* lastError = "";
+
+}  // namespace
+
+ContextKind queryContextKind() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version == nullptr) {
+        // Refused between glBegin and glEnd, which only the fixed-function pipeline has.
+        return ContextKind::FixedFunction;
+    }
+    if (std::strncmp(version, "OpenGL ES", 9) == 0) {
+        // "OpenGL ES 3.2 Mesa ...", "OpenGL ES-CM 1.1 ...": the first number is the major.
+        const char* digit = std::strpbrk(version + 9, "0123456789");
+        return digit != nullptr && *digit >= '3' ? ContextKind::Programmable
+                                                 : ContextKind::Unsupported;
+    }
+    int major = 0;
+    int minor = 0;
+    if (std::sscanf(version, "%d.%d", &major, &minor) != 2 || major < 3) {
+        return ContextKind::FixedFunction;
+    }
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if ((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0) {
+        return ContextKind::Programmable;
+    }
+    if (major > 3 || minor >= 2) {
+        GLint profile = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+        return (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0 ? ContextKind::Programmable
+                                                            : ContextKind::Compatibility;
+    }
+    if (minor == 1) {
+        // OpenGL 3.1 keeps the fixed-function pipeline only with GL_ARB_compatibility.
+        GLint extensions = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+        for (GLint i = 0; i < extensions; ++i) {
+            const char* name =
+                reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            if (name != nullptr && std::strcmp(name, "GL_ARB_compatibility") == 0) {
+                return ContextKind::Compatibility;
+            }
+        }
+        return ContextKind::Programmable;
+    }
+    return ContextKind::Compatibility;
+}
+
+void releaseAtlas(AtlasObjects& atlas) {
+    if (atlas.program != 0) {
+        glDeleteProgram(atlas.program);
+    }
+    if (atlas.vertexArray != 0) {
+        glDeleteVertexArrays(1, &atlas.vertexArray);
+    }
+    if (atlas.vertexBuffer != 0) {
+        glDeleteBuffers(1, &atlas.vertexBuffer);
+    }
+    const GLuint textures[2] = {atlas.glyphTexture, atlas.lineTexture};
+    for (const GLuint texture : textures) {
+        if (texture != 0) {
+            glDeleteTextures(1, &texture);
+        }
+    }
+    atlas = AtlasObjects{};
+}
+
+bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
+    AtlasObjects& atlas = fonts.atlas;
+    if (atlas.failed) {
+        setLastError("the context refused the text's shader program");
+        return false;
+    }
+    output = AtlasOutput{};
+    output.atlas = &atlas;
+    output.fixedFunction = hasFixedFunction(fonts.kind);
+    output.depthTest = depthTest;
+
+    // Save the caller's state (the ES flag it reads comes with the objects).
+    if (!atlas.made) {
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        atlas.es = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+    }
+    AtlasCallerState& caller = output.caller;
+    saveCallerState(caller, output.fixedFunction, atlas);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &caller.texture);
+
+    // Set up the output's own state.
+    if (caller.unpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    for (int i = 0; i < UNPACK_COUNT; ++i) {
+        if (caller.unpack[i] != UNPACK_VALUES[i]) {
+            glPixelStorei(UNPACK_NAMES[i], UNPACK_VALUES[i]);
+        }
+    }
+    if (!atlas.made) {
+        makeAtlas(atlas);
+        if (atlas.failed) {
+            restoreCallerState(caller, atlas);
+            setLastError("the context refused the text's shader program");
+            return false;
+        }
+    }
+    glUseProgram(atlas.program);
+    glBindVertexArray(atlas.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, atlas.vertexBuffer);
+    glViewport(0, 0, atlas.maxViewport[0], atlas.maxViewport[1]);
+    useOutputSwitches(caller, depthTest, atlas);
+    output.boundTexture = static_cast<GLuint>(caller.texture);
+    output.depthWrites = caller.depthWrites == GL_TRUE;
+    return true;
+}
+
+float drawAtlasLine(const AtlasLine& line) {
+    const bool loaded = isLoadedFont(line.font);
+    const GLuint glyphTexture = output.atlas->glyphTexture;
+    if (line.style == TEXTOVERLAY_STYLE_BOX) {
+        const int cell = solidCell();
+        addQuad(keyFor(glyphTexture, line.styleColour, true, false),
+                static_cast<float>(line.box[0]), static_cast<float>(line.box[1]),
+                static_cast<float>(line.box[2]), static_cast<float>(line.box[3]),
+                static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH) + 0.5f,
+                static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT) + 0.5f, 0.0f, 0.0f,
+                deviceDepth(line.start[2]));
+    }
+    // A halo's copies moved a pixel each way, a shadow's a glyph pixel right and down.
+    const int shadowMove[1][2] = {{line.scale, -line.scale}};
+    const int(*moves)[2] = line.style == TEXTOVERLAY_STYLE_HALO     ? HALO_MOVES
+                           : line.style == TEXTOVERLAY_STYLE_SHADOW ? shadowMove
+                                                                    : nullptr;
+    const int moveCount = line.style == TEXTOVERLAY_STYLE_HALO     ? 8
+                          : line.style == TEXTOVERLAY_STYLE_SHADOW ? 1
+                                                                   : 0;
+    const int stay[1][2] = {{0, 0}};
+    if (loaded) {
+        if (moveCount > 0) {
+            addLoadedLine(line, true, moves, moveCount);
+        }
+        return addLoadedLine(line, false, stay, 1);
+    }
+    for (int m = 0; m < moveCount; ++m) {
+        addBuiltinGlyphs(keyFor(glyphTexture, line.styleColour, true, false), line,
+                         line.start[0] + static_cast<float>(moves[m][0]),
+                         line.start[1] + static_cast<float>(moves[m][1]));
+    }
+    return addBuiltinGlyphs(keyFor(glyphTexture, line.colour, false, false), line, line.start[0],
+                            line.start[1]);
+}
+
+void endAtlasOutput() {
+    flushBatch();
+    AtlasCallerState& caller = output.caller;
+    if (output.blendForced) {
+        glBlendFuncSeparate(static_cast<GLenum>(caller.blendSource[0]),
+                            static_cast<GLenum>(caller.blendDestination[0]),
+                            static_cast<GLenum>(caller.blendSource[1]),
+                            static_cast<GLenum>(caller.blendDestination[1]));
+        glBlendEquationSeparate(static_cast<GLenum>(caller.blendEquation[0]),
+                                static_cast<GLenum>(caller.blendEquation[1]));
+        setEnabled(GL_BLEND, caller.blend == GL_TRUE);
+    }
+    if (output.depthWrites != (caller.depthWrites == GL_TRUE)) {
+        glDepthMask(caller.depthWrites);
+    }
+    restoreCallerState(caller, *output.atlas);
+    output = AtlasOutput{};
+}
+
+const float* givenColour() {
+    return colourGiven;
+}
+
+void setLastError(const char* reason) {
+    lastError = reason != nullptr ? reason : "";
+}
+
+}  // namespace textoverlay_detail
+
+using namespace textoverlay_detail;
+
+extern "C" {
+
+void textoverlaySetColour(const float rgba[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const float value = rgba != nullptr ? rgba[i] : 1.0f;
+        colourGiven[i] = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+    }
+}
+
+const char* textoverlayLastError(void) {
+    return lastError;
+}
+
+}  // extern "C"

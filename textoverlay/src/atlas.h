@@ -1,0 +1,92 @@
+// The glyph-atlas path: text drawn as textured quads with the library's own shader program,
+// for contexts that have no display lists, bitmaps or raster position (OpenGL 3 core and
+// forward-compatible contexts, OpenGL ES 3, WebGL 2), and for loaded fonts wherever the
+// context has the shaders it needs. It sets the very pixels the bitmap path sets.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+#include "textoverlay/textoverlay.h"
+
+namespace textoverlay_detail {
+
+struct ContextFonts;
+
+// What a context offers the outputs, read once from its version, flags and profile.
+enum class ContextKind {
+    FixedFunction,  // display lists and bitmaps, no shaders the library uses (OpenGL 1 and 2)
+    Compatibility,  // both: OpenGL 3.0 on with the fixed-function pipeline
+    Programmable,   // shaders alone: core and forward-compatible OpenGL 3.0 on, OpenGL ES 3
+    Unsupported     // neither: OpenGL ES 1 and 2, where outputs draw nothing
+};
+
+// The kind of the current context. Needs a current context; between glBegin and glEnd, where
+// OpenGL refuses to say, it is FixedFunction.
+ContextKind queryContextKind();
+
+// Whether the context has the fixed-function matrices, current colour and raster position.
+constexpr bool hasFixedFunction(ContextKind kind) {
+    return kind == ContextKind::FixedFunction || kind == ContextKind::Compatibility;
+}
+
+// Whether an output in a built-in font (or a loaded one) draws with the atlas there: built-in
+// fonts keep their display lists wherever the context has them.
+constexpr bool drawsWithAtlas(ContextKind kind, bool loadedFont) {
+    return kind == ContextKind::Programmable || (loadedFont && kind == ContextKind::Compatibility);
+}
+
+// One context's objects of the atlas path, made at its first output there.
+struct AtlasObjects {
+    bool made = false;
+    bool failed = false;  // the program did not build: outputs draw nothing
+    bool es = false;      // an OpenGL ES context: no polygon mode, no clip distances
+    GLuint program = 0;
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    GLuint glyphTexture = 0;  // the built-in fonts' glyphs, one byte per bit
+    GLuint lineTexture = 0;   // a loaded font's composed line, coverage
+    int lineTextureWidth = 0;
+    int lineTextureRows = 0;
+    GLint colourLocation = -1;
+    GLint windowToClipLocation = -1;
+    GLint maxViewport[2] = {};
+    GLint maxTextureSize = 0;
+    GLint clipDistances = 0;
+};
+
+// Deletes the context's atlas objects (the context must be current) and forgets them.
+void releaseAtlas(AtlasObjects& atlas);
+
+// A line of an output as the atlas draws it.
+struct AtlasLine {
+    TextFont font = FONT_NORMAL;
+    const std::uint32_t* codes = nullptr;  // the drawn codes
+    int count = 0;
+    int scale = 1;                  // pixels per glyph bit
+    float start[3] = {};            // the first glyph's origin: window x, baseline y, depth
+    const float* colour = nullptr;  // the glyphs' colour
+    int style = TEXTOVERLAY_STYLE_PLAIN;
+    const float* styleColour = nullptr;
+    int box[4] = {};  // a box style's left, bottom, width and height in window pixels
+};
+
+// Saves the caller's state and sets the output's own; false, with nothing changed and the last
+// error set, where the context's program cannot be built. `depthTest` as for the bitmaps.
+bool beginAtlasOutput(ContextFonts& fonts, bool depthTest);
+
+// Draws a line and what its style puts behind it; returns the window x where the bitmap path
+// would leave the raster position.
+float drawAtlasLine(const AtlasLine& line);
+
+// Draws what is still batched and puts the caller's state back.
+void endAtlasOutput();
+
+// The colour textoverlaySetColour gave, for contexts without a current colour.
+const float* givenColour();
+
+// Says why an anchor or an output draws nothing, for textoverlayLastError; NULL clears it.
+void setLastError(const char* reason);
+
+}  // namespace textoverlay_detail
