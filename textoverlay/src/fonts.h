@@ -19,11 +19,13 @@ struct ContextFonts {
     std::vector<GlyphCache> loadedGlyphs;
 };
 
-// Where a call stands: with no context current, between glBegin and glEnd, while the caller
-// compiles a display list, or where it may draw.
-enum class CallPlace { NoContext, InsideBeginEnd, CompilingList, Drawable };
+// Where a call stands: with no context current, in a context without display lists (OpenGL
+// ES, WebGL, a core profile), between glBegin and glEnd, while the caller compiles a display
+// list, or where it may draw.
+enum class CallPlace { NoContext, NoDisplayLists, InsideBeginEnd, CompilingList, Drawable };
 
-// Where the call stands; asks OpenGL once, and not at all with no context current.
+// Where the call stands; asks OpenGL once (and about the context when it is another than the
+// last one asked about), and not at all with no context current.
 CallPlace callPlace();
 
 // The current context's fonts, compiled first when the context has none and `build` is set;
