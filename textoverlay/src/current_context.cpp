@@ -30,7 +30,8 @@ constexpr std::int32_t EGL_WIDTH_ATTRIBUTE = 0x3057;
 constexpr std::int32_t EGL_HEIGHT_ATTRIBUTE = 0x3056;
 
 // The GLX and EGL functions the library calls, found once each system's library is loaded,
-// the context a program named, and the last context asked whether it has display lists.
+// the context a program named, and the last context asked whether it has display lists (with
+// its version string, which a new context at the same address most likely has elsewhere).
 struct WindowSystems {
     const void* namedContext = nullptr;
 
@@ -45,6 +46,7 @@ struct WindowSystems {
     unsigned int (*eglQuerySurface)(void*, void*, std::int32_t, std::int32_t*) = nullptr;
 
     ContextKey checkedKey;
+    const GLubyte* checkedVersionText = nullptr;
     bool checkedDrawsLists = false;
 };
 
@@ -317,13 +319,14 @@ bool contextDrawsLists(const ContextKey& key) {
     if (key.context == nullptr) {
         return false;
     }
-    if (key == systems.checkedKey) {
+    const GLubyte* versionText = glGetString(GL_VERSION);
+    if (versionText == nullptr) {
+        return false;  // a named context that is not current yet: asked again next time
+    }
+    if (key == systems.checkedKey && versionText == systems.checkedVersionText) {
         return systems.checkedDrawsLists;
     }
     const ContextVersion version = currentContextVersion();
-    if (version.major == 0) {
-        return false;  // a named context that is not current yet: asked again next time
-    }
     bool lists = !version.es;
     if (lists && version.major >= 3) {
         GLint flags = 0;
@@ -336,8 +339,14 @@ bool contextDrawsLists(const ContextKey& key) {
         lists = (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0;
     }
     systems.checkedKey = key;
+    systems.checkedVersionText = versionText;
     systems.checkedDrawsLists = lists;
     return lists;
+}
+
+void forgetContextChecks() {
+    windowSystems.checkedKey = ContextKey{};
+    windowSystems.checkedVersionText = nullptr;
 }
 
 DrawableSize currentDrawableSize() {

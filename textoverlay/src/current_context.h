@@ -24,8 +24,13 @@ ContextKey currentContextKey();
 
 // Whether the current context (named by `key`) has display lists and the fixed-function
 // raster position the outputs draw with: not an OpenGL ES or WebGL context, not a core
-// profile, not forward-compatible. Asks OpenGL only when the key differs from the last one.
+// profile, not forward-compatible. Asks OpenGL for its version string only, while the key
+// and that string are those of the last context asked about.
 bool contextDrawsLists(const ContextKey& key);
+
+// Forgets what the last context was found to be, as it may be destroyed now and another made
+// at its address with the same surface.
+void forgetContextChecks();
 
 // The OpenGL version of the current context, and whether it is OpenGL ES (or WebGL); major 0
 // when OpenGL tells none (no context is current).

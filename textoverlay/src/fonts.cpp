@@ -198,6 +198,7 @@ void textoverlayBuildFonts(void) {
 }
 
 void textoverlayReleaseFonts(void) {
+    forgetContextChecks();  // the context may go next
     if (callPlace() == CallPlace::Drawable) {
         releaseCurrentFonts();
     }
