@@ -1,5 +1,6 @@
 // Fonts per OpenGL context: any number of GLUT windows opened and closed, no context current,
-// repeated builds and released fonts.
+// repeated builds and released fonts; a framebuffer object wider than the window.
+#define GL_GLEXT_PROTOTYPES  // framebuffer objects, OpenGL 3.0
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,4 +142,56 @@ TEST_F(ContextsTest, BuildingAgainAndOutputsAfterABuildCompileNothing) {
     textoverlayReleaseFonts();
     glutDestroyWindow(id);
     glutSetWindow(window());
+}
+
+TEST_F(ContextsTest, AFramebufferObjectWiderThanTheWindowKeepsTheGlyphsPastTheWindow) {
+    // 40 glyphs from x = 2 in a viewport 40 wide, into a renderbuffer 400 wide bound in the
+    // window of 200: glyph k, at 2 + 10k, shows whole where 2 + 10k + 8 <= 400, also past the
+    // window's 200 columns.
+    constexpr int FRAMEBUFFER_WIDTH = 400;
+    constexpr int FRAMEBUFFER_HEIGHT = 40;
+    constexpr int GLYPHS = 40;
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, FRAMEBUFFER_WIDTH, FRAMEBUFFER_HEIGHT);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glViewport(0, 0, 40, FRAMEBUFFER_HEIGHT);
+    usePixelFrame(40, FRAMEBUFFER_HEIGHT);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    setTextAnchor(2.0f, 20.0f, 0.0f);
+    drawTextWith(FONT_NORMAL, 0, "%s", std::string(GLYPHS, 'x').c_str());
+    const int lastWhole = (FRAMEBUFFER_WIDTH - 2 - 8) / 10;
+    const int lastX = 2 + 10 * lastWhole;
+    std::printf("last whole glyph %d at x = %d\n", lastWhole, lastX);
+    EXPECT_EQ(rasterX(), 2.0f + 10.0f * GLYPHS);
+    // The picture's 13 rows, top first, its origin at the left of row 2 from the bottom:
+    // (lastX, 20). Read from the renderbuffer, which the window's helpers do not read.
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    std::vector<std::string> drawn;
+    for (int y = 20 - 2 + 12; y >= 20 - 2; --y) {
+        unsigned char pixels[8 * 4] = {};
+        glReadPixels(lastX, y, 8, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        std::string row;
+        for (int column = 0; column < 8; ++column) {
+            row += pixels[4 * column] != 0 ? '#' : '.';
+        }
+        drawn.push_back(row);
+    }
+    EXPECT_EQ(drawn, glyphPictureX) << "glyph " << lastWhole << pictureText(drawn);
+    GLint renderbuffer = -1;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    EXPECT_EQ(renderbuffer, 0) << "the caller's renderbuffer binding is kept";
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteFramebuffers(1, &framebuffer);
 }

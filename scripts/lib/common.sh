@@ -3,10 +3,10 @@
 
 TORAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What every build needs: compiler, CMake, OpenGL, GLU, GLUT and Xlib headers, Mesa's drivers,
-# libpng, GLFW for the GLFW example and tests, FreeType and fontconfig for the overlay's loaded
-# fonts, and the DejaVu fonts the examples and tests load.
-TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri libx11-dev libpng-dev libglfw3-dev
+# What every build needs: compiler, CMake, OpenGL (GLVND's libOpenGL), GLU, GLUT and Xlib
+# headers, Mesa's drivers, libpng, GLFW for the GLFW example and tests, FreeType and
+# fontconfig for the overlay's loaded fonts, and the DejaVu fonts the examples and tests load.
+TORAVEL_BUILD_PACKAGES=(cmake g++ make libgl-dev libopengl-dev libglu1-mesa-dev libglut-dev libgl1-mesa-dri libx11-dev libpng-dev libglfw3-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 
 # Installs the Debian packages among the arguments that are not installed yet, saying which.

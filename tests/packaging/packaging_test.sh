@@ -74,6 +74,13 @@ check_library_files() {
         [ "$soname" = libtextoverlay.so.2 ] || fail "SONAME is '$soname'"
         readelf -d "$libdir/libtextoverlay.so.2.1.0" | grep -q TEXTREL && fail "not position-independent"
         readelf -d "$libdir/libtextoverlay.so.2.1.0" | grep -q -i glut && fail "the library links GLUT"
+        # No window system: OpenGL through libOpenGL, GLX and EGL found at run time.
+        local needed
+        needed=$(readelf -d "$libdir/libtextoverlay.so.2.1.0" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+        echo "  needs: $needed"
+        grep -q -E '(^| )libOpenGL\.so\.0 ' <<<"$needed" || fail "the library does not link libOpenGL"
+        unexpected=$(printf '%s\n' $needed | grep -E '^lib(GL|GLX|EGL|X11|xcb)[.-]' || true)
+        [ -z "$unexpected" ] || fail "the library links a window system: $unexpected"
         # Every exported name: C functions with the library's prefix, and no data.
         exported=$(nm -D --defined-only "$libdir/libtextoverlay.so.2.1.0" | awk '$2 ~ /[TDBV]/ { print $2 " " $3 }' |
             grep -v -E ' (_edata|_end|__bss_start)$' | sort | tr '\n' ' ')
@@ -132,6 +139,8 @@ installed-static | installed-shared)
     libdir=$(library_dir "$work/prefix")
     export PKG_CONFIG_PATH="$libdir/pkgconfig"
     pkg-config --print-requires textoverlay | grep -q glut && fail "the pkg-config file requires GLUT"
+    [ "$(pkg-config --print-requires textoverlay | awk 'NR == 1 { print $1 }')" = opengl ] ||
+        fail "the pkg-config file does not require opengl first: $(pkg-config --print-requires textoverlay)"
     echo "  pkg-config --cflags --libs textoverlay: $(pkg-config --cflags --libs textoverlay)"
     # The README's lines as a user copies them, static or shared alike, no --static.
     mkdir "$work/readme"

@@ -608,50 +608,6 @@ const char* lastError = "";
 
 }  // namespace
 
-ContextKind queryContextKind() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version == nullptr) {
-        // Refused between glBegin and glEnd, which only the fixed-function pipeline has.
-        return ContextKind::FixedFunction;
-    }
-    if (std::strncmp(version, "OpenGL ES", 9) == 0) {
-        // "OpenGL ES 3.2 Mesa ...", "OpenGL ES-CM 1.1 ...": the first number is the major.
-        const char* digit = std::strpbrk(version + 9, "0123456789");
-        return digit != nullptr && *digit >= '3' ? ContextKind::Programmable
-                                                 : ContextKind::Unsupported;
-    }
-    int major = 0;
-    int minor = 0;
-    if (std::sscanf(version, "%d.%d", &major, &minor) != 2 || major < 3) {
-        return ContextKind::FixedFunction;
-    }
-    GLint flags = 0;
-    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-    if ((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0) {
-        return ContextKind::Programmable;
-    }
-    if (major > 3 || minor >= 2) {
-        GLint profile = 0;
-        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-        return (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0 ? ContextKind::Programmable
-                                                            : ContextKind::Compatibility;
-    }
-    if (minor == 1) {
-        // OpenGL 3.1 keeps the fixed-function pipeline only with GL_ARB_compatibility.
-        GLint extensions = 0;
-        glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-        for (GLint i = 0; i < extensions; ++i) {
-            const char* name =
-                reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-            if (name != nullptr && std::strcmp(name, "GL_ARB_compatibility") == 0) {
-                return ContextKind::Compatibility;
-            }
-        }
-        return ContextKind::Programmable;
-    }
-    return ContextKind::Compatibility;
-}
-
 void releaseAtlas(AtlasObjects& atlas) {
     if (atlas.program != 0) {
         glDeleteProgram(atlas.program);

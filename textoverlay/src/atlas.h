@@ -8,23 +8,12 @@
 
 #include <cstdint>
 
+#include "current_context.h"
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
 
 struct ContextFonts;
-
-// What a context offers the outputs, read once from its version, flags and profile.
-enum class ContextKind {
-    FixedFunction,  // display lists and bitmaps, no shaders the library uses (OpenGL 1 and 2)
-    Compatibility,  // both: OpenGL 3.0 on with the fixed-function pipeline
-    Programmable,   // shaders alone: core and forward-compatible OpenGL 3.0 on, OpenGL ES 3
-    Unsupported     // neither: OpenGL ES 1 and 2, where outputs draw nothing
-};
-
-// The kind of the current context. Needs a current context; between glBegin and glEnd, where
-// OpenGL refuses to say, it is FixedFunction.
-ContextKind queryContextKind();
 
 // Whether the context has the fixed-function matrices, current colour and raster position.
 constexpr bool hasFixedFunction(ContextKind kind) {

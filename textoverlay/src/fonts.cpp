@@ -4,25 +4,22 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "current_context.h"
 #include "glyphs.h"
 #include "loaded_fonts.h"
 
 namespace textoverlay_detail {
 namespace {
 
-// One context's fonts. A context is known by the GLX context and the drawable it is current
-// with: a destroyed window's context may be followed by a new one at the same address, but
-// not with the same drawable.
+// One context's fonts, known by the context and the surface it is current with.
 struct ContextRecord {
-    GLXContext context = nullptr;
-    GLXDrawable drawable = 0;
+    ContextKey key;
     ContextFonts fonts;
 };
 // A context destroyed without textoverlayReleaseFonts leaves its record behind (nothing tells
@@ -48,29 +45,12 @@ void compileFont(TextFont font, GLuint base) {
 // Whether the context has pixel-buffer objects: OpenGL 2.1 or either extension. Only then may
 // their binding be queried without an error.
 bool contextHasPixelBuffers() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    int minor = 0;
-    if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-        (major > 2 || (major == 2 && minor >= 1))) {
+    const ContextVersion version = currentContextVersion();
+    if (version.major > 2 || (version.major == 2 && version.minor >= 1)) {
         return true;
     }
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr) {
-        return false;
-    }
-    for (const char* name : {"GL_ARB_pixel_buffer_object", "GL_EXT_pixel_buffer_object"}) {
-        const std::size_t length = std::strlen(name);
-        for (const char* found = std::strstr(extensions, name); found != nullptr;
-             found = std::strstr(found + length, name)) {
-            const bool starts = found == extensions || found[-1] == ' ';
-            const bool ends = found[length] == '\0' || found[length] == ' ';
-            if (starts && ends) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return contextHasExtension("GL_ARB_pixel_buffer_object") ||
+           contextHasExtension("GL_EXT_pixel_buffer_object");
 }
 
 // Compiles the four fonts into new lists of the current context, with the pixel-store
@@ -127,7 +107,8 @@ void restoreCallerUnpack(const GLint caller[GLYPH_UNPACK_COUNT]) {
 }
 
 CallPlace callPlace() {
-    if (glXGetCurrentContext() == nullptr) {
+    const ContextKey key = currentContextKey();
+    if (key.context == nullptr) {
         return CallPlace::NoContext;
     }
     if (!hasFixedFunction(currentContextKind())) {
@@ -149,17 +130,15 @@ ContextKind currentContextKind() {
 }
 
 ContextFonts* currentFonts(bool build) {
-    const GLXContext context = glXGetCurrentContext();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (context == nullptr) {
+    const ContextKey key = currentContextKey();
+    if (key.context == nullptr) {
         return nullptr;
     }
-    if (lastRecord < contextRecords.size() && contextRecords[lastRecord].context == context &&
-        contextRecords[lastRecord].drawable == drawable) {
+    if (lastRecord < contextRecords.size() && contextRecords[lastRecord].key == key) {
         return &contextRecords[lastRecord].fonts;
     }
     for (std::size_t i = 0; i < contextRecords.size(); ++i) {
-        if (contextRecords[i].context != context || contextRecords[i].drawable != drawable) {
+        if (contextRecords[i].key != key) {
             continue;
         }
         // A record left by a destroyed context whose address and drawable both came back
@@ -180,8 +159,7 @@ ContextFonts* currentFonts(bool build) {
         return nullptr;
     }
     ContextRecord record;
-    record.context = context;
-    record.drawable = drawable;
+    record.key = key;
     record.fonts.kind = queryContextKind();
     // Contexts without the fixed-function pipeline have neither lists nor bitmaps: their
     // outputs draw with the atlas, made at the first one.
@@ -195,9 +173,9 @@ ContextFonts* currentFonts(bool build) {
 }
 
 void releaseCurrentFonts() {
-    const GLXContext context = glXGetCurrentContext();
+    const void* context = currentContextKey().context;
     for (std::size_t i = contextRecords.size(); i-- > 0;) {
-        if (contextRecords[i].context != context) {
+        if (contextRecords[i].key.context != context) {
             continue;
         }
         // Every record of this context holds lists of this context.
@@ -236,7 +214,7 @@ void textoverlayReleaseFonts(void) {
 }
 
 unsigned int textoverlayFontBase(TextoverlayFont font) {
-    if (glXGetCurrentContext() == nullptr || isLoadedFont(font)) {
+    if (currentContextKey().context == nullptr || isLoadedFont(font)) {
         return 0;  // loaded fonts have no lists
     }
     const ContextFonts* fonts = currentFonts(false);

@@ -3,7 +3,6 @@
 // restored after.
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "atlas.h"
+#include "current_context.h"
 #include "fonts.h"
 #include "glyphs.h"
 #include "loaded_fonts.h"
@@ -288,22 +288,6 @@ void restoreCallerSwitches(const CallerState& caller, bool wantDepthTest) {
     }
 }
 
-// The width or the height (GLX_WIDTH, GLX_HEIGHT) of the current drawable in pixels, from
-// GLX; unbounded (INT_MAX) if GLX cannot tell.
-int drawableSize(int attribute) {
-    Display* display = glXGetCurrentDisplay();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    unsigned int size = 0;
-    if (display != nullptr && drawable != 0) {
-        glXQueryDrawable(display, drawable, attribute, &size);
-    }
-    return size > 0 && size < static_cast<unsigned int>(INT_MAX) ? static_cast<int>(size) : INT_MAX;
-}
-
-int drawableWidth() {
-    return drawableSize(GLX_WIDTH);
-}
-
 // The first window column no glyph of this output can set a pixel in: the scissor box's right
 // edge when the test is on, else unbounded (INT_MAX); and the window's right edge when enough
 // glyphs reach past the viewport to pay for asking the window system for the width of the
@@ -320,7 +304,7 @@ int visibleRightEdge(float reach, int glyphCount, GLboolean scissorTest, const G
     const float widestAdvance = 10.0f;
     if (glyphCount >= GLYPHS_WORTH_A_ROUND_TRIP &&
         reach - bound >= GLYPHS_WORTH_A_ROUND_TRIP * widestAdvance) {
-        edge = std::min(edge, drawableWidth());
+        edge = std::min(edge, currentDrawableSize().width);
     }
     return edge;
 }
@@ -639,8 +623,8 @@ struct PixelRectangle {
     int height = 0;
 };
 
-// The part of a box where its pixels can show: inside the drawable. GLX is asked for the
-// drawable's size only when the box reaches past the viewport, as a box behind a line in a
+// The part of a box where its pixels can show: inside the drawable. The drawable's size is
+// asked for only when the box reaches past the viewport, as a box behind a line in a
 // loaded font of the widest advances may, thousands of windows wide; drawn whole, it would
 // take minutes.
 PixelRectangle visiblePart(const PixelRectangle& box, const GLint viewport[4]) {
@@ -651,13 +635,14 @@ PixelRectangle visiblePart(const PixelRectangle& box, const GLint viewport[4]) {
         top <= std::int64_t{viewport[1]} + viewport[3]) {
         return box;
     }
+    const DrawableSize drawable = currentDrawableSize();
     PixelRectangle part;
     part.left = std::max(box.left, 0);
     part.bottom = std::max(box.bottom, 0);
-    part.width = static_cast<int>(std::max<std::int64_t>(
-        0, std::min<std::int64_t>(right, drawableSize(GLX_WIDTH)) - part.left));
-    part.height = static_cast<int>(std::max<std::int64_t>(
-        0, std::min<std::int64_t>(top, drawableSize(GLX_HEIGHT)) - part.bottom));
+    part.width = static_cast<int>(
+        std::max<std::int64_t>(0, std::min<std::int64_t>(right, drawable.width) - part.left));
+    part.height = static_cast<int>(
+        std::max<std::int64_t>(0, std::min<std::int64_t>(top, drawable.height) - part.bottom));
     return part;
 }
 

@@ -1,6 +1,6 @@
 /* Text overlay: printf-formatted bitmap text drawn at the window position and depth of a point
  * of the 3D scene, or at a pixel of the window, in any OpenGL context of any program (GLUT,
- * GLFW, SDL or plain GLX). The header compiles as C99 and as C++.
+ * GLFW, SDL, plain GLX or EGL). The header compiles as C99 and as C++.
  *
  * Usage, with an OpenGL context current and the model-view matrix selected:
  *
@@ -11,11 +11,13 @@
  * Fonts belong to the OpenGL context: the first output in a context compiles the four fonts
  * into display lists of that context (or, in a context without the fixed-function pipeline,
  * makes the glyph textures described at textoverlaySetMatrices), and any number of contexts
- * may have them. Contexts are
- * found through GLX; with no GLX context current (none at all, or an EGL one) an output draws
- * nothing. Call textoverlayReleaseFonts before destroying a
- * context to give its lists and the library's record of them back; a context destroyed without
- * it leaves a record of 96 bytes (on 64-bit systems) behind, and nothing of any loaded font.
+ * may have them. The current context is found through GLX or EGL (a window, a pbuffer or a
+ * surfaceless context), both looked up at run time in the libraries the program has loaded, so
+ * the library links neither (only libOpenGL); any other window system names its context with
+ * textoverlayUseContext. With no context current an output draws nothing. Call
+ * textoverlayReleaseFonts before destroying a context to give its lists and the library's
+ * record of them back; a context destroyed without it leaves a record of 96 bytes (on 64-bit
+ * systems) behind, and nothing of any loaded font.
  *
  * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
  * a display list, an output draws nothing, compiles nothing and leaves the caller's list as it
@@ -321,6 +323,15 @@ TEXTOVERLAY_API void textoverlaySetColour(const float rgba[4]);
 /* Why the last anchor was invalid, or why an output drew nothing for want of what the context
  * offers, in words; empty after an anchor that was valid. */
 TEXTOVERLAY_API const char* textoverlayLastError(void);
+
+/* Names the current context for a window system the library cannot ask itself (neither GLX
+ * nor EGL): from this call on, every call takes `key` as the current context, whatever GLX or
+ * EGL say, and keeps fonts for it as for any context. The program calls it again with each
+ * context it makes current, a different key per context (the context's own handle will do),
+ * and must have a context current whenever it draws with a key set. NULL goes back to asking
+ * GLX and EGL. Outputs clip glyphs to the bound framebuffer object when its size can be known,
+ * else to the GLX or EGL surface current, if any. */
+TEXTOVERLAY_API void textoverlayUseContext(const void* key);
 
 #ifdef __cplusplus
 }
