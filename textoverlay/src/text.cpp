@@ -189,6 +189,26 @@ bool startsInsideViewport(const float start[3], const GLint viewport[4]) {
            start[1] <= top && start[2] >= 0.0f && start[2] <= 1.0f;
 }
 
+// What the outputs that follow do with a line whose start falls outside the viewport.
+int edgeMode = TEXTOVERLAY_EDGE_CLIP;
+
+// How far from the window's origin a clipped line's start may lie: past 2^24 a float holds no
+// whole pixel, and glBitmap's window column would pass the range of an int.
+constexpr float FARTHEST_START = 16777216.0f;
+
+// Whether a line starting at this window position and depth is drawn. Clipped at the edges, it
+// is wherever its start is finite, within FARTHEST_START pixels and between the near and the far
+// plane: glWindowPos keeps such a raster position valid wherever it lies, and OpenGL sets only
+// the glyph pixels inside the window. Skipped at the edges, it is only where its start lies
+// inside the viewport, as version 1's raster position was valid only there.
+bool lineDrawn(const float start[3], const GLint viewport[4]) {
+    if (edgeMode == TEXTOVERLAY_EDGE_SKIP) {
+        return startsInsideViewport(start, viewport);
+    }
+    return allFinite(start, 3) && std::fabs(start[0]) <= FARTHEST_START &&
+           std::fabs(start[1]) <= FARTHEST_START && start[2] >= 0.0f && start[2] <= 1.0f;
+}
+
 // Texturing of these targets would texture the glyphs, and fog would tint them.
 constexpr GLenum ENABLES_OFF_DURING_OUTPUT[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
                                                 GL_TEXTURE_CUBE_MAP, GL_FOG};
@@ -788,9 +808,8 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
         // Text that starts at the anchor needs no width.
         const float width = placement.widthShare != 0.0f ? alignedWidth(font, run.count) : 0.0f;
         lineStart(placement, width, lineIndex, lineHeight, start);
-        // A line that starts outside the viewport or the depth range is left out, as OpenGL
-        // leaves out a bitmap whose raster position is invalid.
-        if (run.count > 0 && startsInsideViewport(start, viewport) &&
+        // A line near an edge is clipped there, or left out whole, as the edge mode says.
+        if (run.count > 0 && lineDrawn(start, viewport) &&
             (loaded || fonts.base[run.font - 1] != 0)) {
             if (textStyle.style != TEXTOVERLAY_STYLE_PLAIN) {
                 drawDecoration(start, viewport, fonts, depthTest, run);
@@ -965,6 +984,14 @@ int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
     const int width = textoverlayTextWidthV(font, format, arguments);
     va_end(arguments);
     return width;
+}
+
+void textoverlaySetEdgeMode(int mode) {
+    edgeMode = mode == TEXTOVERLAY_EDGE_SKIP ? TEXTOVERLAY_EDGE_SKIP : TEXTOVERLAY_EDGE_CLIP;
+}
+
+int textoverlayEdgeMode(void) {
+    return edgeMode;
 }
 
 TextoverlayExtent textoverlayTextExtent(TextoverlayFont font) {

@@ -19,6 +19,9 @@
  * was (inside glBegin/glEnd OpenGL records GL_INVALID_OPERATION for the query that finds this
  * out, as for any command there). Everything runs on one thread; the overlay is not reentrant.
  *
+ * A line whose start falls outside the viewport is drawn clipped at the window's edges, the part
+ * inside the window showing, unless textoverlaySetEdgeMode asks for it to be left out whole.
+ *
  * An output draws the same pixels whatever state the caller left (lighting, texturing, fog,
  * colour material, matrix mode, full matrix stacks, pixel-store settings, pixel buffers) and
  * leaves that state as it found it, except for two things: the raster position ends after the
@@ -251,6 +254,24 @@ TEXTOVERLAY_API const char* textoverlayLoadError(void);
 /* The record behind version 1's `textState`. */
 TEXTOVERLAY_API TextoverlayState* textoverlayStateRecord(void);
 
+/* What an output does with a line whose start falls outside the viewport. */
+enum {
+    TEXTOVERLAY_EDGE_CLIP = 0, /* draws it, and OpenGL sets only its pixels inside the window:
+                                  text near an edge shows the part that lies in the window */
+    TEXTOVERLAY_EDGE_SKIP = 1  /* leaves the whole line out, as version 1 did, where a start
+                                  outside the viewport made the raster position invalid */
+};
+
+/* Sets what the outputs that follow do with a line whose start falls outside the viewport:
+ * TEXTOVERLAY_EDGE_CLIP (the initial choice) or TEXTOVERLAY_EDGE_SKIP; any other value clips.
+ * Either way an output whose anchor falls outside the view volume draws nothing, and a line is
+ * left out when its start lies in front of the near plane or beyond the far one, or more than
+ * 2^24 pixels from the window (where a float holds no whole pixel). */
+TEXTOVERLAY_API void textoverlaySetEdgeMode(int mode);
+
+/* The edge mode the outputs use. */
+TEXTOVERLAY_API int textoverlayEdgeMode(void);
+
 #ifdef __cplusplus
 }
 #endif
@@ -354,6 +375,9 @@ static inline TextFont loadFont(const char* pattern, int pixelSize) {
 }
 static inline void setTextStyle(int style, const float colour[4], int padding) {
     textoverlaySetTextStyle(style, colour, padding);
+}
+static inline void setTextEdgeMode(int mode) {
+    textoverlaySetEdgeMode(mode);
 }
 #endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 
