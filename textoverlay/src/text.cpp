@@ -844,6 +844,29 @@ int textLength(const char* buffer) {
     return static_cast<int>(strnlen(buffer, TEXT_BUFFER_SIZE - 1));
 }
 
+// Copies a text as it is into a buffer of TEXT_BUFFER_SIZE bytes, cut as formatting cuts it; NULL
+// leaves it empty. The text may be the buffer itself.
+void copyText(char* buffer, const char* text) {
+    const std::size_t length = text != nullptr ? strnlen(text, TEXT_BUFFER_SIZE - 1) : 0;
+    std::memmove(buffer, text != nullptr ? text : "", length);
+    buffer[length] = '\0';
+}
+
+// The width of the widest line of the text in measuredText.
+int widestMeasuredLine(TextFont font) {
+    const char* text = measuredText;
+    const char* end = text + textLength(measuredText);
+    std::int64_t widest = 0;
+    for (const char* line = text; line <= end;) {
+        const int length = lineLength(line, end);
+        bool listed = true;
+        const int count = collectDrawnCodes(line, length, font, listed);
+        widest = std::max(widest, drawnWidth(font, count));
+        line += length + 1;
+    }
+    return saturatedWidth(widest);
+}
+
 // Draws the text buffer at the anchor and consumes the one-shot offsets.
 void renderBuffer(int depthTest, TextFont font) {
     const TextPlacement placement = anchoredPlacement(font);
@@ -965,17 +988,7 @@ void textoverlayDrawAtDepth(float x, float y, float depth, TextoverlayFont font,
 
 int textoverlayTextWidthV(TextoverlayFont font, const char* format, va_list arguments) {
     formatText(measuredText, format, arguments);
-    const char* text = measuredText;
-    const char* end = text + textLength(measuredText);
-    std::int64_t widest = 0;
-    for (const char* line = text; line <= end;) {
-        const int length = lineLength(line, end);
-        bool listed = true;
-        const int count = collectDrawnCodes(line, length, font, listed);
-        widest = std::max(widest, drawnWidth(font, count));
-        line += length + 1;
-    }
-    return saturatedWidth(widest);
+    return widestMeasuredLine(font);
 }
 
 int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
@@ -984,6 +997,27 @@ int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
     const int width = textoverlayTextWidthV(font, format, arguments);
     va_end(arguments);
     return width;
+}
+
+void textoverlayDrawString(TextoverlayFont font, int depthTest, const char* text) {
+    copyText(state.textBuffer, text);
+    renderBuffer(depthTest, font);
+}
+
+void textoverlayDrawStringAt(float x, float y, TextoverlayFont font, const char* text) {
+    copyText(state.textBuffer, text);
+    renderBufferAtPixel(x, y, 0.0f, 0, font);
+}
+
+void textoverlayDrawStringAtDepth(float x, float y, float depth, TextoverlayFont font,
+                                  const char* text) {
+    copyText(state.textBuffer, text);
+    renderBufferAtPixel(x, y, depth, 1, font);
+}
+
+int textoverlayStringWidth(TextoverlayFont font, const char* text) {
+    copyText(measuredText, text);
+    return widestMeasuredLine(font);
 }
 
 void textoverlaySetEdgeMode(int mode) {

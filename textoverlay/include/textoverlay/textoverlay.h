@@ -272,6 +272,19 @@ TEXTOVERLAY_API void textoverlaySetEdgeMode(int mode);
 /* The edge mode the outputs use. */
 TEXTOVERLAY_API int textoverlayEdgeMode(void);
 
+/* Draws a text as it is, with no printf formatting ("%" draws as "%"), as the formatting calls
+ * of the same place draw their formatted text: at the anchor, at a pixel, at a pixel and depth.
+ * The text is cut to 1999 bytes and goes into the state record's text buffer; NULL draws
+ * nothing. */
+TEXTOVERLAY_API void textoverlayDrawString(TextoverlayFont font, int depthTest, const char* text);
+TEXTOVERLAY_API void textoverlayDrawStringAt(float x, float y, TextoverlayFont font,
+                                             const char* text);
+TEXTOVERLAY_API void textoverlayDrawStringAtDepth(float x, float y, float depth,
+                                                  TextoverlayFont font, const char* text);
+
+/* As textoverlayTextWidth, for a text as it is; 0 for NULL. */
+TEXTOVERLAY_API int textoverlayStringWidth(TextoverlayFont font, const char* text);
+
 #ifdef __cplusplus
 }
 #endif
@@ -378,6 +391,23 @@ static inline void setTextStyle(int style, const float colour[4], int padding) {
 }
 static inline void setTextEdgeMode(int mode) {
     textoverlaySetEdgeMode(mode);
+}
+/* Draws a text as it is with FONT_NORMAL, depth-tested at the anchor's depth. */
+static inline void drawString(const char* text) {
+    textoverlayDrawString(TEXTOVERLAY_FONT_NORMAL, 1, text);
+}
+static inline void drawStringWith(TextFont font, int depthTest, const char* text) {
+    textoverlayDrawString(font, depthTest, text);
+}
+static inline void drawStringAt(float x, float y, TextFont font, const char* text) {
+    textoverlayDrawStringAt(x, y, font, text);
+}
+static inline void drawStringAtDepth(float x, float y, float depth, TextFont font,
+                                     const char* text) {
+    textoverlayDrawStringAtDepth(x, y, depth, font, text);
+}
+static inline int stringWidth(TextFont font, const char* text) {
+    return textoverlayStringWidth(font, text);
 }
 #endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 
