@@ -40,9 +40,10 @@
  *
  * Programs written against version 1 keep their names (setTextAnchor, drawText, renderText,
  * buildFonts, textState, FONT_NORMAL, ...): they are defined here as forwarders with internal
- * linkage and a macro, never as link symbols, so a program may have functions of those names
- * of its own. Define TEXTOVERLAY_NO_SHORT_NAMES before including the header to get the
- * prefixed names alone. */
+ * linkage and, for textState, a reference of internal linkage in C++ (a macro in C), never as
+ * link symbols, so a program may have functions of those names of its own, and in C++ members,
+ * locals and parameters named textState. Define TEXTOVERLAY_NO_SHORT_NAMES before including the
+ * header to get the prefixed names alone. */
 #ifndef TEXTOVERLAY_TEXTOVERLAY_H
 #define TEXTOVERLAY_TEXTOVERLAY_H
 
@@ -290,8 +291,9 @@ TEXTOVERLAY_API int textoverlayStringWidth(TextoverlayFont font, const char* tex
 #endif
 
 #ifndef TEXTOVERLAY_NO_SHORT_NAMES
-/* Version 1's names and the short names of the newer calls: constants, types, a macro for the
- * state record and forwarders of internal linkage, none of them a link symbol. */
+/* Version 1's names and the short names of the newer calls: constants, types, the state record
+ * (a reference in C++, a macro in C) and forwarders of internal linkage, none of them a link
+ * symbol. */
 typedef TextoverlayFont TextFont;
 typedef TextoverlayState TextState;
 typedef TextoverlayExtent TextExtent;
@@ -305,7 +307,14 @@ enum {
     TEXT_BUFFER_SIZE = TEXTOVERLAY_TEXT_BUFFER_SIZE
 };
 
+#ifdef __cplusplus
+/* A reference of internal linkage, not a macro, so that a member, a local or a parameter named
+ * textState in the program stays its own. It is bound when the file's statics are initialised,
+ * before main. */
+static TextoverlayState& textState = *textoverlayStateRecord();
+#else
 #define textState (*textoverlayStateRecord())
+#endif
 
 /* Compiles the fonts for the current window, whatever its id; nothing if they are there. */
 static inline void buildFonts(int windowId) {
