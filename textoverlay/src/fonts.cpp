@@ -44,29 +44,8 @@ void compileFont(TextFont font, GLuint base) {
 // Whether the context has pixel-buffer objects: OpenGL 2.1 or either extension. Only then may
 // their binding be queried without an error.
 bool contextHasPixelBuffers() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    int minor = 0;
-    if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-        (major > 2 || (major == 2 && minor >= 1))) {
-        return true;
-    }
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr) {
-        return false;
-    }
-    for (const char* name : {"GL_ARB_pixel_buffer_object", "GL_EXT_pixel_buffer_object"}) {
-        const std::size_t length = std::strlen(name);
-        for (const char* found = std::strstr(extensions, name); found != nullptr;
-             found = std::strstr(found + length, name)) {
-            const bool starts = found == extensions || found[-1] == ' ';
-            const bool ends = found[length] == '\0' || found[length] == ' ';
-            if (starts && ends) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return contextVersionAtLeast(2, 1) || contextHasExtension("GL_ARB_pixel_buffer_object") ||
+           contextHasExtension("GL_EXT_pixel_buffer_object");
 }
 
 // Compiles the four fonts into new lists of the current context, with the pixel-store

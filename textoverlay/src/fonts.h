@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "context_features.h"
 #include "loaded_fonts.h"
 #include "textoverlay/textoverlay.h"
 
@@ -17,6 +18,7 @@ struct ContextFonts {
     GLuint base[FONT_COUNT] = {};
     bool hasPixelBuffers = false;
     std::vector<GlyphCache> loadedGlyphs;
+    FragmentFeatures fragmentFeatures;  // found at the context's first output
 };
 
 // Where a call stands: with no context current, between glBegin and glEnd, while the caller

@@ -209,10 +209,19 @@ bool lineDrawn(const float start[3], const GLint viewport[4]) {
            std::fabs(start[1]) <= FARTHEST_START && start[2] >= 0.0f && start[2] <= 1.0f;
 }
 
-// Texturing of these targets would texture the glyphs, and fog would tint them.
-constexpr GLenum ENABLES_OFF_DURING_OUTPUT[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
-                                                GL_TEXTURE_CUBE_MAP, GL_FOG};
+// Fog and the colour sum would tint the glyphs, and an assembly fragment program colour them;
+// the last is switched off only where the context has such programs.
+constexpr GLenum ENABLES_OFF_DURING_OUTPUT[] = {GL_FOG, GL_COLOR_SUM, GL_FRAGMENT_PROGRAM_ARB};
 constexpr int ENABLES_OFF_COUNT = sizeof ENABLES_OFF_DURING_OUTPUT / sizeof(GLenum);
+
+// Texturing of any of these targets, on any texture unit, would texture the glyphs: each unit's
+// texture is looked up at the raster position's texture coordinates. Rectangle textures are
+// switched off only where the context has them.
+constexpr GLenum TEXTURE_TARGETS[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
+                                      GL_TEXTURE_CUBE_MAP, GL_TEXTURE_RECTANGLE};
+constexpr int TEXTURE_TARGET_COUNT = sizeof TEXTURE_TARGETS / sizeof(GLenum);
+// The texture units whose switches an output saves; contexts have 8 or fewer.
+constexpr int MAX_SAVED_TEXTURE_UNITS = 32;
 
 // The composed bitmap (see drawComposedGlyphs): up to COMPOSED_WIDTH pixels wide (longer runs
 // take several). It must not fit the driver's bitmap cache (BITMAP_CACHE_WIDTH by
@@ -247,6 +256,9 @@ constexpr int GLYPHS_WORTH_A_ROUND_TRIP = 24;
 // What an output changes of the caller's state, as it found it.
 struct CallerState {
     GLboolean enabled[ENABLES_OFF_COUNT] = {};
+    std::uint8_t texturesOn[MAX_SAVED_TEXTURE_UNITS] = {};  // per unit, a bit per texture target
+    GLint activeTexture = GL_TEXTURE0;
+    GLint program = 0;  // the GLSL program in use
     GLboolean depthTest = GL_FALSE;
     GLboolean scissorTest = GL_FALSE;
     GLint listBase = 0;
@@ -279,21 +291,72 @@ void setEnabled(GLenum capability, bool on) {
     }
 }
 
-// Records which of the switches an output turns off are on, and the depth test.
-void saveCallerSwitches(CallerState& caller) {
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+// How many of ENABLES_OFF_DURING_OUTPUT, of TEXTURE_TARGETS and of the texture units the
+// context has.
+int enablesOffCount(const FragmentFeatures& features) {
+    return features.fragmentPrograms ? ENABLES_OFF_COUNT : ENABLES_OFF_COUNT - 1;
+}
+int textureTargetCount(const FragmentFeatures& features) {
+    return features.rectangleTextures ? TEXTURE_TARGET_COUNT : TEXTURE_TARGET_COUNT - 1;
+}
+int textureUnitCount(const FragmentFeatures& features) {
+    return std::min(features.textureUnits, MAX_SAVED_TEXTURE_UNITS);
+}
+
+// Records which of the switches an output turns off are on (texturing on every unit), the GLSL
+// program in use, and the depth test.
+void saveCallerSwitches(const FragmentFeatures& features, CallerState& caller) {
+    for (int i = 0; i < enablesOffCount(features); ++i) {
         caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
+    }
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &caller.activeTexture);
+    for (int unit = 0; unit < textureUnitCount(features); ++unit) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        for (int target = 0; target < textureTargetCount(features); ++target) {
+            if (glIsEnabled(TEXTURE_TARGETS[target]) == GL_TRUE) {
+                caller.texturesOn[unit] |= static_cast<std::uint8_t>(1U << target);
+            }
+        }
+    }
+    glActiveTexture(static_cast<GLenum>(caller.activeTexture));
+    if (features.programs) {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &caller.program);
     }
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
 }
 
-// Turns off what would colour or hide the glyphs and sets the depth test the output asks for,
-// changing only what differs.
-void useOutputSwitches(const CallerState& caller, bool wantDepthTest) {
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+// Switches the texture targets the caller has on off, or back on, unit by unit.
+void switchCallerTextures(const FragmentFeatures& features, const CallerState& caller, bool on) {
+    bool moved = false;
+    for (int unit = 0; unit < textureUnitCount(features); ++unit) {
+        if (caller.texturesOn[unit] == 0) {
+            continue;
+        }
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        moved = true;
+        for (int target = 0; target < TEXTURE_TARGET_COUNT; ++target) {
+            if ((caller.texturesOn[unit] >> target & 1U) != 0) {
+                setEnabled(TEXTURE_TARGETS[target], on);
+            }
+        }
+    }
+    if (moved) {
+        glActiveTexture(static_cast<GLenum>(caller.activeTexture));
+    }
+}
+
+// Turns off what would colour or hide the glyphs, the caller's GLSL program included, and sets
+// the depth test the output asks for, changing only what differs.
+void useOutputSwitches(const FragmentFeatures& features, const CallerState& caller,
+                       bool wantDepthTest) {
+    for (int i = 0; i < enablesOffCount(features); ++i) {
         if (caller.enabled[i] == GL_TRUE) {
             glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
         }
+    }
+    switchCallerTextures(features, caller, false);
+    if (caller.program != 0) {
+        glUseProgram(0);
     }
     if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
         setEnabled(GL_DEPTH_TEST, wantDepthTest);
@@ -301,11 +364,16 @@ void useOutputSwitches(const CallerState& caller, bool wantDepthTest) {
 }
 
 // Puts back what useOutputSwitches changed.
-void restoreCallerSwitches(const CallerState& caller, bool wantDepthTest) {
+void restoreCallerSwitches(const FragmentFeatures& features, const CallerState& caller,
+                           bool wantDepthTest) {
     if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
         setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
     }
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+    if (caller.program != 0) {
+        glUseProgram(static_cast<GLuint>(caller.program));
+    }
+    switchCallerTextures(features, caller, true);
+    for (int i = 0; i < enablesOffCount(features); ++i) {
         if (caller.enabled[i] == GL_TRUE) {
             glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
         }
@@ -470,7 +538,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
                 int depthTest, GlyphRun& run) {
     // Save the caller's state.
     CallerState caller;
-    saveCallerSwitches(caller);
+    saveCallerSwitches(fonts.fragmentFeatures, caller);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     bool composed = trimAtRightEdge(start[0], caller.scissorTest, viewport, run) &&
                     (run.mustCompose() || run.visibleCount >= COMPOSE_FROM_GLYPHS);
@@ -487,7 +555,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
 
     // Set up the output's own state.
     const bool wantDepthTest = depthTest != 0;
-    useOutputSwitches(caller, wantDepthTest);
+    useOutputSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
     if (composed) {
         useGlyphUnpack(caller.unpack);
         if (callerUnpackBuffer != 0) {
@@ -517,7 +585,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     } else {
         glListBase(static_cast<GLuint>(caller.listBase));
     }
-    restoreCallerSwitches(caller, wantDepthTest);
+    restoreCallerSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
 }
 
 // What an output in a loaded font changes besides what every output does: the blending, the
@@ -530,13 +598,13 @@ struct LoadedCallerState {
     GLboolean alphaTest = GL_FALSE;
     GLint alphaFunction = GL_ALWAYS;
     GLfloat alphaReference = 0.0f;
-    GLfloat bias[3] = {};  // red, green, blue
+    GLfloat bias[4] = {};  // red, green, blue, alpha
     GLfloat alphaScale = 1.0f;
     GLfloat zoom[2] = {1.0f, 1.0f};
     GLboolean mapColour = GL_FALSE;
 };
 
-constexpr GLenum BIAS_NAMES[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
+constexpr GLenum BIAS_NAMES[4] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS};
 
 // Draws a line in a loaded font from the window position `start`: its glyphs composed into one
 // coverage image per part, drawn as the alpha of the current colour with blending (a one-bit
@@ -552,7 +620,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     // Save the caller's state.
     CallerState caller;
     LoadedCallerState loadedCaller;
-    saveCallerSwitches(caller);
+    saveCallerSwitches(fonts.fragmentFeatures, caller);
     GLint callerUnpackBuffer = 0;
     if (fonts.hasPixelBuffers) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
@@ -567,7 +635,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     loadedCaller.alphaTest = glIsEnabled(GL_ALPHA_TEST);
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &loadedCaller.alphaFunction);
     glGetFloatv(GL_ALPHA_TEST_REF, &loadedCaller.alphaReference);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         glGetFloatv(BIAS_NAMES[i], &loadedCaller.bias[i]);
     }
     glGetFloatv(GL_ALPHA_SCALE, &loadedCaller.alphaScale);
@@ -577,7 +645,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
 
     // Set up the output's own state.
     const bool wantDepthTest = depthTest != 0;
-    useOutputSwitches(caller, wantDepthTest);
+    useOutputSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
     useGlyphUnpack(caller.unpack);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, composedImageStride(run.font));
     if (callerUnpackBuffer != 0) {
@@ -594,8 +662,10 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
-    for (int i = 0; i < 3; ++i) {
-        glPixelTransferf(BIAS_NAMES[i], colour[i]);
+    // The image's red, green and blue are 0, its alpha the coverage: the bias gives the colour,
+    // the alpha scale the colour's alpha, and no alpha bias may raise pixels of no coverage.
+    for (int i = 0; i < 4; ++i) {
+        glPixelTransferf(BIAS_NAMES[i], i < 3 ? colour[i] : 0.0f);
     }
     glPixelTransferf(GL_ALPHA_SCALE, colour[3]);
 
@@ -618,7 +688,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
 
     // Restore the caller's state.
     glPixelTransferf(GL_ALPHA_SCALE, loadedCaller.alphaScale);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         glPixelTransferf(BIAS_NAMES[i], loadedCaller.bias[i]);
     }
     glAlphaFunc(static_cast<GLenum>(loadedCaller.alphaFunction), loadedCaller.alphaReference);
@@ -637,7 +707,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);  // the glyph value, which the restore compares with
     restoreCallerUnpack(caller.unpack);
-    restoreCallerSwitches(caller, wantDepthTest);
+    restoreCallerSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
 }
 
 // Draws a line's glyphs from `start` in the current colour.
@@ -692,7 +762,7 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
                    const ContextFonts& fonts) {
     // Save the caller's state.
     CallerState caller;
-    saveCallerSwitches(caller);
+    saveCallerSwitches(fonts.fragmentFeatures, caller);
     GLint callerUnpackBuffer = 0;
     if (fonts.hasPixelBuffers) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
@@ -700,7 +770,7 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
 
     // Set up the box's own state.
     const bool wantDepthTest = depthTest != 0;
-    useOutputSwitches(caller, wantDepthTest);
+    useOutputSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
     useGlyphUnpack(caller.unpack);
     if (callerUnpackBuffer != 0) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
@@ -725,7 +795,7 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
     }
     restoreCallerUnpack(caller.unpack);
-    restoreCallerSwitches(caller, wantDepthTest);
+    restoreCallerSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
 }
 
 // Draws what the style puts behind a line, in the style's colour and at the line's depth, but
@@ -823,7 +893,11 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
 // The current context's fonts where an output may draw, compiled at its first output; nullptr
 // with no context current, inside glBegin/glEnd or while the caller compiles a list.
 ContextFonts* fontsForOutput() {
-    return callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
+    ContextFonts* fonts = callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
+    if (fonts != nullptr && !fonts->fragmentFeatures.known) {
+        findFragmentFeatures(fonts->fragmentFeatures);
+    }
+    return fonts;
 }
 
 // The text a measure formats, apart from the text buffer a program may have filled for its

@@ -22,10 +22,12 @@
  * A line whose start falls outside the viewport is drawn clipped at the window's edges, the part
  * inside the window showing, unless textoverlaySetEdgeMode asks for it to be left out whole.
  *
- * An output draws the same pixels whatever state the caller left (lighting, texturing, fog,
- * colour material, matrix mode, full matrix stacks, pixel-store settings, pixel buffers) and
- * leaves that state as it found it, except for two things: the raster position ends after the
- * last glyph, and the unpack alignment is 1 from the first output in a context on.
+ * An output draws the same pixels whatever state the caller left (lighting, texturing on any
+ * texture unit, fog, the colour sum, colour material, a GLSL or an assembly fragment program,
+ * pixel-transfer scales, biases and colour maps, matrix mode, full matrix stacks, pixel-store
+ * settings, pixel buffers) and leaves that state as it found it, except for two things: the raster
+ * position ends after the last glyph, and the unpack alignment is 1 from the first output in a
+ * context on.
  *
  * Text is UTF-8; a byte that does not belong to a well-formed UTF-8 sequence is read alone as
  * a Latin-1 code, so text written in Latin-1 draws too. Codes 32 to 125 draw in every font;
