@@ -1,11 +1,12 @@
 // The text overlay against what a user would call instead (glRasterPos, then freeglut's bitmap
 // string): the viewer's three labels, 200 short labels at 3D points, texts of 10, 70 and 1999
-// characters (also against a loop of glBitmap calls over the same glyphs); and compiling the
-// fonts.
+// characters (also against a loop of glBitmap calls over the same glyphs), a label with a halo
+// against the same label plain; and compiling the fonts.
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -172,6 +173,32 @@ void BM_DrawText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * length);
 }
 BENCHMARK(BM_DrawText)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
+
+// A label of 10 or 70 characters with a halo against the same label plain, both timed in each
+// iteration: the counter halo_per_plain is the halo's time over the plain text's.
+void BM_HaloAgainstPlain(benchmark::State& state) {
+    bench::textWindow();
+    usePixelFrame();
+    const int length = static_cast<int>(state.range(0));
+    const char* text = sampleText(length);
+    static constexpr float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    double plainSeconds = 0.0;
+    double haloSeconds = 0.0;
+    for (auto _ : state) {
+        for (const int style : {TEXTOVERLAY_STYLE_PLAIN, TEXTOVERLAY_STYLE_HALO}) {
+            const auto begin = std::chrono::steady_clock::now();
+            textoverlaySetTextStyle(style, blue, 0);
+            textoverlaySetAnchor(2, 100, 0);
+            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", text);
+            glFinish();
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
+            (style == TEXTOVERLAY_STYLE_HALO ? haloSeconds : plainSeconds) += spent.count();
+        }
+    }
+    textoverlaySetTextStyle(TEXTOVERLAY_STYLE_PLAIN, nullptr, 0);
+    state.counters["halo_per_plain"] = plainSeconds > 0.0 ? haloSeconds / plainSeconds : 0.0;
+}
+BENCHMARK(BM_HaloAgainstPlain)->Arg(10)->Arg(70)->UseRealTime();
 
 // The same glyphs from the overlay's own tables, one glBitmap call each.
 void BM_GlBitmapLoop(benchmark::State& state) {

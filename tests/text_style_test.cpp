@@ -3,6 +3,7 @@
 // text is never hidden by its own decoration, and geometry in front of the anchor hides both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,8 @@ TEST_F(TextStyleTest, EachStyleDrawsItsShapeInItsColourAndTheTextOverIt) {
         {"box, small font", TEXTOVERLAY_STYLE_BOX, FONT_SMALL, 1, 1},
         {"halo", TEXTOVERLAY_STYLE_HALO, FONT_NORMAL, 1, 0},
         {"halo, small font", TEXTOVERLAY_STYLE_HALO, FONT_SMALL, 1, 0},
+        {"halo at scale 2", TEXTOVERLAY_STYLE_HALO, FONT_NORMAL, 2, 0},
+        {"halo at scale 3, small font", TEXTOVERLAY_STYLE_HALO, FONT_SMALL, 3, 0},
         {"shadow", TEXTOVERLAY_STYLE_SHADOW, FONT_NORMAL, 1, 0},
         {"shadow at scale 2", TEXTOVERLAY_STYLE_SHADOW, FONT_NORMAL, 2, 0},
         {"box, loaded font", TEXTOVERLAY_STYLE_BOX, dejavu, 1, 2},
@@ -169,6 +172,49 @@ TEST_F(TextStyleTest, EachStyleDrawsItsShapeInItsColourAndTheTextOverIt) {
         EXPECT_EQ(colour[2], 1.0f) << c.name << ": the current colour is the caller's again";
         EXPECT_EQ(colour[0], 1.0f) << c.name;
         EXPECT_NO_GL_ERROR();
+    }
+}
+
+TEST_F(TextStyleTest, AHaloIsThePlainInkWidenedByAPixelWhereverTheGlyphsAre) {
+    // A single glyph; a line from past the left edge whose glyphs are composed into bitmaps of
+    // at most 2048 columns, the second starting inside the window; and a line of many.
+    const struct {
+        const char* name;
+        float x;  // DrawAt's x; the baseline is at row 200 - 89 - 11 = 100
+        std::string text;
+        TextFont font;
+    } cases[] = {
+        {"one glyph", 50.0f, "W", FONT_NORMAL},
+        {"from 1950.5 columns left of the window", -1950.5f,
+         std::string(210, 'x') + "Halo W" + std::string(20, 'm'), FONT_NORMAL},
+        {"from 3 columns left, Greek", -3.0f, "abgdeqlmnpsf xyz", FONT_GREEK},
+    };
+    for (const auto& c : cases) {
+        const auto picture = [&c](int style, const Rgb& colour) {
+            setTextStyle(style, blue, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glColor3f(1.0f, 1.0f, 1.0f);
+            textoverlayDrawAt(c.x, 89.0f, c.font, "%s", c.text.c_str());
+            return readPictureOfColour(0, REGION_Y, WINDOW_SIZE, REGION_HEIGHT, colour);
+        };
+        const Picture ink = picture(TEXTOVERLAY_STYLE_PLAIN, white);
+        Picture expected = haloOf(ink);
+        Picture drawnHalo = picture(TEXTOVERLAY_STYLE_HALO, blueRgb);
+        const Picture drawnText =
+            readPictureOfColour(0, REGION_Y, WINDOW_SIZE, REGION_HEIGHT, white);
+        // The window's first and last columns may hold the halo of ink outside it.
+        int haloPixels = 0;
+        for (size_t y = 0; y < ink.size(); ++y) {
+            expected[y][0] = drawnHalo[y][0] = '.';
+            expected[y][WINDOW_SIZE - 1] = drawnHalo[y][WINDOW_SIZE - 1] = '.';
+            haloPixels += static_cast<int>(std::count(expected[y].begin(), expected[y].end(), '#'));
+        }
+        EXPECT_GT(haloPixels, 0) << c.name;
+        EXPECT_EQ(drawnText, ink) << c.name << ": the text changed";
+        EXPECT_EQ(drawnHalo, expected)
+            << c.name << ": " << haloPixels
+            << " halo pixels expected\n  expected:" << pictureText(expected)
+            << "\n  observed:" << pictureText(drawnHalo);
     }
 }
 

@@ -228,14 +228,16 @@ constexpr int MAX_SAVED_TEXTURE_UNITS = 32;
 // BITMAP_CACHE_HEIGHT), so that it is drawn at once under the output's own state instead of
 // waiting in the cache for a later state: a narrow one is given at least COMPOSED_ROWS rows,
 // the rows above the glyphs empty; they set no pixel. The tallest glyphs, 13 rows at the
-// largest scale, set its number of rows.
+// largest scale, and a halo's row below and above them, set its number of rows.
 constexpr int COMPOSED_WIDTH = 2048;
 constexpr int BITMAP_CACHE_WIDTH = 512;
 constexpr int BITMAP_CACHE_HEIGHT = 32;
 constexpr int COMPOSED_ROWS = BITMAP_CACHE_HEIGHT + 1;
-constexpr int COMPOSED_ROW_CAPACITY = std::max(COMPOSED_ROWS, 13 * MAX_TEXT_SCALE);
+constexpr int COMPOSED_ROW_CAPACITY = std::max(COMPOSED_ROWS, 13 * MAX_TEXT_SCALE + 2);
 constexpr int COMPOSED_ROW_BYTES = COMPOSED_WIDTH / 8;
 unsigned char composedRows[COMPOSED_ROW_CAPACITY * COMPOSED_ROW_BYTES];
+// The composed rows widened by a pixel each way, for a halo.
+unsigned char haloRows[COMPOSED_ROW_CAPACITY * COMPOSED_ROW_BYTES];
 
 // An output of several visible glyphs draws them as one bitmap composed from the glyph tables:
 // the driver draws every bitmap of a display list, and every bitmap too large for its bitmap
@@ -274,9 +276,11 @@ struct GlyphRun {
     float endX = 0.0f;   // the raster position's window x after the last glyph
     bool listed = true;  // every code has a display list
     int scale = 1;       // pixels per glyph bit, across and up
-    // Whether the run must be composed: a code without a list, or a scale the lists lack.
+    bool halo = false;   // draws the glyphs' halo: every pixel within one of a glyph pixel
+    // Whether the run must be composed: a code without a list, a scale the lists lack, or a
+    // halo.
     bool mustCompose() const {
-        return !listed || scale > 1;
+        return !listed || scale > 1 || halo;
     }
     float advance(char32_t code) const {
         return glyphAdvance(font, code) * static_cast<float>(scale);
@@ -483,32 +487,65 @@ void addGlyphRow(unsigned char* row, int column, unsigned char bits, int scale) 
     }
 }
 
+// Widens the `rows` composed rows of `rowBytes` bytes by one pixel each way, the eight
+// neighbours of every set pixel, into haloRows. The rows below and above the glyphs and the
+// column left and right of them are left clear in composedRows for this.
+void dilateComposedRows(int rowBytes, int rows) {
+    for (int row = 0; row < rows; ++row) {
+        const unsigned char* below = row > 0 ? &composedRows[(row - 1) * rowBytes] : nullptr;
+        const unsigned char* middle = &composedRows[row * rowBytes];
+        const unsigned char* above = row + 1 < rows ? &composedRows[(row + 1) * rowBytes] : nullptr;
+        unsigned char* target = &haloRows[row * rowBytes];
+        // Each byte's bits moved a pixel left and right, with the neighbouring bytes' edge bits;
+        // the leftmost pixel is the top bit.
+        unsigned int previous = 0;
+        for (int k = 0; k < rowBytes; ++k) {
+            unsigned int column = middle[k];
+            column |= below != nullptr ? below[k] : 0U;
+            column |= above != nullptr ? above[k] : 0U;
+            unsigned int next = 0;
+            if (k + 1 < rowBytes) {
+                next = middle[k + 1];
+                next |= below != nullptr ? below[k + 1] : 0U;
+                next |= above != nullptr ? above[k + 1] : 0U;
+            }
+            target[k] = static_cast<unsigned char>(column | column >> 1 | column << 1 |
+                                                   previous << 7 | next >> 7);
+            previous = column;
+        }
+    }
+}
+
 // Draws the visible glyphs as composed bitmaps, each glyph at the column its own glBitmap
-// would set, from the raster position OpenGL would have reached after the glyphs before it.
+// would set, from the raster position OpenGL would have reached after the glyphs before it; for
+// a halo, each bitmap widened by a pixel each way, so that the whole halo is one bitmap per part
+// instead of eight moved copies of the glyphs.
 void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
     const int height = glyphHeight(run.font);
     const int scale = run.scale;
     const int glyphWidth = 8 * scale;
+    const int margin = run.halo ? 1 : 0;  // clear columns and rows around the glyphs
     float x = start[0];
     int next = 0;
     while (next < run.visibleCount) {
         // The glyphs that fit into one composed bitmap, and its width.
         const float chunkX = x;
-        const int firstColumn = bitmapColumn(chunkX);
+        const int firstColumn = bitmapColumn(chunkX) - margin;
         int last = next;
         int width = 0;
         for (float glyphX = x; last < run.visibleCount; ++last) {
             const int column = bitmapColumn(glyphX) - firstColumn;
-            if (column + glyphWidth > COMPOSED_WIDTH) {
+            if (column + glyphWidth + margin > COMPOSED_WIDTH) {
                 break;
             }
-            width = column + glyphWidth;
+            width = column + glyphWidth + margin;
             glyphX += run.advance(drawnCodes[last]);
         }
         // Rows are packed tightly, bottom row first; the rows above the glyphs stay empty.
         const int rowBytes = (width + 7) / 8;
+        const int glyphRowCount = height * scale + 2 * margin;
         const int rows =
-            width > BITMAP_CACHE_WIDTH ? height * scale : std::max(COMPOSED_ROWS, height * scale);
+            width > BITMAP_CACHE_WIDTH ? glyphRowCount : std::max(COMPOSED_ROWS, glyphRowCount);
         std::memset(composedRows, 0, static_cast<size_t>(rowBytes) * static_cast<size_t>(rows));
         for (; next < last; ++next) {
             const char32_t code = drawnCodes[next];
@@ -519,14 +556,22 @@ void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
                     continue;
                 }
                 for (int copy = 0; copy < scale; ++copy) {
-                    addGlyphRow(&composedRows[(row * scale + copy) * rowBytes], column, glyph[row],
-                                scale);
+                    addGlyphRow(&composedRows[(margin + row * scale + copy) * rowBytes], column,
+                                glyph[row], scale);
                 }
             }
             x += run.advance(code);
         }
+        const unsigned char* bitmap = composedRows;
+        if (run.halo) {
+            dilateComposedRows(rowBytes, glyphRowCount);
+            std::memset(&haloRows[glyphRowCount * rowBytes], 0,
+                        static_cast<size_t>(rowBytes) * static_cast<size_t>(rows - glyphRowCount));
+            bitmap = haloRows;
+        }
         glWindowPos3f(chunkX, start[1], start[2]);
-        glBitmap(width, rows, 0.0f, 2.0f * static_cast<float>(scale), 0.0f, 0.0f, composedRows);
+        glBitmap(width, rows, static_cast<float>(margin),
+                 2.0f * static_cast<float>(scale) + static_cast<float>(margin), 0.0f, 0.0f, bitmap);
     }
 }
 
@@ -829,7 +874,15 @@ void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts&
             break;
         }
         case TEXTOVERLAY_STYLE_HALO:
-            // The glyphs moved one pixel each way: an outline one pixel wide around each stroke.
+            // Every pixel within one of a glyph pixel, an outline one pixel wide around each
+            // stroke (the glyphs drawn next cover the strokes themselves): in the built-in fonts
+            // one widened bitmap per part, in a loaded font the glyphs moved one pixel each way.
+            if (!isLoadedFont(run.font)) {
+                GlyphRun halo = run;
+                halo.halo = true;
+                drawGlyphs(start, viewport, fonts, depthTest, halo);
+                break;
+            }
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     if (dx != 0 || dy != 0) {
