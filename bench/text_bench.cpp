@@ -175,12 +175,19 @@ void BM_DrawText(benchmark::State& state) {
 BENCHMARK(BM_DrawText)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
 
 // A label of 10 or 70 characters with a halo against the same label plain, both timed in each
-// iteration: the counter halo_per_plain is the halo's time over the plain text's.
+// iteration, in the normal font (second argument 0) or DejaVu Sans at 16 pixels (1): the
+// counter halo_per_plain is the halo's time over the plain text's.
 void BM_HaloAgainstPlain(benchmark::State& state) {
     bench::textWindow();
     usePixelFrame();
     const int length = static_cast<int>(state.range(0));
     const char* text = sampleText(length);
+    static const TextoverlayFont dejavu = textoverlayLoadFont("DejaVu Sans", 16);
+    const TextoverlayFont font = state.range(1) == 0 ? TEXTOVERLAY_FONT_NORMAL : dejavu;
+    if (font < 0) {
+        state.SkipWithError("DejaVu Sans does not load");
+        return;
+    }
     static constexpr float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     double plainSeconds = 0.0;
     double haloSeconds = 0.0;
@@ -189,7 +196,7 @@ void BM_HaloAgainstPlain(benchmark::State& state) {
             const auto begin = std::chrono::steady_clock::now();
             textoverlaySetTextStyle(style, blue, 0);
             textoverlaySetAnchor(2, 100, 0);
-            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", text);
+            textoverlayDraw(font, 1, "%s", text);
             glFinish();
             const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
             (style == TEXTOVERLAY_STYLE_HALO ? haloSeconds : plainSeconds) += spent.count();
@@ -198,7 +205,12 @@ void BM_HaloAgainstPlain(benchmark::State& state) {
     textoverlaySetTextStyle(TEXTOVERLAY_STYLE_PLAIN, nullptr, 0);
     state.counters["halo_per_plain"] = plainSeconds > 0.0 ? haloSeconds / plainSeconds : 0.0;
 }
-BENCHMARK(BM_HaloAgainstPlain)->Arg(10)->Arg(70)->UseRealTime();
+BENCHMARK(BM_HaloAgainstPlain)
+    ->Args({10, 0})
+    ->Args({70, 0})
+    ->Args({10, 1})
+    ->Args({70, 1})
+    ->UseRealTime();
 
 // The same glyphs from the overlay's own tables, one glBitmap call each.
 void BM_GlBitmapLoop(benchmark::State& state) {

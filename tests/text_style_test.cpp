@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -178,18 +180,24 @@ TEST_F(TextStyleTest, EachStyleDrawsItsShapeInItsColourAndTheTextOverIt) {
 TEST_F(TextStyleTest, AHaloIsThePlainInkWidenedByAPixelWhereverTheGlyphsAre) {
     // A single glyph; a line from past the left edge whose glyphs are composed into bitmaps of
     // at most 2048 columns, the second starting inside the window; and a line of many.
-    const struct {
+    struct Case {
         const char* name;
         float x;  // DrawAt's x; the baseline is at row 200 - 89 - 11 = 100
         std::string text;
         TextFont font;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"one glyph", 50.0f, "W", FONT_NORMAL},
         {"from 1950.5 columns left of the window", -1950.5f,
          std::string(210, 'x') + "Halo W" + std::string(20, 'm'), FONT_NORMAL},
         {"from 3 columns left, Greek", -3.0f, "abgdeqlmnpsf xyz", FONT_GREEK},
     };
-    for (const auto& c : cases) {
+    // A loaded font whose pixels are fully set or clear, from 7 columns left of the window.
+    const TextFont dejavu = textoverlayLoadFontRendered("DejaVu Sans", 18, 1);
+    if (dejavu >= TEXTOVERLAY_FONT_LOADED_FIRST) {
+        cases.push_back({"loaded font, one bit", -7.0f, "Wavy glyphs, 0.5 kg", dejavu});
+    }
+    for (const Case& c : cases) {
         const auto picture = [&c](int style, const Rgb& colour) {
             setTextStyle(style, blue, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -216,6 +224,49 @@ TEST_F(TextStyleTest, AHaloIsThePlainInkWidenedByAPixelWhereverTheGlyphsAre) {
             << " halo pixels expected\n  expected:" << pictureText(expected)
             << "\n  observed:" << pictureText(drawnHalo);
     }
+}
+
+TEST_F(TextStyleTest, AnAntialiasedHaloMatchesEightMovedCopiesBlendedWithinRounding) {
+    const TextFont dejavu = textoverlayLoadFontRendered("DejaVu Sans", 18, 0);
+    if (dejavu < TEXTOVERLAY_FONT_LOADED_FIRST) {
+        GTEST_SKIP() << "no loaded font: " << textoverlayLoadError();
+    }
+    const char* const text = "Soft halo, 9.81 m/s";
+    // The halo the test builds: the line in blue moved one pixel each way, eight times
+    // blended, then the line in white.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx != 0 || dy != 0) {
+                glColor4fv(blue);
+                textoverlayDrawAt(10.0f + static_cast<float>(dx), 89.0f + static_cast<float>(dy),
+                                  dejavu, "%s", text);
+            }
+        }
+    }
+    glColor3f(1.0f, 1.0f, 1.0f);
+    textoverlayDrawAt(10.0f, 89.0f, dejavu, "%s", text);
+    const std::vector<Rgb> expected = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setTextStyle(TEXTOVERLAY_STYLE_HALO, blue, 0);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    textoverlayDrawAt(10.0f, 89.0f, dejavu, "%s", text);
+    const std::vector<Rgb> drawn = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+
+    int largest = 0;
+    int halo = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        largest =
+            std::max({largest, std::abs(drawn[i].r - expected[i].r),
+                      std::abs(drawn[i].g - expected[i].g), std::abs(drawn[i].b - expected[i].b)});
+        halo += expected[i].b > 0 && expected[i].r == 0 ? 1 : 0;
+    }
+    std::printf("anti-aliased halo: %d pixels of halo alone, largest difference %d (at most 3)\n",
+                halo, largest);
+    EXPECT_GT(halo, 100);
+    EXPECT_LE(largest, 3)
+        << "a channel differs from the eight blended copies by more than rounding";
 }
 
 TEST_F(TextStyleTest, DepthHidesTheWholeLabelBehindGeometryAndNeverTheTextBehindItsDecoration) {

@@ -9,9 +9,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "fonts.h"
 #include "glyphs.h"
@@ -649,6 +651,61 @@ struct LoadedCallerState {
     GLboolean mapColour = GL_FALSE;
 };
 
+// A loaded font's halo image, and the share of each of its pixels the part leaves clear and of
+// each three across, grown to the largest part drawn with a halo so far.
+std::vector<unsigned char> loadedHaloImage;
+std::vector<float> partClear;
+std::vector<float> threeClear;
+
+// The halo of a composed part of a loaded font's line at scale 1: an image one pixel wider each
+// way whose every pixel combines the coverage of its eight neighbours in the part (not its
+// own, which the glyph drawn next covers), as eight blends of the part moved one pixel each way
+// in the same colour would: the share no neighbour covers is the product of their clear shares,
+// the three above times the three below times the left and the right one. Tightly packed,
+// bottom row first, like the part.
+const unsigned char* loadedHaloOf(const ComposedLine& part, int stride) {
+    const int width = part.width + 2;
+    const int rows = part.rows + 2;
+    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
+    if (loadedHaloImage.size() < size) {
+        loadedHaloImage.resize(size);
+        partClear.resize(size);
+        threeClear.resize(size);
+    }
+    // The part's clear shares, 1 on the border around it.
+    std::fill_n(partClear.begin(), size, 1.0f);
+    for (int y = 0; y < part.rows; ++y) {
+        const unsigned char* source = part.pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        float* target = &partClear[static_cast<std::size_t>((y + 1) * width + 1)];
+        for (int x = 0; x < part.width; ++x) {
+            target[x] = 1.0f - static_cast<float>(source[x]) / 255.0f;
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        const float* clear = &partClear[static_cast<std::size_t>(y * width)];
+        float* three = &threeClear[static_cast<std::size_t>(y * width)];
+        for (int x = 0; x < width; ++x) {
+            three[x] =
+                (x > 0 ? clear[x - 1] : 1.0f) * clear[x] * (x + 1 < width ? clear[x + 1] : 1.0f);
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        const float* clear = &partClear[static_cast<std::size_t>(y * width)];
+        const float* below =
+            y > 0 ? &threeClear[static_cast<std::size_t>((y - 1) * width)] : nullptr;
+        const float* above =
+            y + 1 < rows ? &threeClear[static_cast<std::size_t>((y + 1) * width)] : nullptr;
+        unsigned char* target = &loadedHaloImage[static_cast<std::size_t>(y * width)];
+        for (int x = 0; x < width; ++x) {
+            const float uncovered =
+                (below != nullptr ? below[x] : 1.0f) * (above != nullptr ? above[x] : 1.0f) *
+                (x > 0 ? clear[x - 1] : 1.0f) * (x + 1 < width ? clear[x + 1] : 1.0f);
+            target[x] = static_cast<unsigned char>(std::lround(255.0f * (1.0f - uncovered)));
+        }
+    }
+    return loadedHaloImage.data();
+}
+
 constexpr GLenum BIAS_NAMES[4] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS};
 
 // Draws a line in a loaded font from the window position `start`: its glyphs composed into one
@@ -723,9 +780,20 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
         const ComposedLine part =
             composeLoadedLine(run.font, cache, drawnCodes, run.count, next, previousIndex);
         if (part.width > 0) {
-            glWindowPos3f(static_cast<float>(startColumn + (pen + part.originX) * run.scale),
-                          static_cast<float>(baselineRow - part.originY * run.scale), start[2]);
-            glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
+            const int column = startColumn + (pen + part.originX) * run.scale;
+            const int row = baselineRow - part.originY * run.scale;
+            if (run.halo) {
+                // The halo image is a pixel wider each way and packed tightly.
+                const unsigned char* halo = loadedHaloOf(part, composedImageStride(run.font));
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                glWindowPos3f(static_cast<float>(column - 1), static_cast<float>(row - 1),
+                              start[2]);
+                glDrawPixels(part.width + 2, part.rows + 2, GL_ALPHA, GL_UNSIGNED_BYTE, halo);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, composedImageStride(run.font));
+            } else {
+                glWindowPos3f(static_cast<float>(column), static_cast<float>(row), start[2]);
+                glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
+            }
         }
         pen += part.penAdvance;
     }
@@ -875,12 +943,13 @@ void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts&
         }
         case TEXTOVERLAY_STYLE_HALO:
             // Every pixel within one of a glyph pixel, an outline one pixel wide around each
-            // stroke (the glyphs drawn next cover the strokes themselves): in the built-in fonts
-            // one widened bitmap per part, in a loaded font the glyphs moved one pixel each way.
-            if (!isLoadedFont(run.font)) {
+            // stroke (the glyphs drawn next cover the strokes themselves): one widened bitmap or
+            // image per part; for a loaded font at a larger scale, whose image pixels are zoomed,
+            // the glyphs moved one window pixel each way.
+            if (!isLoadedFont(run.font) || run.scale == 1) {
                 GlyphRun halo = run;
                 halo.halo = true;
-                drawGlyphs(start, viewport, fonts, depthTest, halo);
+                drawRun(start, viewport, fonts, depthTest, halo);
                 break;
             }
             for (int dy = -1; dy <= 1; ++dy) {

@@ -200,9 +200,9 @@ TEXTOVERLAY_API int textoverlayTextScale(void);
 enum {
     TEXTOVERLAY_STYLE_PLAIN = 0, /* nothing */
     TEXTOVERLAY_STYLE_BOX = 1,   /* a filled box around each line, `padding` pixels past it */
-    TEXTOVERLAY_STYLE_HALO = 2,  /* an outline one pixel wide around every stroke; in the
-                                    built-in fonts drawn in one pass, under twice the plain
-                                    text's time */
+    TEXTOVERLAY_STYLE_HALO = 2,  /* an outline one pixel wide around every stroke, drawn in
+                                    one pass, under twice the plain text's time (a loaded
+                                    font's at a text scale above 1 in eight) */
     TEXTOVERLAY_STYLE_SHADOW = 3 /* a copy moved a glyph pixel right and down */
 };
 
