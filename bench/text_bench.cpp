@@ -1,7 +1,7 @@
 // The text overlay against what a user would call instead (glRasterPos, then freeglut's bitmap
 // string): the viewer's three labels, 200 short labels at 3D points, texts of 10, 70 and 1999
-// characters (also against a loop of glBitmap calls over the same glyphs); and compiling the
-// fonts.
+// characters (also against a loop of glBitmap calls over the same glyphs), a label with a halo
+// against the same label plain; and compiling the fonts.
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
@@ -232,6 +232,44 @@ void BM_DrawText70CoreAgainstBitmaps(benchmark::State& state) {
     state.counters["atlas_over_bitmaps"] = bitmapSeconds > 0.0 ? atlasSeconds / bitmapSeconds : 0.0;
 }
 BENCHMARK(BM_DrawText70CoreAgainstBitmaps)->UseRealTime();
+
+// A label of 10 or 70 characters with a halo against the same label plain, both timed in each
+// iteration, in the normal font (second argument 0) or DejaVu Sans at 16 pixels (1): the
+// counter halo_per_plain is the halo's time over the plain text's.
+void BM_HaloAgainstPlain(benchmark::State& state) {
+    bench::textWindow();
+    usePixelFrame();
+    const int length = static_cast<int>(state.range(0));
+    const char* text = sampleText(length);
+    static const TextoverlayFont dejavu = textoverlayLoadFont("DejaVu Sans", 16);
+    const TextoverlayFont font = state.range(1) == 0 ? TEXTOVERLAY_FONT_NORMAL : dejavu;
+    if (font < 0) {
+        state.SkipWithError("DejaVu Sans does not load");
+        return;
+    }
+    static constexpr float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    double plainSeconds = 0.0;
+    double haloSeconds = 0.0;
+    for (auto _ : state) {
+        for (const int style : {TEXTOVERLAY_STYLE_PLAIN, TEXTOVERLAY_STYLE_HALO}) {
+            const auto begin = std::chrono::steady_clock::now();
+            textoverlaySetTextStyle(style, blue, 0);
+            textoverlaySetAnchor(2, 100, 0);
+            textoverlayDraw(font, 1, "%s", text);
+            glFinish();
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
+            (style == TEXTOVERLAY_STYLE_HALO ? haloSeconds : plainSeconds) += spent.count();
+        }
+    }
+    textoverlaySetTextStyle(TEXTOVERLAY_STYLE_PLAIN, nullptr, 0);
+    state.counters["halo_per_plain"] = plainSeconds > 0.0 ? haloSeconds / plainSeconds : 0.0;
+}
+BENCHMARK(BM_HaloAgainstPlain)
+    ->Args({10, 0})
+    ->Args({70, 0})
+    ->Args({10, 1})
+    ->Args({70, 1})
+    ->UseRealTime();
 
 // The same glyphs from the overlay's own tables, one glBitmap call each.
 void BM_GlBitmapLoop(benchmark::State& state) {

@@ -58,8 +58,9 @@ int nominalWidth(TextFont font) {
 }
 
 // The plain way, worked out here from the overlay's documented arithmetic: the start from the
-// anchor and the alignment, nothing at all if it falls outside the viewport, else one
-// glWindowPos there and one glCallLists over every code 32 to 125.
+// anchor and the alignment; nothing at all if it falls outside the depth range, or, with the
+// edges skipped, outside the viewport; else one glWindowPos there (valid wherever it lies) and
+// one glCallLists over every code 32 to 125.
 void drawPlainly(const Output& output) {
     setTextAnchor(output.anchor[0], output.anchor[1], output.anchor[2]);
     if (textState.anchorValid == 0) {
@@ -76,13 +77,16 @@ void drawPlainly(const Output& output) {
         x -= n * cw;
         y -= 6.0f;
     }
-    // A start outside the viewport or the depth range draws nothing.
+    // A start outside the depth range draws nothing, nor, with the edges skipped, one outside
+    // the viewport.
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const float z = textState.anchorPos[2];
-    if (x < static_cast<float>(viewport[0]) || x > static_cast<float>(viewport[0] + viewport[2]) ||
-        y < static_cast<float>(viewport[1]) || y > static_cast<float>(viewport[1] + viewport[3]) ||
-        z < 0.0f || z > 1.0f) {
+    const bool outsideViewport =
+        x < static_cast<float>(viewport[0]) || x > static_cast<float>(viewport[0] + viewport[2]) ||
+        y < static_cast<float>(viewport[1]) || y > static_cast<float>(viewport[1] + viewport[3]);
+    if ((textoverlayEdgeMode() == TEXTOVERLAY_EDGE_SKIP && outsideViewport) || z < 0.0f ||
+        z > 1.0f) {
         return;
     }
     std::vector<unsigned char> codes;
@@ -214,31 +218,36 @@ TEST_F(TextPathsTest, EveryPathDrawsThePixelsAndEndsAtTheRasterPositionOfThePlai
                           {text(x, 70.0f, 80, FONT_SMALL)}});
     }
 
-    for (const Scene& scene : scenes) {
-        SCOPED_TRACE(scene.name);
-        const Result plain = drawScene(scene, true);
-        const Result overlay = drawScene(scene, false);
-        int differing = 0;
-        int firstX = -1;
-        int firstY = -1;
-        for (size_t i = 0; i < plain.pixels.size(); ++i) {
-            if (!(plain.pixels[i] == overlay.pixels[i])) {
-                if (differing++ == 0) {
-                    firstX = static_cast<int>(i % WINDOW_SIZE);
-                    firstY = static_cast<int>(i / WINDOW_SIZE);
+    for (const int edgeMode : {TEXTOVERLAY_EDGE_CLIP, TEXTOVERLAY_EDGE_SKIP}) {
+        textoverlaySetEdgeMode(edgeMode);
+        for (const Scene& scene : scenes) {
+            SCOPED_TRACE(scene.name + (edgeMode == TEXTOVERLAY_EDGE_SKIP ? ", edges skipped" : ""));
+            const Result plain = drawScene(scene, true);
+            const Result overlay = drawScene(scene, false);
+            int differing = 0;
+            int firstX = -1;
+            int firstY = -1;
+            for (size_t i = 0; i < plain.pixels.size(); ++i) {
+                if (!(plain.pixels[i] == overlay.pixels[i])) {
+                    if (differing++ == 0) {
+                        firstX = static_cast<int>(i % WINDOW_SIZE);
+                        firstY = static_cast<int>(i / WINDOW_SIZE);
+                    }
                 }
             }
+            EXPECT_EQ(differing, 0)
+                << scene.name << ": first differing pixel (" << firstX << ", " << firstY
+                << "): plain "
+                << (differing > 0 ? toString(plain.pixels[firstY * WINDOW_SIZE + firstX]) : "")
+                << ", overlay "
+                << (differing > 0 ? toString(overlay.pixels[firstY * WINDOW_SIZE + firstX]) : "");
+            EXPECT_EQ(overlay.rasterValid, plain.rasterValid) << scene.name;
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(overlay.raster[i], plain.raster[i])
+                    << scene.name << ": raster position component " << i;
+            }
+            EXPECT_NO_GL_ERROR();
         }
-        EXPECT_EQ(differing, 0)
-            << scene.name << ": first differing pixel (" << firstX << ", " << firstY << "): plain "
-            << (differing > 0 ? toString(plain.pixels[firstY * WINDOW_SIZE + firstX]) : "")
-            << ", overlay "
-            << (differing > 0 ? toString(overlay.pixels[firstY * WINDOW_SIZE + firstX]) : "");
-        EXPECT_EQ(overlay.rasterValid, plain.rasterValid) << scene.name;
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(overlay.raster[i], plain.raster[i])
-                << scene.name << ": raster position component " << i;
-        }
-        EXPECT_NO_GL_ERROR();
     }
+    textoverlaySetEdgeMode(TEXTOVERLAY_EDGE_CLIP);
 }

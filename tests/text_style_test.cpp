@@ -3,6 +3,9 @@
 // text is never hidden by its own decoration, and geometry in front of the anchor hides both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,8 @@ TEST_F(TextStyleTest, EachStyleDrawsItsShapeInItsColourAndTheTextOverIt) {
         {"box, small font", TEXTOVERLAY_STYLE_BOX, FONT_SMALL, 1, 1},
         {"halo", TEXTOVERLAY_STYLE_HALO, FONT_NORMAL, 1, 0},
         {"halo, small font", TEXTOVERLAY_STYLE_HALO, FONT_SMALL, 1, 0},
+        {"halo at scale 2", TEXTOVERLAY_STYLE_HALO, FONT_NORMAL, 2, 0},
+        {"halo at scale 3, small font", TEXTOVERLAY_STYLE_HALO, FONT_SMALL, 3, 0},
         {"shadow", TEXTOVERLAY_STYLE_SHADOW, FONT_NORMAL, 1, 0},
         {"shadow at scale 2", TEXTOVERLAY_STYLE_SHADOW, FONT_NORMAL, 2, 0},
         {"box, loaded font", TEXTOVERLAY_STYLE_BOX, dejavu, 1, 2},
@@ -170,6 +175,98 @@ TEST_F(TextStyleTest, EachStyleDrawsItsShapeInItsColourAndTheTextOverIt) {
         EXPECT_EQ(colour[0], 1.0f) << c.name;
         EXPECT_NO_GL_ERROR();
     }
+}
+
+TEST_F(TextStyleTest, AHaloIsThePlainInkWidenedByAPixelWhereverTheGlyphsAre) {
+    // A single glyph; a line from past the left edge whose glyphs are composed into bitmaps of
+    // at most 2048 columns, the second starting inside the window; and a line of many.
+    struct Case {
+        const char* name;
+        float x;  // DrawAt's x; the baseline is at row 200 - 89 - 11 = 100
+        std::string text;
+        TextFont font;
+    };
+    std::vector<Case> cases = {
+        {"one glyph", 50.0f, "W", FONT_NORMAL},
+        {"from 1950.5 columns left of the window", -1950.5f,
+         std::string(210, 'x') + "Halo W" + std::string(20, 'm'), FONT_NORMAL},
+        {"from 3 columns left, Greek", -3.0f, "abgdeqlmnpsf xyz", FONT_GREEK},
+    };
+    // A loaded font whose pixels are fully set or clear, from 7 columns left of the window.
+    const TextFont dejavu = textoverlayLoadFontRendered("DejaVu Sans", 18, 1);
+    if (dejavu >= TEXTOVERLAY_FONT_LOADED_FIRST) {
+        cases.push_back({"loaded font, one bit", -7.0f, "Wavy glyphs, 0.5 kg", dejavu});
+    }
+    for (const Case& c : cases) {
+        const auto picture = [&c](int style, const Rgb& colour) {
+            setTextStyle(style, blue, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glColor3f(1.0f, 1.0f, 1.0f);
+            textoverlayDrawAt(c.x, 89.0f, c.font, "%s", c.text.c_str());
+            return readPictureOfColour(0, REGION_Y, WINDOW_SIZE, REGION_HEIGHT, colour);
+        };
+        const Picture ink = picture(TEXTOVERLAY_STYLE_PLAIN, white);
+        Picture expected = haloOf(ink);
+        Picture drawnHalo = picture(TEXTOVERLAY_STYLE_HALO, blueRgb);
+        const Picture drawnText =
+            readPictureOfColour(0, REGION_Y, WINDOW_SIZE, REGION_HEIGHT, white);
+        // The window's first and last columns may hold the halo of ink outside it.
+        int haloPixels = 0;
+        for (size_t y = 0; y < ink.size(); ++y) {
+            expected[y][0] = drawnHalo[y][0] = '.';
+            expected[y][WINDOW_SIZE - 1] = drawnHalo[y][WINDOW_SIZE - 1] = '.';
+            haloPixels += static_cast<int>(std::count(expected[y].begin(), expected[y].end(), '#'));
+        }
+        EXPECT_GT(haloPixels, 0) << c.name;
+        EXPECT_EQ(drawnText, ink) << c.name << ": the text changed";
+        EXPECT_EQ(drawnHalo, expected)
+            << c.name << ": " << haloPixels
+            << " halo pixels expected\n  expected:" << pictureText(expected)
+            << "\n  observed:" << pictureText(drawnHalo);
+    }
+}
+
+TEST_F(TextStyleTest, AnAntialiasedHaloMatchesEightMovedCopiesBlendedWithinRounding) {
+    const TextFont dejavu = textoverlayLoadFontRendered("DejaVu Sans", 18, 0);
+    if (dejavu < TEXTOVERLAY_FONT_LOADED_FIRST) {
+        GTEST_SKIP() << "no loaded font: " << textoverlayLoadError();
+    }
+    const char* const text = "Soft halo, 9.81 m/s";
+    // The halo the test builds: the line in blue moved one pixel each way, eight times
+    // blended, then the line in white.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx != 0 || dy != 0) {
+                glColor4fv(blue);
+                textoverlayDrawAt(10.0f + static_cast<float>(dx), 89.0f + static_cast<float>(dy),
+                                  dejavu, "%s", text);
+            }
+        }
+    }
+    glColor3f(1.0f, 1.0f, 1.0f);
+    textoverlayDrawAt(10.0f, 89.0f, dejavu, "%s", text);
+    const std::vector<Rgb> expected = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setTextStyle(TEXTOVERLAY_STYLE_HALO, blue, 0);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    textoverlayDrawAt(10.0f, 89.0f, dejavu, "%s", text);
+    const std::vector<Rgb> drawn = readBackBuffer(WINDOW_SIZE, WINDOW_SIZE);
+
+    int largest = 0;
+    int halo = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        largest =
+            std::max({largest, std::abs(drawn[i].r - expected[i].r),
+                      std::abs(drawn[i].g - expected[i].g), std::abs(drawn[i].b - expected[i].b)});
+        halo += expected[i].b > 0 && expected[i].r == 0 ? 1 : 0;
+    }
+    std::printf("anti-aliased halo: %d pixels of halo alone, largest difference %d (at most 3)\n",
+                halo, largest);
+    EXPECT_GT(halo, 100);
+    EXPECT_LE(largest, 3)
+        << "a channel differs from the eight blended copies by more than rounding";
 }
 
 TEST_F(TextStyleTest, DepthHidesTheWholeLabelBehindGeometryAndNeverTheTextBehindItsDecoration) {

@@ -261,6 +261,9 @@ TEST_F(TextTest, InvisibleAnchorsAndStartsDrawNothing) {
         {"text ending at an anchor near the left edge", {5.5f, 100, 0}, 1, 0, 1},
         {"text pushed below the window", {100, 100, 0}, 3, 150, 1},
     };
+    // Starts outside the window draw nothing when the edges are skipped (clipped, they show
+    // their visible part: text_edges_test.cpp).
+    textoverlaySetEdgeMode(TEXTOVERLAY_EDGE_SKIP);
     for (const auto& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         setTextAlignment(c.alignment);
@@ -269,6 +272,7 @@ TEST_F(TextTest, InvisibleAnchorsAndStartsDrawNothing) {
         EXPECT_EQ(textState.anchorValid, c.anchorValid) << c.name;
         EXPECT_TRUE(ink().empty) << c.name << ": " << toString(ink());
     }
+    textoverlaySetEdgeMode(TEXTOVERLAY_EDGE_CLIP);
 }
 
 TEST_F(TextTest, AnOutputLeavesMatricesStacksDepthTestListBaseAndColourAsItFoundThem) {

@@ -45,6 +45,10 @@ void drawAxes() {
     const GLboolean lightingWasOn = glIsEnabled(GL_LIGHTING);
     glDisable(GL_LIGHTING);
 
+    // A label whose start falls outside the window is left out whole, not clipped at the edge.
+    const int edgeModeWas = textoverlayEdgeMode();
+    textoverlaySetEdgeMode(TEXTOVERLAY_EDGE_SKIP);
+
     glPushMatrix();
     {  // the model frame
         for (const Axis& axis : axes) {
@@ -63,6 +67,7 @@ void drawAxes() {
     }
     glPopMatrix();  // the model frame
 
+    textoverlaySetEdgeMode(edgeModeWas);
     if (lightingWasOn == GL_TRUE) {
         glEnable(GL_LIGHTING);
     }

@@ -203,23 +203,15 @@ GLuint makeTexture(int width, int height, const void* pixels) {
 // already set up (unit 0 active, tightly packed unpacking, no unpack buffer).
 void makeAtlas(AtlasObjects& atlas) {
     atlas.made = true;
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    atlas.es = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
-    int major = 3;
-    int minor = 0;
-    if (!atlas.es && version != nullptr) {
-        std::sscanf(version, "%d.%d", &major, &minor);
-    }
-    atlas.program = buildProgram(atlas.es ? ES_HEADER : desktopHeader(major, minor), atlas.es);
+    const ContextVersion version = currentContextVersion();
+    atlas.program =
+        buildProgram(atlas.es ? ES_HEADER : desktopHeader(version.major, version.minor), atlas.es);
     if (atlas.program == 0) {
         atlas.failed = true;
         return;
     }
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, atlas.maxViewport);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &atlas.maxTextureSize);
-    if (!atlas.es) {
-        glGetIntegerv(GL_MAX_CLIP_DISTANCES, &atlas.clipDistances);
-    }
     glUseProgram(atlas.program);
     glUniform1i(glGetUniformLocation(atlas.program, "glyphs"), 0);
     atlas.colourLocation = glGetUniformLocation(atlas.program, "colour");
@@ -278,6 +270,11 @@ struct AtlasCallerState {
     GLint polygonMode[2] = {GL_FILL, GL_FILL};  // front and back; desktop only
     GLboolean alphaTest = GL_FALSE;             // fixed-function contexts only
     GLboolean polygonStipple = GL_FALSE;        // fixed-function contexts only
+    // The pixel transfer that reaches the glyph textures' uploads (their one channel is red);
+    // fixed-function contexts only.
+    GLfloat redScale = 1.0f;
+    GLfloat redBias = 0.0f;
+    GLboolean mapColour = GL_FALSE;
     GLboolean clipDistance[MAX_CLIP_DISTANCES] = {};
 };
 
@@ -471,7 +468,21 @@ float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2
     while (next < line.count) {
         const ComposedLine part =
             composeLoadedLine(line.font, line.codes, line.count, next, previousIndex);
-        if (part.width > 0 && uploadLinePart(part, stride)) {
+        if (part.width > 0 && decoration && line.style == TEXTOVERLAY_STYLE_HALO &&
+            line.scale == 1) {
+            // At scale 1 the halo is one image, as the bitmap path draws it.
+            ComposedLine halo = part;
+            halo.pixels = loadedHaloOf(part, stride);
+            halo.width = part.width + 2;
+            halo.rows = part.rows + 2;
+            if (uploadLinePart(halo, halo.width)) {
+                addQuad(keyFor(output.atlas->lineTexture, line.styleColour, true, true),
+                        static_cast<float>(bitmapColumn(line.start[0]) + pen + part.originX - 1),
+                        static_cast<float>(bitmapColumn(line.start[1]) - part.originY - 1),
+                        static_cast<float>(halo.width), static_cast<float>(halo.rows), 0.0f, 0.0f,
+                        static_cast<float>(halo.width), static_cast<float>(halo.rows), z);
+            }
+        } else if (part.width > 0 && uploadLinePart(part, stride)) {
             for (int m = 0; m < moveCount; ++m) {
                 const float moved[2] = {line.start[0] + static_cast<float>(moves[m][0]),
                                         line.start[1] + static_cast<float>(moves[m][1])};
@@ -519,6 +530,9 @@ void saveCallerState(AtlasCallerState& caller, bool fixedFunction, const AtlasOb
     if (fixedFunction) {
         caller.alphaTest = glIsEnabled(GL_ALPHA_TEST);
         caller.polygonStipple = glIsEnabled(GL_POLYGON_STIPPLE);
+        glGetFloatv(GL_RED_SCALE, &caller.redScale);
+        glGetFloatv(GL_RED_BIAS, &caller.redBias);
+        glGetBooleanv(GL_MAP_COLOR, &caller.mapColour);
     }
     for (int i = 0; i < clipDistanceCount(atlas); ++i) {
         caller.clipDistance[i] = glIsEnabled(GL_CLIP_DISTANCE0 + i);
@@ -553,6 +567,15 @@ void useOutputSwitches(const AtlasCallerState& caller, bool depthTest, const Atl
     if (caller.polygonStipple == GL_TRUE) {
         glDisable(GL_POLYGON_STIPPLE);
     }
+    if (caller.redScale != 1.0f) {
+        glPixelTransferf(GL_RED_SCALE, 1.0f);
+    }
+    if (caller.redBias != 0.0f) {
+        glPixelTransferf(GL_RED_BIAS, 0.0f);
+    }
+    if (caller.mapColour == GL_TRUE) {
+        glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    }
     for (int i = 0; i < clipDistanceCount(atlas); ++i) {
         if (caller.clipDistance[i] == GL_TRUE) {
             glDisable(GL_CLIP_DISTANCE0 + i);
@@ -565,6 +588,15 @@ void restoreCallerState(const AtlasCallerState& caller, const AtlasObjects& atla
         if (caller.clipDistance[i] == GL_TRUE) {
             glEnable(GL_CLIP_DISTANCE0 + i);
         }
+    }
+    if (caller.mapColour == GL_TRUE) {
+        glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
+    }
+    if (caller.redBias != 0.0f) {
+        glPixelTransferf(GL_RED_BIAS, caller.redBias);
+    }
+    if (caller.redScale != 1.0f) {
+        glPixelTransferf(GL_RED_SCALE, caller.redScale);
     }
     if (caller.polygonStipple == GL_TRUE) {
         glEnable(GL_POLYGON_STIPPLE);
@@ -638,10 +670,13 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
     output.fixedFunction = hasFixedFunction(fonts.kind);
     output.depthTest = depthTest;
 
-    // Save the caller's state (the ES flag it reads comes with the objects).
+    // Save the caller's state (the ES flag and the clip distances it reads come with the
+    // objects, and are read first).
     if (!atlas.made) {
-        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        atlas.es = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+        atlas.es = currentContextVersion().es;
+        if (!atlas.es) {
+            glGetIntegerv(GL_MAX_CLIP_DISTANCES, &atlas.clipDistances);
+        }
     }
     AtlasCallerState& caller = output.caller;
     saveCallerState(caller, output.fixedFunction, atlas);
@@ -657,6 +692,8 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
             glPixelStorei(UNPACK_NAMES[i], UNPACK_VALUES[i]);
         }
     }
+    // The glyph textures are made under the output's pixel transfer.
+    useOutputSwitches(caller, depthTest, atlas);
     if (!atlas.made) {
         makeAtlas(atlas);
         if (atlas.failed) {
@@ -669,7 +706,6 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
     glBindVertexArray(atlas.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, atlas.vertexBuffer);
     glViewport(0, 0, atlas.maxViewport[0], atlas.maxViewport[1]);
-    useOutputSwitches(caller, depthTest, atlas);
     output.boundTexture = static_cast<GLuint>(caller.texture);
     output.depthWrites = caller.depthWrites == GL_TRUE;
     return true;

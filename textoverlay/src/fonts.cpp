@@ -24,7 +24,7 @@ struct ContextRecord {
 };
 // A context destroyed without textoverlayReleaseFonts leaves its record behind (nothing tells
 // the library it is gone): the header and the README give its size, which this keeps true.
-static_assert(sizeof(ContextRecord) <= 96);
+static_assert(sizeof(ContextRecord) <= 112);
 
 // Every context that has fonts, in the order they got them. It grows by one record per new
 // context, never per output; releasing a context's fonts removes its records.
@@ -45,11 +45,7 @@ void compileFont(TextFont font, GLuint base) {
 // Whether the context has pixel-buffer objects: OpenGL 2.1 or either extension. Only then may
 // their binding be queried without an error.
 bool contextHasPixelBuffers() {
-    const ContextVersion version = currentContextVersion();
-    if (version.major > 2 || (version.major == 2 && version.minor >= 1)) {
-        return true;
-    }
-    return contextHasExtension("GL_ARB_pixel_buffer_object") ||
+    return contextVersionAtLeast(2, 1) || contextHasExtension("GL_ARB_pixel_buffer_object") ||
            contextHasExtension("GL_EXT_pixel_buffer_object");
 }
 

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "atlas.h"
+#include "context_features.h"
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
@@ -18,6 +19,7 @@ struct ContextFonts {
     // context without display lists has no lists above).
     ContextKind kind = ContextKind::FixedFunction;
     AtlasObjects atlas;
+    FragmentFeatures fragmentFeatures;  // found at the context's first output
 };
 
 // Where a call stands: with no context current, between glBegin and glEnd, while the caller

@@ -50,6 +50,11 @@ ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int co
 // from the cache adds nothing.
 std::uint64_t loadedGlyphsRasterised();
 
+// The halo of a composed part at scale 1: an image one pixel wider each way, tightly packed,
+// bottom row first, whose every pixel is the coverage eight copies of the part moved one pixel
+// each way would give when blended in one colour. Valid until the next call.
+const unsigned char* loadedHaloOf(const ComposedLine& part, int stride);
+
 // The pixels per row of the images a loaded font composes, for GL_UNPACK_ROW_LENGTH.
 int composedImageStride(TextFont font);
 

@@ -8,9 +8,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "atlas.h"
 #include "current_context.h"
@@ -191,24 +193,55 @@ bool startsInsideViewport(const float start[3], const GLint viewport[4]) {
            start[1] <= top && start[2] >= 0.0f && start[2] <= 1.0f;
 }
 
-// Texturing of these targets would texture the glyphs, and fog would tint them.
-constexpr GLenum ENABLES_OFF_DURING_OUTPUT[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
-                                                GL_TEXTURE_CUBE_MAP, GL_FOG};
+// What the outputs that follow do with a line whose start falls outside the viewport.
+int edgeMode = TEXTOVERLAY_EDGE_CLIP;
+
+// How far from the window's origin a clipped line's start may lie: past 2^24 a float holds no
+// whole pixel, and glBitmap's window column would pass the range of an int.
+constexpr float FARTHEST_START = 16777216.0f;
+
+// Whether a line starting at this window position and depth is drawn. Clipped at the edges, it
+// is wherever its start is finite, within FARTHEST_START pixels and between the near and the far
+// plane: glWindowPos keeps such a raster position valid wherever it lies, and OpenGL sets only
+// the glyph pixels inside the window. Skipped at the edges, it is only where its start lies
+// inside the viewport, as version 1's raster position was valid only there.
+bool lineDrawn(const float start[3], const GLint viewport[4]) {
+    if (edgeMode == TEXTOVERLAY_EDGE_SKIP) {
+        return startsInsideViewport(start, viewport);
+    }
+    return allFinite(start, 3) && std::fabs(start[0]) <= FARTHEST_START &&
+           std::fabs(start[1]) <= FARTHEST_START && start[2] >= 0.0f && start[2] <= 1.0f;
+}
+
+// Fog and the colour sum would tint the glyphs, and an assembly fragment program colour them;
+// the last is switched off only where the context has such programs.
+constexpr GLenum ENABLES_OFF_DURING_OUTPUT[] = {GL_FOG, GL_COLOR_SUM, GL_FRAGMENT_PROGRAM_ARB};
 constexpr int ENABLES_OFF_COUNT = sizeof ENABLES_OFF_DURING_OUTPUT / sizeof(GLenum);
+
+// Texturing of any of these targets, on any texture unit, would texture the glyphs: each unit's
+// texture is looked up at the raster position's texture coordinates. Rectangle textures are
+// switched off only where the context has them.
+constexpr GLenum TEXTURE_TARGETS[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
+                                      GL_TEXTURE_CUBE_MAP, GL_TEXTURE_RECTANGLE};
+constexpr int TEXTURE_TARGET_COUNT = sizeof TEXTURE_TARGETS / sizeof(GLenum);
+// The texture units whose switches an output saves; contexts have 8 or fewer.
+constexpr int MAX_SAVED_TEXTURE_UNITS = 32;
 
 // The composed bitmap (see drawComposedGlyphs): up to COMPOSED_WIDTH pixels wide (longer runs
 // take several). It must not fit the driver's bitmap cache (BITMAP_CACHE_WIDTH by
 // BITMAP_CACHE_HEIGHT), so that it is drawn at once under the output's own state instead of
 // waiting in the cache for a later state: a narrow one is given at least COMPOSED_ROWS rows,
 // the rows above the glyphs empty; they set no pixel. The tallest glyphs, 13 rows at the
-// largest scale, set its number of rows.
+// largest scale, and a halo's row below and above them, set its number of rows.
 constexpr int COMPOSED_WIDTH = 2048;
 constexpr int BITMAP_CACHE_WIDTH = 512;
 constexpr int BITMAP_CACHE_HEIGHT = 32;
 constexpr int COMPOSED_ROWS = BITMAP_CACHE_HEIGHT + 1;
-constexpr int COMPOSED_ROW_CAPACITY = std::max(COMPOSED_ROWS, 13 * MAX_TEXT_SCALE);
+constexpr int COMPOSED_ROW_CAPACITY = std::max(COMPOSED_ROWS, 13 * MAX_TEXT_SCALE + 2);
 constexpr int COMPOSED_ROW_BYTES = COMPOSED_WIDTH / 8;
 unsigned char composedRows[COMPOSED_ROW_CAPACITY * COMPOSED_ROW_BYTES];
+// The composed rows widened by a pixel each way, for a halo.
+unsigned char haloRows[COMPOSED_ROW_CAPACITY * COMPOSED_ROW_BYTES];
 
 // An output of several visible glyphs draws them as one bitmap composed from the glyph tables:
 // the driver draws every bitmap of a display list, and every bitmap too large for its bitmap
@@ -223,6 +256,9 @@ constexpr int GLYPHS_WORTH_A_ROUND_TRIP = 24;
 // What an output changes of the caller's state, as it found it.
 struct CallerState {
     GLboolean enabled[ENABLES_OFF_COUNT] = {};
+    std::uint8_t texturesOn[MAX_SAVED_TEXTURE_UNITS] = {};  // per unit, a bit per texture target
+    GLint activeTexture = GL_TEXTURE0;
+    GLint program = 0;  // the GLSL program in use
     GLboolean depthTest = GL_FALSE;
     GLboolean scissorTest = GL_FALSE;
     GLint listBase = 0;
@@ -238,9 +274,11 @@ struct GlyphRun {
     float endX = 0.0f;   // the raster position's window x after the last glyph
     bool listed = true;  // every code has a display list
     int scale = 1;       // pixels per glyph bit, across and up
-    // Whether the run must be composed: a code without a list, or a scale the lists lack.
+    bool halo = false;   // draws the glyphs' halo: every pixel within one of a glyph pixel
+    // Whether the run must be composed: a code without a list, a scale the lists lack, or a
+    // halo.
     bool mustCompose() const {
-        return !listed || scale > 1;
+        return !listed || scale > 1 || halo;
     }
     float advance(char32_t code) const {
         return glyphAdvance(font, code) * static_cast<float>(scale);
@@ -255,21 +293,72 @@ void setEnabled(GLenum capability, bool on) {
     }
 }
 
-// Records which of the switches an output turns off are on, and the depth test.
-void saveCallerSwitches(CallerState& caller) {
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+// How many of ENABLES_OFF_DURING_OUTPUT, of TEXTURE_TARGETS and of the texture units the
+// context has.
+int enablesOffCount(const FragmentFeatures& features) {
+    return features.fragmentPrograms ? ENABLES_OFF_COUNT : ENABLES_OFF_COUNT - 1;
+}
+int textureTargetCount(const FragmentFeatures& features) {
+    return features.rectangleTextures ? TEXTURE_TARGET_COUNT : TEXTURE_TARGET_COUNT - 1;
+}
+int textureUnitCount(const FragmentFeatures& features) {
+    return std::min(features.textureUnits, MAX_SAVED_TEXTURE_UNITS);
+}
+
+// Records which of the switches an output turns off are on (texturing on every unit), the GLSL
+// program in use, and the depth test.
+void saveCallerSwitches(const FragmentFeatures& features, CallerState& caller) {
+    for (int i = 0; i < enablesOffCount(features); ++i) {
         caller.enabled[i] = glIsEnabled(ENABLES_OFF_DURING_OUTPUT[i]);
+    }
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &caller.activeTexture);
+    for (int unit = 0; unit < textureUnitCount(features); ++unit) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        for (int target = 0; target < textureTargetCount(features); ++target) {
+            if (glIsEnabled(TEXTURE_TARGETS[target]) == GL_TRUE) {
+                caller.texturesOn[unit] |= static_cast<std::uint8_t>(1U << target);
+            }
+        }
+    }
+    glActiveTexture(static_cast<GLenum>(caller.activeTexture));
+    if (features.programs) {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &caller.program);
     }
     caller.depthTest = glIsEnabled(GL_DEPTH_TEST);
 }
 
-// Turns off what would colour or hide the glyphs and sets the depth test the output asks for,
-// changing only what differs.
-void useOutputSwitches(const CallerState& caller, bool wantDepthTest) {
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+// Switches the texture targets the caller has on off, or back on, unit by unit.
+void switchCallerTextures(const FragmentFeatures& features, const CallerState& caller, bool on) {
+    bool moved = false;
+    for (int unit = 0; unit < textureUnitCount(features); ++unit) {
+        if (caller.texturesOn[unit] == 0) {
+            continue;
+        }
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        moved = true;
+        for (int target = 0; target < TEXTURE_TARGET_COUNT; ++target) {
+            if ((caller.texturesOn[unit] >> target & 1U) != 0) {
+                setEnabled(TEXTURE_TARGETS[target], on);
+            }
+        }
+    }
+    if (moved) {
+        glActiveTexture(static_cast<GLenum>(caller.activeTexture));
+    }
+}
+
+// Turns off what would colour or hide the glyphs, the caller's GLSL program included, and sets
+// the depth test the output asks for, changing only what differs.
+void useOutputSwitches(const FragmentFeatures& features, const CallerState& caller,
+                       bool wantDepthTest) {
+    for (int i = 0; i < enablesOffCount(features); ++i) {
         if (caller.enabled[i] == GL_TRUE) {
             glDisable(ENABLES_OFF_DURING_OUTPUT[i]);
         }
+    }
+    switchCallerTextures(features, caller, false);
+    if (caller.program != 0) {
+        glUseProgram(0);
     }
     if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
         setEnabled(GL_DEPTH_TEST, wantDepthTest);
@@ -277,11 +366,16 @@ void useOutputSwitches(const CallerState& caller, bool wantDepthTest) {
 }
 
 // Puts back what useOutputSwitches changed.
-void restoreCallerSwitches(const CallerState& caller, bool wantDepthTest) {
+void restoreCallerSwitches(const FragmentFeatures& features, const CallerState& caller,
+                           bool wantDepthTest) {
     if ((caller.depthTest == GL_TRUE) != wantDepthTest) {
         setEnabled(GL_DEPTH_TEST, caller.depthTest == GL_TRUE);
     }
-    for (int i = 0; i < ENABLES_OFF_COUNT; ++i) {
+    if (caller.program != 0) {
+        glUseProgram(static_cast<GLuint>(caller.program));
+    }
+    switchCallerTextures(features, caller, true);
+    for (int i = 0; i < enablesOffCount(features); ++i) {
         if (caller.enabled[i] == GL_TRUE) {
             glEnable(ENABLES_OFF_DURING_OUTPUT[i]);
         }
@@ -375,32 +469,65 @@ void addGlyphRow(unsigned char* row, int column, unsigned char bits, int scale) 
     }
 }
 
+// Widens the `rows` composed rows of `rowBytes` bytes by one pixel each way, the eight
+// neighbours of every set pixel, into haloRows. The rows below and above the glyphs and the
+// column left and right of them are left clear in composedRows for this.
+void dilateComposedRows(int rowBytes, int rows) {
+    for (int row = 0; row < rows; ++row) {
+        const unsigned char* below = row > 0 ? &composedRows[(row - 1) * rowBytes] : nullptr;
+        const unsigned char* middle = &composedRows[row * rowBytes];
+        const unsigned char* above = row + 1 < rows ? &composedRows[(row + 1) * rowBytes] : nullptr;
+        unsigned char* target = &haloRows[row * rowBytes];
+        // Each byte's bits moved a pixel left and right, with the neighbouring bytes' edge bits;
+        // the leftmost pixel is the top bit.
+        unsigned int previous = 0;
+        for (int k = 0; k < rowBytes; ++k) {
+            unsigned int column = middle[k];
+            column |= below != nullptr ? below[k] : 0U;
+            column |= above != nullptr ? above[k] : 0U;
+            unsigned int next = 0;
+            if (k + 1 < rowBytes) {
+                next = middle[k + 1];
+                next |= below != nullptr ? below[k + 1] : 0U;
+                next |= above != nullptr ? above[k + 1] : 0U;
+            }
+            target[k] = static_cast<unsigned char>(column | column >> 1 | column << 1 |
+                                                   previous << 7 | next >> 7);
+            previous = column;
+        }
+    }
+}
+
 // Draws the visible glyphs as composed bitmaps, each glyph at the column its own glBitmap
-// would set, from the raster position OpenGL would have reached after the glyphs before it.
+// would set, from the raster position OpenGL would have reached after the glyphs before it; for
+// a halo, each bitmap widened by a pixel each way, so that the whole halo is one bitmap per part
+// instead of eight moved copies of the glyphs.
 void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
     const int height = glyphHeight(run.font);
     const int scale = run.scale;
     const int glyphWidth = 8 * scale;
+    const int margin = run.halo ? 1 : 0;  // clear columns and rows around the glyphs
     float x = start[0];
     int next = 0;
     while (next < run.visibleCount) {
         // The glyphs that fit into one composed bitmap, and its width.
         const float chunkX = x;
-        const int firstColumn = bitmapColumn(chunkX);
+        const int firstColumn = bitmapColumn(chunkX) - margin;
         int last = next;
         int width = 0;
         for (float glyphX = x; last < run.visibleCount; ++last) {
             const int column = bitmapColumn(glyphX) - firstColumn;
-            if (column + glyphWidth > COMPOSED_WIDTH) {
+            if (column + glyphWidth + margin > COMPOSED_WIDTH) {
                 break;
             }
-            width = column + glyphWidth;
+            width = column + glyphWidth + margin;
             glyphX += run.advance(drawnCodes[last]);
         }
         // Rows are packed tightly, bottom row first; the rows above the glyphs stay empty.
         const int rowBytes = (width + 7) / 8;
+        const int glyphRowCount = height * scale + 2 * margin;
         const int rows =
-            width > BITMAP_CACHE_WIDTH ? height * scale : std::max(COMPOSED_ROWS, height * scale);
+            width > BITMAP_CACHE_WIDTH ? glyphRowCount : std::max(COMPOSED_ROWS, glyphRowCount);
         std::memset(composedRows, 0, static_cast<size_t>(rowBytes) * static_cast<size_t>(rows));
         for (; next < last; ++next) {
             const char32_t code = drawnCodes[next];
@@ -411,14 +538,22 @@ void drawComposedGlyphs(const float start[3], const GlyphRun& run) {
                     continue;
                 }
                 for (int copy = 0; copy < scale; ++copy) {
-                    addGlyphRow(&composedRows[(row * scale + copy) * rowBytes], column, glyph[row],
-                                scale);
+                    addGlyphRow(&composedRows[(margin + row * scale + copy) * rowBytes], column,
+                                glyph[row], scale);
                 }
             }
             x += run.advance(code);
         }
+        const unsigned char* bitmap = composedRows;
+        if (run.halo) {
+            dilateComposedRows(rowBytes, glyphRowCount);
+            std::memset(&haloRows[glyphRowCount * rowBytes], 0,
+                        static_cast<size_t>(rowBytes) * static_cast<size_t>(rows - glyphRowCount));
+            bitmap = haloRows;
+        }
         glWindowPos3f(chunkX, start[1], start[2]);
-        glBitmap(width, rows, 0.0f, 2.0f * static_cast<float>(scale), 0.0f, 0.0f, composedRows);
+        glBitmap(width, rows, static_cast<float>(margin),
+                 2.0f * static_cast<float>(scale) + static_cast<float>(margin), 0.0f, 0.0f, bitmap);
     }
 }
 
@@ -430,7 +565,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
                 int depthTest, GlyphRun& run) {
     // Save the caller's state.
     CallerState caller;
-    saveCallerSwitches(caller);
+    saveCallerSwitches(fonts.fragmentFeatures, caller);
     caller.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     bool composed = trimAtRightEdge(start[0], caller.scissorTest, viewport, run) &&
                     (run.mustCompose() || run.visibleCount >= COMPOSE_FROM_GLYPHS);
@@ -447,7 +582,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
 
     // Set up the output's own state.
     const bool wantDepthTest = depthTest != 0;
-    useOutputSwitches(caller, wantDepthTest);
+    useOutputSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
     if (composed) {
         useGlyphUnpack(caller.unpack);
         if (callerUnpackBuffer != 0) {
@@ -477,7 +612,7 @@ void drawGlyphs(const float start[3], const GLint viewport[4], const ContextFont
     } else {
         glListBase(static_cast<GLuint>(caller.listBase));
     }
-    restoreCallerSwitches(caller, wantDepthTest);
+    restoreCallerSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
 }
 
 // What an output in a loaded font changes besides what every output does: the blending, the
@@ -490,13 +625,13 @@ struct LoadedCallerState {
     GLboolean alphaTest = GL_FALSE;
     GLint alphaFunction = GL_ALWAYS;
     GLfloat alphaReference = 0.0f;
-    GLfloat bias[3] = {};  // red, green, blue
+    GLfloat bias[4] = {};  // red, green, blue, alpha
     GLfloat alphaScale = 1.0f;
     GLfloat zoom[2] = {1.0f, 1.0f};
     GLboolean mapColour = GL_FALSE;
 };
 
-constexpr GLenum BIAS_NAMES[3] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS};
+constexpr GLenum BIAS_NAMES[4] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS};
 
 // Draws a line in a loaded font from the window position `start`: its glyphs composed into one
 // coverage image per part, drawn as the alpha of the current colour with blending (a one-bit
@@ -511,7 +646,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     // Save the caller's state.
     CallerState caller;
     LoadedCallerState loadedCaller;
-    saveCallerSwitches(caller);
+    saveCallerSwitches(fonts.fragmentFeatures, caller);
     GLint callerUnpackBuffer = 0;
     if (fonts.hasPixelBuffers) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
@@ -526,7 +661,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     loadedCaller.alphaTest = glIsEnabled(GL_ALPHA_TEST);
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &loadedCaller.alphaFunction);
     glGetFloatv(GL_ALPHA_TEST_REF, &loadedCaller.alphaReference);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         glGetFloatv(BIAS_NAMES[i], &loadedCaller.bias[i]);
     }
     glGetFloatv(GL_ALPHA_SCALE, &loadedCaller.alphaScale);
@@ -536,7 +671,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
 
     // Set up the output's own state.
     const bool wantDepthTest = depthTest != 0;
-    useOutputSwitches(caller, wantDepthTest);
+    useOutputSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
     useGlyphUnpack(caller.unpack);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, composedImageStride(run.font));
     if (callerUnpackBuffer != 0) {
@@ -553,8 +688,10 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
-    for (int i = 0; i < 3; ++i) {
-        glPixelTransferf(BIAS_NAMES[i], colour[i]);
+    // The image's red, green and blue are 0, its alpha the coverage: the bias gives the colour,
+    // the alpha scale the colour's alpha, and no alpha bias may raise pixels of no coverage.
+    for (int i = 0; i < 4; ++i) {
+        glPixelTransferf(BIAS_NAMES[i], i < 3 ? colour[i] : 0.0f);
     }
     glPixelTransferf(GL_ALPHA_SCALE, colour[3]);
 
@@ -567,9 +704,20 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
         const ComposedLine part =
             composeLoadedLine(run.font, drawnCodes, run.count, next, previousIndex);
         if (part.width > 0) {
-            glWindowPos3f(static_cast<float>(startColumn + (pen + part.originX) * run.scale),
-                          static_cast<float>(baselineRow - part.originY * run.scale), start[2]);
-            glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
+            const int column = startColumn + (pen + part.originX) * run.scale;
+            const int row = baselineRow - part.originY * run.scale;
+            if (run.halo) {
+                // The halo image is a pixel wider each way and packed tightly.
+                const unsigned char* halo = loadedHaloOf(part, composedImageStride(run.font));
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                glWindowPos3f(static_cast<float>(column - 1), static_cast<float>(row - 1),
+                              start[2]);
+                glDrawPixels(part.width + 2, part.rows + 2, GL_ALPHA, GL_UNSIGNED_BYTE, halo);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, composedImageStride(run.font));
+            } else {
+                glWindowPos3f(static_cast<float>(column), static_cast<float>(row), start[2]);
+                glDrawPixels(part.width, part.rows, GL_ALPHA, GL_UNSIGNED_BYTE, part.pixels);
+            }
         }
         pen += part.penAdvance;
     }
@@ -577,7 +725,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
 
     // Restore the caller's state.
     glPixelTransferf(GL_ALPHA_SCALE, loadedCaller.alphaScale);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         glPixelTransferf(BIAS_NAMES[i], loadedCaller.bias[i]);
     }
     glAlphaFunc(static_cast<GLenum>(loadedCaller.alphaFunction), loadedCaller.alphaReference);
@@ -596,7 +744,7 @@ void drawLoadedGlyphs(const float start[3], ContextFonts& fonts, int depthTest,
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);  // the glyph value, which the restore compares with
     restoreCallerUnpack(caller.unpack);
-    restoreCallerSwitches(caller, wantDepthTest);
+    restoreCallerSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
 }
 
 // Draws a line's glyphs from `start` in the current colour.
@@ -664,7 +812,7 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
                    const ContextFonts& fonts) {
     // Save the caller's state.
     CallerState caller;
-    saveCallerSwitches(caller);
+    saveCallerSwitches(fonts.fragmentFeatures, caller);
     GLint callerUnpackBuffer = 0;
     if (fonts.hasPixelBuffers) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &callerUnpackBuffer);
@@ -672,7 +820,7 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
 
     // Set up the box's own state.
     const bool wantDepthTest = depthTest != 0;
-    useOutputSwitches(caller, wantDepthTest);
+    useOutputSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
     useGlyphUnpack(caller.unpack);
     if (callerUnpackBuffer != 0) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
@@ -697,7 +845,7 @@ void drawFilledBox(float left, float bottom, int width, int height, float depth,
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(callerUnpackBuffer));
     }
     restoreCallerUnpack(caller.unpack);
-    restoreCallerSwitches(caller, wantDepthTest);
+    restoreCallerSwitches(fonts.fragmentFeatures, caller, wantDepthTest);
 }
 
 // Draws what the style puts behind a line, in the style's colour and at the line's depth, but
@@ -724,7 +872,16 @@ void drawDecoration(const float start[3], const GLint viewport[4], ContextFonts&
             break;
         }
         case TEXTOVERLAY_STYLE_HALO:
-            // The glyphs moved one pixel each way: an outline one pixel wide around each stroke.
+            // Every pixel within one of a glyph pixel, an outline one pixel wide around each
+            // stroke (the glyphs drawn next cover the strokes themselves): one widened bitmap or
+            // image per part; for a loaded font at a larger scale, whose image pixels are zoomed,
+            // the glyphs moved one window pixel each way.
+            if (!isLoadedFont(run.font) || run.scale == 1) {
+                GlyphRun halo = run;
+                halo.halo = true;
+                drawRun(start, viewport, fonts, depthTest, halo);
+                break;
+            }
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     if (dx != 0 || dy != 0) {
@@ -816,9 +973,8 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
         // Text that starts at the anchor needs no width.
         const float width = placement.widthShare != 0.0f ? alignedWidth(font, run.count) : 0.0f;
         lineStart(placement, width, lineIndex, lineHeight, start);
-        // A line that starts outside the viewport or the depth range is left out, as OpenGL
-        // leaves out a bitmap whose raster position is invalid.
-        if (run.count > 0 && startsInsideViewport(start, viewport) &&
+        // A line near an edge is clipped there, or left out whole, as the edge mode says.
+        if (run.count > 0 && lineDrawn(start, viewport) &&
             (atlas || loaded || fonts.base[run.font - 1] != 0)) {
             if (atlas) {
                 rasterEnd[0] = drawAtlasRun(start, viewport, run, colour);
@@ -846,7 +1002,13 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
 // The current context's fonts where an output may draw, compiled at its first output; nullptr
 // with no context current, inside glBegin/glEnd or while the caller compiles a list.
 ContextFonts* fontsForOutput() {
-    return callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
+    ContextFonts* fonts = callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
+    // Only the fixed-function pipeline has the switches to look for (a core context refuses
+    // to be asked), and only its bitmaps and pixel rectangles go through them.
+    if (fonts != nullptr && !fonts->fragmentFeatures.known && hasFixedFunction(fonts->kind)) {
+        findFragmentFeatures(fonts->fragmentFeatures);
+    }
+    return fonts;
 }
 
 // The text a measure formats, apart from the text buffer a program may have filled for its
@@ -865,6 +1027,29 @@ void formatText(char* buffer, const char* format, va_list arguments) {
 
 int textLength(const char* buffer) {
     return static_cast<int>(strnlen(buffer, TEXT_BUFFER_SIZE - 1));
+}
+
+// Copies a text as it is into a buffer of TEXT_BUFFER_SIZE bytes, cut as formatting cuts it; NULL
+// leaves it empty. The text may be the buffer itself.
+void copyText(char* buffer, const char* text) {
+    const std::size_t length = text != nullptr ? strnlen(text, TEXT_BUFFER_SIZE - 1) : 0;
+    std::memmove(buffer, text != nullptr ? text : "", length);
+    buffer[length] = '\0';
+}
+
+// The width of the widest line of the text in measuredText.
+int widestMeasuredLine(TextFont font) {
+    const char* text = measuredText;
+    const char* end = text + textLength(measuredText);
+    std::int64_t widest = 0;
+    for (const char* line = text; line <= end;) {
+        const int length = lineLength(line, end);
+        bool listed = true;
+        const int count = collectDrawnCodes(line, length, font, listed);
+        widest = std::max(widest, drawnWidth(font, count));
+        line += length + 1;
+    }
+    return saturatedWidth(widest);
 }
 
 // Draws the text buffer at the anchor and consumes the one-shot offsets.
@@ -1011,17 +1196,7 @@ void textoverlayDrawAtDepth(float x, float y, float depth, TextoverlayFont font,
 
 int textoverlayTextWidthV(TextoverlayFont font, const char* format, va_list arguments) {
     formatText(measuredText, format, arguments);
-    const char* text = measuredText;
-    const char* end = text + textLength(measuredText);
-    std::int64_t widest = 0;
-    for (const char* line = text; line <= end;) {
-        const int length = lineLength(line, end);
-        bool listed = true;
-        const int count = collectDrawnCodes(line, length, font, listed);
-        widest = std::max(widest, drawnWidth(font, count));
-        line += length + 1;
-    }
-    return saturatedWidth(widest);
+    return widestMeasuredLine(font);
 }
 
 int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
@@ -1030,6 +1205,35 @@ int textoverlayTextWidth(TextoverlayFont font, const char* format, ...) {
     const int width = textoverlayTextWidthV(font, format, arguments);
     va_end(arguments);
     return width;
+}
+
+void textoverlayDrawString(TextoverlayFont font, int depthTest, const char* text) {
+    copyText(state.textBuffer, text);
+    renderBuffer(depthTest, font);
+}
+
+void textoverlayDrawStringAt(float x, float y, TextoverlayFont font, const char* text) {
+    copyText(state.textBuffer, text);
+    renderBufferAtPixel(x, y, 0.0f, 0, font);
+}
+
+void textoverlayDrawStringAtDepth(float x, float y, float depth, TextoverlayFont font,
+                                  const char* text) {
+    copyText(state.textBuffer, text);
+    renderBufferAtPixel(x, y, depth, 1, font);
+}
+
+int textoverlayStringWidth(TextoverlayFont font, const char* text) {
+    copyText(measuredText, text);
+    return widestMeasuredLine(font);
+}
+
+void textoverlaySetEdgeMode(int mode) {
+    edgeMode = mode == TEXTOVERLAY_EDGE_SKIP ? TEXTOVERLAY_EDGE_SKIP : TEXTOVERLAY_EDGE_CLIP;
+}
+
+int textoverlayEdgeMode(void) {
+    return edgeMode;
 }
 
 TextoverlayExtent textoverlayTextExtent(TextoverlayFont font) {

@@ -16,7 +16,7 @@
  * the library links neither (only libOpenGL); any other window system names its context with
  * textoverlayUseContext. With no context current an output draws nothing. Call
  * textoverlayReleaseFonts before destroying a context to give its lists and the library's
- * record of them back; a context destroyed without it leaves a record of 96 bytes (on 64-bit
+ * record of them back; a context destroyed without it leaves a record of 112 bytes (on 64-bit
  * systems) behind, and nothing of any loaded font.
  *
  * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
@@ -24,10 +24,15 @@
  * was (inside glBegin/glEnd OpenGL records GL_INVALID_OPERATION for the query that finds this
  * out, as for any command there). Everything runs on one thread; the overlay is not reentrant.
  *
- * An output draws the same pixels whatever state the caller left (lighting, texturing, fog,
- * colour material, matrix mode, full matrix stacks, pixel-store settings, pixel buffers) and
- * leaves that state as it found it, except for two things: the raster position ends after the
- * last glyph, and the unpack alignment is 1 from the first output in a context on.
+ * A line whose start falls outside the viewport is drawn clipped at the window's edges, the part
+ * inside the window showing, unless textoverlaySetEdgeMode asks for it to be left out whole.
+ *
+ * An output draws the same pixels whatever state the caller left (lighting, texturing on any
+ * texture unit, fog, the colour sum, colour material, a GLSL or an assembly fragment program,
+ * pixel-transfer scales, biases and colour maps, matrix mode, full matrix stacks, pixel-store
+ * settings, pixel buffers) and leaves that state as it found it, except for two things: the raster
+ * position ends after the last glyph, and the unpack alignment is 1 from the first output in a
+ * context on.
  *
  * Text is UTF-8; a byte that does not belong to a well-formed UTF-8 sequence is read alone as
  * a Latin-1 code, so text written in Latin-1 draws too. Codes 32 to 125 draw in every font;
@@ -42,9 +47,10 @@
  *
  * Programs written against version 1 keep their names (setTextAnchor, drawText, renderText,
  * buildFonts, textState, FONT_NORMAL, ...): they are defined here as forwarders with internal
- * linkage and a macro, never as link symbols, so a program may have functions of those names
- * of its own. Define TEXTOVERLAY_NO_SHORT_NAMES before including the header to get the
- * prefixed names alone. */
+ * linkage and, for textState, a reference of internal linkage in C++ (a macro in C), never as
+ * link symbols, so a program may have functions of those names of its own, and in C++ members,
+ * locals and parameters named textState. Define TEXTOVERLAY_NO_SHORT_NAMES before including the
+ * header to get the prefixed names alone. */
 #ifndef TEXTOVERLAY_TEXTOVERLAY_H
 #define TEXTOVERLAY_TEXTOVERLAY_H
 
@@ -202,7 +208,9 @@ TEXTOVERLAY_API int textoverlayTextScale(void);
 enum {
     TEXTOVERLAY_STYLE_PLAIN = 0, /* nothing */
     TEXTOVERLAY_STYLE_BOX = 1,   /* a filled box around each line, `padding` pixels past it */
-    TEXTOVERLAY_STYLE_HALO = 2,  /* an outline one pixel wide around every stroke */
+    TEXTOVERLAY_STYLE_HALO = 2,  /* an outline one pixel wide around every stroke, drawn in
+                                    one pass, under twice the plain text's time (a loaded
+                                    font's at a text scale above 1 in eight) */
     TEXTOVERLAY_STYLE_SHADOW = 3 /* a copy moved a glyph pixel right and down */
 };
 
@@ -333,13 +341,45 @@ TEXTOVERLAY_API const char* textoverlayLastError(void);
  * else to the GLX or EGL surface current, if any. */
 TEXTOVERLAY_API void textoverlayUseContext(const void* key);
 
+/* What an output does with a line whose start falls outside the viewport. */
+enum {
+    TEXTOVERLAY_EDGE_CLIP = 0, /* draws it, and OpenGL sets only its pixels inside the window:
+                                  text near an edge shows the part that lies in the window */
+    TEXTOVERLAY_EDGE_SKIP = 1  /* leaves the whole line out, as version 1 did, where a start
+                                  outside the viewport made the raster position invalid */
+};
+
+/* Sets what the outputs that follow do with a line whose start falls outside the viewport:
+ * TEXTOVERLAY_EDGE_CLIP (the initial choice) or TEXTOVERLAY_EDGE_SKIP; any other value clips.
+ * Either way an output whose anchor falls outside the view volume draws nothing, and a line is
+ * left out when its start lies in front of the near plane or beyond the far one, or more than
+ * 2^24 pixels from the window (where a float holds no whole pixel). */
+TEXTOVERLAY_API void textoverlaySetEdgeMode(int mode);
+
+/* The edge mode the outputs use. */
+TEXTOVERLAY_API int textoverlayEdgeMode(void);
+
+/* Draws a text as it is, with no printf formatting ("%" draws as "%"), as the formatting calls
+ * of the same place draw their formatted text: at the anchor, at a pixel, at a pixel and depth.
+ * The text is cut to 1999 bytes and goes into the state record's text buffer; NULL draws
+ * nothing. */
+TEXTOVERLAY_API void textoverlayDrawString(TextoverlayFont font, int depthTest, const char* text);
+TEXTOVERLAY_API void textoverlayDrawStringAt(float x, float y, TextoverlayFont font,
+                                             const char* text);
+TEXTOVERLAY_API void textoverlayDrawStringAtDepth(float x, float y, float depth,
+                                                  TextoverlayFont font, const char* text);
+
+/* As textoverlayTextWidth, for a text as it is; 0 for NULL. */
+TEXTOVERLAY_API int textoverlayStringWidth(TextoverlayFont font, const char* text);
+
 #ifdef __cplusplus
 }
 #endif
 
 #ifndef TEXTOVERLAY_NO_SHORT_NAMES
-/* Version 1's names and the short names of the newer calls: constants, types, a macro for the
- * state record and forwarders of internal linkage, none of them a link symbol. */
+/* Version 1's names and the short names of the newer calls: constants, types, the state record
+ * (a reference in C++, a macro in C) and forwarders of internal linkage, none of them a link
+ * symbol. */
 typedef TextoverlayFont TextFont;
 typedef TextoverlayState TextState;
 typedef TextoverlayExtent TextExtent;
@@ -353,7 +393,14 @@ enum {
     TEXT_BUFFER_SIZE = TEXTOVERLAY_TEXT_BUFFER_SIZE
 };
 
+#ifdef __cplusplus
+/* A reference of internal linkage, not a macro, so that a member, a local or a parameter named
+ * textState in the program stays its own. It is bound when the file's statics are initialised,
+ * before main. */
+static TextoverlayState& textState = *textoverlayStateRecord();
+#else
 #define textState (*textoverlayStateRecord())
+#endif
 
 /* Compiles the fonts for the current window, whatever its id; nothing if they are there. */
 static inline void buildFonts(int windowId) {
@@ -436,6 +483,26 @@ static inline TextFont loadFont(const char* pattern, int pixelSize) {
 }
 static inline void setTextStyle(int style, const float colour[4], int padding) {
     textoverlaySetTextStyle(style, colour, padding);
+}
+static inline void setTextEdgeMode(int mode) {
+    textoverlaySetEdgeMode(mode);
+}
+/* Draws a text as it is with FONT_NORMAL, depth-tested at the anchor's depth. */
+static inline void drawString(const char* text) {
+    textoverlayDrawString(TEXTOVERLAY_FONT_NORMAL, 1, text);
+}
+static inline void drawStringWith(TextFont font, int depthTest, const char* text) {
+    textoverlayDrawString(font, depthTest, text);
+}
+static inline void drawStringAt(float x, float y, TextFont font, const char* text) {
+    textoverlayDrawStringAt(x, y, font, text);
+}
+static inline void drawStringAtDepth(float x, float y, float depth, TextFont font,
+                                     const char* text) {
+    textoverlayDrawStringAtDepth(x, y, depth, font, text);
+}
+static inline int stringWidth(TextFont font, const char* text) {
+    return textoverlayStringWidth(font, text);
 }
 #endif /* TEXTOVERLAY_NO_SHORT_NAMES */
 
