@@ -10,12 +10,12 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-# The EGL test makes its contexts through libEGL (libegl-dev), the SDL test through SDL
-# (libsdl2-dev). The benchmarks measure against FTGL (libftgl-dev). The packaging tests also
-# need pkg-config, dpkg-shlibdeps (dpkg-dev, file), the desktop-entry validator, ImageMagick,
-# man and xprop. The placement tests run openbox, a window manager, on private X servers. The
+# The EGL test makes its contexts through libEGL (libegl-dev), the headless example OpenGL ES
+# ones (libgles-dev), the SDL test through SDL (libsdl2-dev). The benchmarks measure against
+# FTGL (libftgl-dev). The packaging tests also need pkg-config, dpkg-shlibdeps (dpkg-dev, file),
+# the desktop-entry validator, ImageMagick, man and xprop. The placement tests run openbox, a window manager, on private X servers. The
 # loaded fonts' fallback tests draw CJK glyphs from fonts-droid-fallback.
-ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libegl-dev libsdl2-dev libgtest-dev libbenchmark-dev libftgl-dev libxtst-dev libxres-dev xvfb \
+ensure_packages "${TORAVEL_BUILD_PACKAGES[@]}" libegl-dev libgles-dev libsdl2-dev libgtest-dev libbenchmark-dev libftgl-dev libxtst-dev libxres-dev xvfb \
     pkg-config dpkg-dev file desktop-file-utils imagemagick man-db x11-utils openbox fonts-droid-fallback
 
 jobs=$(nproc)
