@@ -558,10 +558,8 @@ double modelReach(ModelKind model, float scale) {
     const ModelBox box = modelBox(model);
     double farthest = 0.0;
     for (int corner = 0; corner < 8; ++corner) {
-        const double x = (corner & 1) != 0 ? box.high[0] : box.low[0];
-        const double y = (corner & 2) != 0 ? box.high[1] : box.low[1];
-        const double z = (corner & 4) != 0 ? box.high[2] : box.low[2];
-        farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
+        const ModelPoint at = boxCorner(box, corner);
+        farthest = std::max(farthest, std::sqrt(at.x * at.x + at.y * at.y + at.z * at.z));
     }
     return farthest * scale;
 }

@@ -141,7 +141,7 @@ struct ModelEdge {
     int second = 0;
 };
 // Room for the most lines a model has: the grid's 400 and the three axes.
-inline constexpr int MODEL_EDGE_MAX = 2 * (GRID_LAST_LINE - GRID_FIRST_LINE + 1) + 3;
+inline constexpr int MODEL_EDGE_MAX = GRID_LINE_COUNT + 3;
 inline constexpr float colorModelEdge[4] = {0.85f, 0.6f, 1.0f, 1.0f};  // the shape's lines
 int modelEdges(ModelKind model, ModelEdge edges[MODEL_EDGE_MAX]);
 // The line's name as the probe gives it ("edge 3-7", "edge 1-2 of cube 3", "grid line x = 4",

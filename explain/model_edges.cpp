@@ -1,28 +1,26 @@
-// The model's lines as one table, from the shapes' own sizes: the clip-space view draws them
-// and the probe finds the point a click is near on them.
+// The model's lines as the explaining views take them, read from the geometry table: the
+// clip-space view draws them and the probe finds the point a click is near on them.
 #include <cstdio>
 
 #include "explain/explain.h"
 
 namespace {
 
-// Adds the twelve edges of the box from `low` to `high`, each from a corner to the corner one
-// bit higher.
-void addBoxEdges(ModelEdge edges[], int& count, const double low[3], const double high[3],
-                 int group) {
-    auto corner = [&](int index) {
-        return Homogeneous{(index & 1) != 0 ? high[0] : low[0], (index & 2) != 0 ? high[1] : low[1],
-                           (index & 4) != 0 ? high[2] : low[2], 1.0};
-    };
-    for (int from = 0; from < 8; ++from) {
-        for (int bit = 1; bit < 8; bit <<= 1) {
-            if ((from & bit) == 0) {
-                edges[count++] = {
-                    corner(from), corner(from | bit), colorModelEdge, EdgePart::BoxEdge, group,
-                    from,         from | bit};
-            }
-        }
+Homogeneous homogeneousOf(const ModelPoint& point) {
+    return {point.x, point.y, point.z, 1.0};
+}
+
+EdgePart edgePartOf(LinePart part) {
+    switch (part) {
+        case LinePart::GridLine:
+            return EdgePart::GridLine;
+        case LinePart::SquareSide:
+            return EdgePart::SquareSide;
+        case LinePart::BoxEdge:
+        case LinePart::TeapotCurve:
+            break;
     }
+    return EdgePart::BoxEdge;
 }
 
 }  // namespace
@@ -33,61 +31,32 @@ int modelEdges(ModelKind model, ModelEdge edges[MODEL_EDGE_MAX]) {
     edges[count++] = {origin, {1.0, 0.0, 0.0, 1.0}, colorYellow, EdgePart::Axis, -1, 0, 0};
     edges[count++] = {origin, {0.0, 1.0, 0.0, 1.0}, colorCyan, EdgePart::Axis, -1, 1, 0};
     edges[count++] = {origin, {0.0, 0.0, 1.0, 1.0}, colorMagenta, EdgePart::Axis, -1, 2, 0};
-    const ModelBox box = modelBox(model);
-    switch (model) {
-        case ModelKind::CubeAndAxes:
-        case ModelKind::Teapot:
-            addBoxEdges(edges, count, box.low, box.high, -1);
-            break;
-        case ModelKind::RowOfCubes:
-            for (int i = 0; i < ROW_CUBE_COUNT; ++i) {
-                const double z = -ROW_CUBE_SPACING * i;
-                const double low[3] = {box.low[0], box.low[1], z + box.low[0]};
-                const double high[3] = {box.high[0], box.high[1], z + box.high[0]};
-                addBoxEdges(edges, count, low, high, i);
-            }
-            break;
-        case ModelKind::Grid:
-            // In the order the axes draw them.
-            for (int i = GRID_FIRST_LINE; i <= GRID_LAST_LINE; ++i) {
-                const auto at = static_cast<double>(i);
-                edges[count++] = {{at, GRID_HALF_LENGTH, 0.0, 1.0},
-                                  {at, -GRID_HALF_LENGTH, 0.0, 1.0},
-                                  colorGrey,
-                                  EdgePart::GridLine,
-                                  -1,
-                                  0,
-                                  i};
-                edges[count++] = {{GRID_HALF_LENGTH, at, 0.0, 1.0},
-                                  {-GRID_HALF_LENGTH, at, 0.0, 1.0},
-                                  colorGrey,
-                                  EdgePart::GridLine,
-                                  -1,
-                                  1,
-                                  i};
-            }
-            break;
-        case ModelKind::NearlyCoplanarSquares:
-            for (int square = 0; square < 2; ++square) {
-                // Each square's edge: the box's width less the second one's shift.
-                const double edge = box.high[0] - box.low[0] - SQUARES_SHIFT;
-                const double from = box.low[0] + square * SQUARES_SHIFT;
-                const double z = -square * SQUARES_DEPTH_GAP;
-                const Homogeneous corners[4] = {{from, from, z, 1.0},
-                                                {from + edge, from, z, 1.0},
-                                                {from + edge, from + edge, z, 1.0},
-                                                {from, from + edge, z, 1.0}};
-                for (int side = 0; side < 4; ++side) {
-                    edges[count++] = {corners[side],
-                                      corners[(side + 1) % 4],
-                                      colorModelEdge,
-                                      EdgePart::SquareSide,
-                                      square,
-                                      side,
-                                      0};
-                }
-            }
-            break;
+    const ModelGeometry& geometry = modelGeometry(model);
+    if (model == ModelKind::Teapot) {
+        // Its thousands of curves would crowd the views: the teapot shows as the edges of the
+        // box it fills.
+        for (const auto& edge : BOX_EDGES) {
+            edges[count++] = {homogeneousOf(boxCorner(geometry.box, edge[0])),
+                              homogeneousOf(boxCorner(geometry.box, edge[1])),
+                              colorModelEdge,
+                              EdgePart::BoxEdge,
+                              -1,
+                              edge[0],
+                              edge[1]};
+        }
+        return count;
+    }
+    // The grid's lines are grey, the others the shape's colour.
+    const float* colour = model == ModelKind::Grid ? colorGrey : colorModelEdge;
+    for (int i = 0; i < geometry.lineCount && count < MODEL_EDGE_MAX; ++i) {
+        const ModelLine& line = geometry.lines[i];
+        edges[count++] = {homogeneousOf(geometry.vertices[line.from]),
+                          homogeneousOf(geometry.vertices[line.to]),
+                          colour,
+                          edgePartOf(line.part),
+                          line.group,
+                          line.first,
+                          line.second};
     }
     return count;
 }

@@ -26,10 +26,8 @@ void probeChanged() {
 }  // namespace
 
 Homogeneous probeCorner(int index) {
-    const ModelBox box = modelBox(viewState.model);
-    return {(index & 1) != 0 ? box.high[0] : box.low[0],
-            (index & 2) != 0 ? box.high[1] : box.low[1],
-            (index & 4) != 0 ? box.high[2] : box.low[2], 1.0};
+    const ModelPoint corner = boxCorner(modelBox(viewState.model), index);
+    return {corner.x, corner.y, corner.z, 1.0};
 }
 
 Homogeneous probedPoint() {

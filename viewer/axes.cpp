@@ -21,21 +21,10 @@ const Axis axes[3] = {
     {colorMagenta, {0.0f, 0.0f, 1.0f}, {0.05f, 0.05f, 1.05f}, "z"},
 };
 
-// 200 lines in each direction, one unit apart, in the model's plane z = 0.
+// The grid's lines from the geometry table, in the model's plane z = 0.
 void drawGrid() {
-    constexpr auto half = static_cast<float>(GRID_HALF_LENGTH);
     glColor4fv(colorGrey);
-    for (int i = GRID_FIRST_LINE; i <= GRID_LAST_LINE; ++i) {
-        const auto offset = static_cast<float>(i);
-        glBegin(GL_LINES);
-        glVertex3f(offset, half, 0.0f);
-        glVertex3f(offset, -half, 0.0f);
-        glEnd();
-        glBegin(GL_LINES);
-        glVertex3f(half, offset, 0.0f);
-        glVertex3f(-half, offset, 0.0f);
-        glEnd();
-    }
+    drawModelLines(ModelKind::Grid);
 }
 
 }  // namespace

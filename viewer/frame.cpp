@@ -85,57 +85,42 @@ void onDisplay() {
 
 namespace {
 
-// The wire teapot's size, and the box freeglut draws it in at that size (measured from the
-// lines it draws, rounded outward).
-constexpr double TEAPOT_SIZE = 0.65;
-constexpr ModelBox TEAPOT_BOX = {{-0.975, -0.512, -0.65}, {1.116, 0.512, 0.65}};
-constexpr double CUBE_HALF_EDGE = 0.65;
-
-constexpr float colorFrontSquare[4] = {0.9f, 0.3f, 0.3f, 1.0f};
-constexpr float colorBackSquare[4] = {0.3f, 0.5f, 0.95f, 1.0f};
-
-// A filled square of edge 1.3 in the plane z = `z`, its lower left corner at `from`.
-void drawSquare(double from, double z, const float colour[4]) {
-    glColor4fv(colour);
-    const double to = from + 2.0 * CUBE_HALF_EDGE;
+// A part's vertices as filled quads in its own colour (the squares).
+void drawFilledPart(const ModelGeometry& model, const ModelPart& part) {
+    glColor4fv(part.colour);
     glBegin(GL_QUADS);
-    glVertex3d(from, from, z);
-    glVertex3d(to, from, z);
-    glVertex3d(to, to, z);
-    glVertex3d(from, to, z);
+    for (int i = part.firstVertex; i < part.firstVertex + part.vertexCount; ++i) {
+        glVertex3d(model.vertices[i].x, model.vertices[i].y, model.vertices[i].z);
+    }
     glEnd();
 }
 
 }  // namespace
 
-ModelBox modelBox(ModelKind model) {
-    const double h = CUBE_HALF_EDGE;
-    switch (model) {
-        case ModelKind::CubeAndAxes:
-            break;
-        case ModelKind::RowOfCubes:
-            return {{-h, -h, -h - ROW_CUBE_SPACING * (ROW_CUBE_COUNT - 1)}, {h, h, h}};
-        case ModelKind::Grid:
-            return {{-GRID_HALF_LENGTH, -GRID_HALF_LENGTH, 0.0},
-                    {GRID_HALF_LENGTH, GRID_HALF_LENGTH, 0.0}};
-        case ModelKind::Teapot:
-            return TEAPOT_BOX;
-        case ModelKind::NearlyCoplanarSquares:
-            return {{-h, -h, -SQUARES_DEPTH_GAP}, {h + SQUARES_SHIFT, h + SQUARES_SHIFT, 0.0}};
+void drawModelLines(ModelKind kind) {
+    const ModelGeometry& model = modelGeometry(kind);
+    glBegin(GL_LINES);
+    for (int i = 0; i < model.lineCount; ++i) {
+        const ModelPoint& from = model.vertices[model.lines[i].from];
+        const ModelPoint& to = model.vertices[model.lines[i].to];
+        glVertex3d(from.x, from.y, from.z);
+        glVertex3d(to.x, to.y, to.z);
     }
-    return {{-h, -h, -h}, {h, h, h}};
+    glEnd();
 }
 
 void drawModelShape() {
+    const ModelGeometry& model = modelGeometry(viewState.model);
     switch (viewState.model) {
         case ModelKind::CubeAndAxes:
             drawCube();
             return;
         case ModelKind::RowOfCubes:
-            for (int i = 0; i < ROW_CUBE_COUNT; ++i) {
+            for (int i = 0; i < model.partCount; ++i) {
+                const ModelPoint& centre = model.parts[i].centre;
                 glPushMatrix();
                 {  // the i-th cube, farther along the model's -z
-                    glTranslated(0.0, 0.0, -ROW_CUBE_SPACING * i);
+                    glTranslated(centre.x, centre.y, centre.z);
                     drawCube();
                 }
                 glPopMatrix();  // the model frame
@@ -150,10 +135,12 @@ void drawModelShape() {
             glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
             {  // flat colours, so that the fight between the two shows
                 glDisable(GL_LIGHTING);
-                // The back square first: where both depths come out the same, the front one,
-                // drawn second, fails GL_LESS and the back one's colour shows through.
-                drawSquare(-CUBE_HALF_EDGE + SQUARES_SHIFT, -SQUARES_DEPTH_GAP, colorBackSquare);
-                drawSquare(-CUBE_HALF_EDGE, 0.0, colorFrontSquare);
+                // The back square (the second part) first: where both depths come out the
+                // same, the front one, drawn second, fails GL_LESS and the back one's colour
+                // shows through.
+                for (int i = model.partCount - 1; i >= 0; --i) {
+                    drawFilledPart(model, model.parts[i]);
+                }
             }
             glPopAttrib();  // lighting and the current colour as they were
             return;
@@ -163,7 +150,7 @@ void drawModelShape() {
 void drawCube() {
     glPushMatrix();
     {  // edges of 1.3 centred on the model's origin
-        glutWireCube(1.3);
+        glutWireCube(CUBE_EDGE);
     }
     glPopMatrix();  // the model frame, untouched
 }

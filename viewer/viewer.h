@@ -4,6 +4,8 @@
 // ask for a new frame; `onDisplay` reads it and draws the whole frame.
 #pragma once
 
+#include "geometry/geometry.h"
+
 // A point or displacement in model or eye coordinates.
 struct Vector3 {
     float x = 0.0f;
@@ -86,37 +88,7 @@ SideAngles sideAngles(const CameraSetup& camera);
 // precision gives a valid call at any window size, even where the values pass the edits' bounds.
 CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width, int height);
 
-// The models the frame can draw. Only the first, the cube with its axes, is drawn unless the
-// explaining views choose another.
-enum class ModelKind { CubeAndAxes, RowOfCubes, Grid, Teapot, NearlyCoplanarSquares };
-inline constexpr int MODEL_KIND_COUNT = 5;
-
-// The box around a model's shape in model coordinates (the cube: its corners; the axes are
-// left out).
-struct ModelBox {
-    double low[3] = {};
-    double high[3] = {};
-};
-ModelBox modelBox(ModelKind model);
-// Where the row of cubes puts its cubes along the model's z axis, receding from the eye.
-inline constexpr int ROW_CUBE_COUNT = 4;
-inline constexpr double ROW_CUBE_SPACING = 2.6;
-// How far behind the first the second of the nearly coplanar squares lies, and how far it is
-// moved aside along x and y. The gap is chosen against the depth step: in set-up 4 (the model 5
-// units away, near 2, far 10) a 16-bit buffer's step there is 2^-16 * (f - n) * 5^2 / (f n) =
-// 0.00015 units, less than the gap seen along the line of sight (0.00015 / cos 39.7 degrees =
-// 0.00019), so they do not fight; lowering near a few times makes the step pass the gap. With
-// 24 and 32 bits, float precision sets the step (see depthStepAt) and near must come down to
-// its bound, 0.01, before the step passes the gap there.
-inline constexpr double SQUARES_DEPTH_GAP = 0.00015;
-inline constexpr double SQUARES_SHIFT = 0.3;
-// The reference grid in the model's plane z = 0: a line at every whole x and every whole y from
-// GRID_FIRST_LINE to GRID_LAST_LINE, each reaching GRID_HALF_LENGTH either side of the axis it
-// crosses (400 units long). The axes draw it, its box bounds it and the explaining views take
-// their lines from it.
-inline constexpr int GRID_FIRST_LINE = -100;
-inline constexpr int GRID_LAST_LINE = 99;
-inline constexpr double GRID_HALF_LENGTH = 200.0;
+// The models, their sizes, boxes and lines: the geometry table (geometry/geometry.h).
 
 // The viewer's whole state, written by input and read by the frame and the axes.
 // Angles are in degrees and are not clamped or wrapped; the scale stays between SCALE_MIN and
@@ -220,6 +192,8 @@ void drawFrame();
 void drawCube();
 // Draws the current model's shape (without the axes) in the current model frame.
 void drawModelShape();
+// Draws a model's lines from the geometry table as GL_LINES, in the current colour.
+void drawModelLines(ModelKind model);
 // Makes set-up `mode` the current one: `cameraMode` and a fresh copy of its row, stretch not
 // fixed; edits of the previous camera are forgotten.
 void loadCameraSetup(int mode);
