@@ -898,6 +898,18 @@ TEST_F(LoadedFontTest, TheResidentSizeStaysBoundedOverTwoThousandLoadsAndFontsOf
     constexpr int KEPT = 40;
     const long fileKb = static_cast<long>(bytes.size() / 1024);
     std::vector<TextFont> kept;
+    // What the first font of a process costs once (FreeType's library, the context's glyph
+    // textures and shader program) is no font's share: one of each loader is drawn and
+    // unloaded first.
+    for (const bool fromMemory : {false, true}) {
+        const TextFont first =
+            fromMemory ? textoverlayLoadFontMemory(bytes.data(), bytes.size(), PIXEL_SIZE)
+                       : textoverlayLoadFontFile(DEJAVU_SANS, PIXEL_SIZE);
+        ASSERT_GE(first, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        drawAt(20.5f, 100.5f, "café, λ = 532 nm", first);
+        glFinish();
+        textoverlayUnloadFont(first);
+    }
     const long beforeKept = residentKilobytes();
     for (int i = 0; i < KEPT; ++i) {
         kept.push_back(i % 2 == 0
