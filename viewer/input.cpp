@@ -163,3 +163,22 @@ WindowSize largestPresetSize() {
     }
     return largest;
 }
+
+void onWindowStatus(int state) {
+    if (state != GLUT_HIDDEN) {
+        return;
+    }
+    // Hidden: the release of a drag may never arrive now.
+    viewState.dragging = 0;
+    // Iconified, unmapped, or destroyed by another client: asking where the window is makes
+    // a round trip that names it, and fails only if it is gone.
+    glutGet(GLUT_WINDOW_X);
+}
+
+void onEntry(int /*state*/) {
+    // The pointer came or went; a release may have happened where the window could not see
+    // it. A drag goes on across the window's edge only while the left button is held.
+    if (!leftButtonHeld()) {
+        viewState.dragging = 0;
+    }
+}

@@ -46,7 +46,8 @@ bool startViewer(int* argc, char** argv, int depthBits) {
     }
     glutInit(argc, argv);
     requestDisplayMode(depthBits);
-    mainDepthBuffer.asked = depthBits;  // the configurations GLX offers follow it
+    mainDepthBuffer.asked = depthBits;
+    platformAskDepthBits(depthBits);  // the configurations offered follow it
     applyWindowPlacement(placement);
     glutCreateWindow("Toravel OpenGL");
     watchWindow(true);
