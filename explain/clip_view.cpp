@@ -7,7 +7,6 @@
 // keeps to the window: the heading wraps, and labels that would run past an edge, over the
 // heading or over one another are left out, the less important first.
 #include <GL/glu.h>
-#include <GL/glut.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // the distances from near to far. A perspective spends half of it before 2 far near /
 // (far + near), which is close to near when far is much larger; an orthographic projection
 // spends it evenly.
-#include <GL/glut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Editing the current camera with --explain: the fields of its calls, their bounds and steps,
 // the kind switch, the fixed stretch, and the keys and the numbers window's mouse that do it.
-#include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <charconv>
@@ -131,7 +131,7 @@ bool takeRectangle(CameraSetup& camera, const CrossSection& section) {
 // After a change of the camera: a new frame of every window, the explaining ones included
 // while the main window is hidden and draws nothing.
 void cameraChanged() {
-    glutPostWindowRedisplay(explainState.mainWindow);
+    platformRedisplayWindow(explainState.mainWindow);
     explainViewsRedraw();
 }
 
@@ -200,7 +200,7 @@ void switchKind() {
         if (!switchedKind(from, next, message)) {
             std::snprintf(editing.message, sizeof editing.message, "%s", message);
             if (explainState.numbersWindow != 0) {
-                glutPostWindowRedisplay(explainState.numbersWindow);
+                platformRedisplayWindow(explainState.numbersWindow);
             }
             return;
         }
@@ -613,7 +613,7 @@ namespace {
 // The numbers window shows the entry, or the field again after it.
 void entryChanged() {
     if (explainState.numbersWindow != 0) {
-        glutPostWindowRedisplay(explainState.numbersWindow);
+        platformRedisplayWindow(explainState.numbersWindow);
     }
 }
 
@@ -683,7 +683,7 @@ void switchFraming() {
                                ? OutsideFraming::WholeVolume
                                : OutsideFraming::EyeNearAndModel;
     if (explainState.outsideWindow != 0) {
-        glutPostWindowRedisplay(explainState.outsideWindow);
+        platformRedisplayWindow(explainState.outsideWindow);
     }
 }
 
@@ -691,7 +691,7 @@ void nextClipStage() {
     explainState.clipStage =
         static_cast<ClipStage>((static_cast<int>(explainState.clipStage) + 1) % CLIP_STAGE_COUNT);
     if (explainState.clipWindow != 0) {
-        glutPostWindowRedisplay(explainState.clipWindow);
+        platformRedisplayWindow(explainState.clipWindow);
     }
 }
 
@@ -731,10 +731,10 @@ void forgetEdits() {
 // Home: the set-up's own values; in the outside and clip-space windows their camera too.
 void goHome() {
     restorePreset();
-    if (glutGetWindow() == explainState.outsideWindow) {
+    if (platformCurrentWindow() == explainState.outsideWindow) {
         explainState.orbit = OutsideOrbit{};
     }
-    if (glutGetWindow() == explainState.clipWindow) {
+    if (platformCurrentWindow() == explainState.clipWindow) {
         explainState.clipOrbit = OutsideOrbit{};
     }
     cameraChanged();
@@ -764,8 +764,8 @@ const ExplainKey EXPLAIN_KEYS[] = {
 const int EXPLAIN_KEY_COUNT = static_cast<int>(std::size(EXPLAIN_KEYS));
 
 const ExplainKey EXPLAIN_SPECIAL_KEYS[] = {
-    {GLUT_KEY_HOME, goHome},
-    {GLUT_KEY_F1, switchKeyHelp},
+    {PLATFORM_KEY_HOME, goHome},
+    {PLATFORM_KEY_F1, switchKeyHelp},
 };
 const int EXPLAIN_SPECIAL_KEY_COUNT = static_cast<int>(std::size(EXPLAIN_SPECIAL_KEYS));
 
@@ -818,7 +818,7 @@ void hover(int field) {
     CameraEditing& editing = explainState.editing;
     if (editing.hovered != field) {
         editing.hovered = field;
-        glutPostRedisplay();
+        platformRedisplay();
     }
 }
 
@@ -826,12 +826,12 @@ void hover(int field) {
 
 void onNumbersMouse(int button, int state, int x, int y) {
     CameraEditing& editing = explainState.editing;
-    if (state == GLUT_DOWN && button <= GLUT_RIGHT_BUTTON && editing.entry.field >= 0) {
+    if (state == PLATFORM_DOWN && button <= PLATFORM_RIGHT_BUTTON && editing.entry.field >= 0) {
         // A button pressed elsewhere or anew leaves the entry unapplied; the wheel does not.
         editing.entry = FieldEntry{};
         entryChanged();
     }
-    if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
+    if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN) {
         const int field = fieldUnder(x, y);
         if (field < 0) {
             return;  // a drag that starts on no field does nothing
@@ -839,7 +839,7 @@ void onNumbersMouse(int button, int state, int x, int y) {
         editing.dragged = field;
         editing.selected = field;
         editing.dragStartValue = fieldValue(viewState.camera, fieldAt(field));
-        editing.dragFine = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
+        editing.dragFine = (platformModifiers() & PLATFORM_ACTIVE_SHIFT) != 0;
         editing.dragStartX = x;
         editing.dragStartY = y;
         editing.dragMoved = false;
@@ -848,7 +848,7 @@ void onNumbersMouse(int button, int state, int x, int y) {
         cameraChanged();
         return;
     }
-    if (button == GLUT_LEFT_BUTTON && state == GLUT_UP && editing.dragged >= 0) {
+    if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_UP && editing.dragged >= 0) {
         const int field = editing.dragged;
         editing.dragged = -1;
         if (!editing.dragMoved && std::abs(x - editing.dragStartX) < PIXELS_PER_STEP &&
@@ -857,11 +857,11 @@ void onNumbersMouse(int button, int state, int x, int y) {
         }
         return;
     }
-    if (button != GLUT_LEFT_BUTTON && state == GLUT_DOWN && editing.dragged >= 0 &&
+    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN && editing.dragged >= 0 &&
         !leftButtonHeld()) {
         editing.dragged = -1;  // another button with the left one up: a lost release's drag
     }
-    if (button != GLUT_LEFT_BUTTON) {
+    if (button != PLATFORM_LEFT_BUTTON) {
         forwardMouse(button, state, x, y);
     }
 }
@@ -896,7 +896,7 @@ void onNumbersPassiveMotion(int x, int y) {
 void onNumbersEntry(int state) {
     // A field drag goes on past the window's edges: the button's release ends it, or, if that
     // is lost, the next move with no button or another button's press.
-    if (state == GLUT_LEFT) {
+    if (state == PLATFORM_LEFT) {
         hover(-1);  // no field is under a pointer that has gone
     }
     forwardEntry(state);

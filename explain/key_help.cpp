@@ -1,6 +1,6 @@
 // F1 in an explaining window: the window's own keys and mouse actions on a panel over its
 // picture, so a class can find them without the help text; F1 again hides them.
-#include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cstring>
@@ -143,7 +143,7 @@ KeyHelpLayout layOutKeyHelp(const KeyHelpText& help, int width, int height,
 }
 
 void switchKeyHelp() {
-    const int here = glutGetWindow();
+    const int here = platformCurrentWindow();
     const int index = here == explainState.outsideWindow   ? 0
                       : here == explainState.numbersWindow ? 1
                       : here == explainState.clipWindow    ? 2
@@ -152,7 +152,7 @@ void switchKeyHelp() {
         return;
     }
     explainState.keysShown[index] = !explainState.keysShown[index];
-    glutPostRedisplay();
+    platformRedisplay();
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The numbers window: what the main window's picture is made of, one item a line, with the
 // camera's arguments as fields that the pointer and the keys edit.
-#include <GL/glut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>

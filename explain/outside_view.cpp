@@ -1,7 +1,6 @@
 // The outside view: the main window's scene in the main eye's coordinates, seen by a camera of
 // its own, with the eye and the current viewing volume drawn as lines.
 #include <GL/glu.h>
-#include <GL/glut.h>
 
 #include <algorithm>
 #include <cmath>
@@ -698,7 +697,7 @@ void zoomOutsideView(int zoomSteps, int x, int y) {
 }
 
 OutsideCamera currentOrbitCamera(double aspect) {
-    if (explainState.clipWindow != 0 && glutGetWindow() == explainState.clipWindow) {
+    if (explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow) {
         return clipViewCamera(aspect);
     }
     const CameraSetup setup =

@@ -1,7 +1,7 @@
 // The vertex probe: one point of the model (a corner of its box, a point of an edge, a crossing
 // of the grid) followed through every stage of the main window's frame, marked in every window,
 // its coordinates in the numbers window.
-#include <GL/glut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ void probeChanged() {
     // The numbers window grows while the probe's lines are shown and shrinks back after, and
     // the others move or shrink where it needs their room.
     placeExplainWindowsAgain();
-    glutPostWindowRedisplay(explainState.mainWindow);
+    platformRedisplayWindow(explainState.mainWindow);
     explainViewsRedraw();
 }
 
@@ -199,7 +199,7 @@ void drawMainOverlay() {
 }
 
 void onMainMouse(int button, int state, int x, int y) {
-    if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
+    if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN) {
         double projection[16];
         double modelview[16];
         frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,

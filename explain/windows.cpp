@@ -1,7 +1,7 @@
 // The explaining windows: opening them beside the main window, following its frames, and
 // their input, which acts on the main window except for the outside camera's own drag and
 // wheel.
-#include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ bool redrawOnceMoreAfterResize(int window, int width, int height, DrawnSize& dra
         return false;
     }
     drawn = {width, height};
-    glutPostWindowRedisplay(window);
+    platformRedisplayWindow(window);
     return true;
 }
 
@@ -40,7 +40,7 @@ void presentExplainFrame(int window, int width, int height, DrawnSize& drawn) {
     if (!currentWindowDrawable()) {
         return;  // resized past what the program draws while it drew
     }
-    glutSwapBuffers();
+    platformSwapBuffers();
     if (!redrawOnceMoreAfterResize(window, width, height, drawn)) {
         reportFrameDrawn();
     }
@@ -56,7 +56,7 @@ PlacementRequest placementRequest() {
     PlacementRequest request;
     request.main = firstWindowPlacement;
     request.largestPreset = largestPresetSize();
-    request.screen = {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
+    request.screen = {platformScreenWidth(), platformScreenHeight()};
     request.frame = frameAround;
     request.probe = explainState.probe >= 0;
     request.depthLines = viewState.model == ModelKind::NearlyCoplanarSquares;
@@ -66,7 +66,7 @@ PlacementRequest placementRequest() {
 
 void onMainClosed() {
     forgetWindow();
-    glutLeaveMainLoop();  // main returns, and the program ends with status 0
+    platformLeaveMainLoop();  // main returns, and the program ends with status 0
 }
 
 // Runs `callback` with the main window current, so its redisplays and resizes go there. While
@@ -76,10 +76,10 @@ void onMainWindow(Callback callback) {
     if (!windowReady(explainState.mainWindow)) {
         return;
     }
-    const int here = glutGetWindow();
-    glutSetWindow(explainState.mainWindow);
+    const int here = platformCurrentWindow();
+    platformSetCurrentWindow(explainState.mainWindow);
     callback();
-    glutSetWindow(here);
+    platformSetCurrentWindow(here);
 }
 
 }  // namespace
@@ -89,13 +89,13 @@ namespace {
 // Gives the current window the mouse of a view seen through an orbiting camera: a left drag
 // orbits, a right drag pans, the wheel zooms toward the pointer; it closes like the others.
 void handOrbitInput() {
-    glutMouseFunc(onOutsideMouse);
-    glutMotionFunc(onOutsideMotion);
-    glutPassiveMotionFunc(onOutsidePassiveMotion);
-    glutMouseWheelFunc(onOutsideWheel);
-    glutCloseFunc(onExplainWindowClosed);
-    glutEntryFunc(onOutsideEntry);
-    glutWindowStatusFunc(onOutsideWindowStatus);
+    platformOnMouse(onOutsideMouse);
+    platformOnMotion(onOutsideMotion);
+    platformOnPassiveMotion(onOutsidePassiveMotion);
+    platformOnMouseWheel(onOutsideWheel);
+    platformOnClose(onExplainWindowClosed);
+    platformOnEntry(onOutsideEntry);
+    platformOnWindowStatus(onOutsideWindowStatus);
 }
 
 }  // namespace
@@ -109,9 +109,9 @@ int createExplainWindow(const WindowPlacement& placed, const char* title, int& w
     width = placed.width;
     height = placed.height;
     drawn = DrawnSize{};
-    glutInitWindowSize(placed.width, placed.height);
-    glutInitWindowPosition(placed.x, placed.y);
-    const int window = glutCreateWindow(title);
+    platformInitWindowSize(placed.width, placed.height);
+    platformInitWindowPosition(placed.x, placed.y);
+    const int window = platformCreateWindow(title);
     watchWindow(false);
     return window;
 }
@@ -122,10 +122,10 @@ void openOutsideWindow(const WindowPlacement& placed) {
         createExplainWindow(placed, "Toravel OpenGL: outside", explainState.outsideWidth,
                             explainState.outsideHeight, outsideDrawn);
     initLighting();
-    glutDisplayFunc(onOutsideDisplay);
-    glutReshapeFunc(onOutsideReshape);
-    glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
+    platformOnDisplay(onOutsideDisplay);
+    platformOnReshape(onOutsideReshape);
+    platformOnKeyboard(onExplainKeyboard);
+    platformOnSpecialKey(onExplainSpecialKey);
     handOrbitInput();
 }
 
@@ -133,50 +133,50 @@ void openNumbersWindow(const WindowPlacement& placed) {
     explainState.numbersWindow =
         createExplainWindow(placed, "Toravel OpenGL: numbers", explainState.numbersWidth,
                             explainState.numbersHeight, numbersDrawn);
-    glutDisplayFunc(onNumbersDisplay);
-    glutReshapeFunc(onNumbersReshape);
-    glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
-    glutMouseFunc(onNumbersMouse);
-    glutMotionFunc(onNumbersMotion);
-    glutPassiveMotionFunc(onNumbersPassiveMotion);
-    glutCloseFunc(onExplainWindowClosed);
-    glutEntryFunc(onNumbersEntry);
-    glutWindowStatusFunc(forwardWindowStatus);
+    platformOnDisplay(onNumbersDisplay);
+    platformOnReshape(onNumbersReshape);
+    platformOnKeyboard(onExplainKeyboard);
+    platformOnSpecialKey(onExplainSpecialKey);
+    platformOnMouse(onNumbersMouse);
+    platformOnMotion(onNumbersMotion);
+    platformOnPassiveMotion(onNumbersPassiveMotion);
+    platformOnClose(onExplainWindowClosed);
+    platformOnEntry(onNumbersEntry);
+    platformOnWindowStatus(forwardWindowStatus);
 }
 
 void openClipWindow(const WindowPlacement& placed) {
     explainState.clipWindow =
         createExplainWindow(placed, "Toravel OpenGL: clip space", explainState.clipWidth,
                             explainState.clipHeight, clipDrawn);
-    glutDisplayFunc(onClipDisplay);
-    glutReshapeFunc(onClipReshape);
-    glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
+    platformOnDisplay(onClipDisplay);
+    platformOnReshape(onClipReshape);
+    platformOnKeyboard(onExplainKeyboard);
+    platformOnSpecialKey(onExplainSpecialKey);
     handOrbitInput();  // the outside view's orbit, zoom and pan, on an orbit of its own
 }
 
 }  // namespace
 
 void startExplainViews() {
-    explainState.mainWindow = glutGetWindow();
-    glutKeyboardFunc(onExplainKeyboard);
-    glutSpecialFunc(onExplainSpecialKey);
-    glutMouseFunc(onMainMouse);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    glutCloseFunc(onMainClosed);
+    explainState.mainWindow = platformCurrentWindow();
+    platformOnKeyboard(onExplainKeyboard);
+    platformOnSpecialKey(onExplainSpecialKey);
+    platformOnMouse(onMainMouse);
+    platformContinueAfterClose();
+    platformOnClose(onMainClosed);
     frameAround = windowManagerFrame();
     lastPlacement = placeExplainWindows(placementRequest());
     openOutsideWindow(lastPlacement.windows[0]);
     openNumbersWindow(lastPlacement.windows[1]);
     openClipWindow(lastPlacement.windows[2]);
-    glutSetWindow(explainState.mainWindow);
+    platformSetCurrentWindow(explainState.mainWindow);
 }
 
 void reopenExplainWindows() {
     // Each in the place the last placement gave it, which follows the probe's lines: where it
     // would stand had it never been closed.
-    const int here = glutGetWindow();
+    const int here = platformCurrentWindow();
     if (explainState.outsideWindow == 0) {
         openOutsideWindow(lastPlacement.windows[0]);
     }
@@ -187,7 +187,7 @@ void reopenExplainWindows() {
         openClipWindow(lastPlacement.windows[2]);
     }
     if (here != 0) {
-        glutSetWindow(here);
+        platformSetCurrentWindow(here);
     }
 }
 
@@ -195,27 +195,27 @@ void placeExplainWindowsAgain() {
     const ExplainPlacement placement = placeExplainWindows(placementRequest());
     const int windows[EXPLAIN_WINDOW_COUNT] = {explainState.outsideWindow,
                                                explainState.numbersWindow, explainState.clipWindow};
-    const int here = glutGetWindow();
+    const int here = platformCurrentWindow();
     for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
         const WindowPlacement& now = placement.windows[i];
         const WindowPlacement& before = lastPlacement.windows[i];
         if (windows[i] == 0 || !windowReady(windows[i])) {
             continue;
         }
-        glutSetWindow(windows[i]);
+        platformSetCurrentWindow(windows[i]);
         if (now.x != before.x || now.y != before.y) {
-            glutPositionWindow(now.x, now.y);
+            platformPositionWindow(now.x, now.y);
         }
         if (now.width != before.width || now.height != before.height) {
-            glutReshapeWindow(now.width, now.height);
+            platformReshapeWindow(now.width, now.height);
         }
     }
-    glutSetWindow(here);
+    platformSetCurrentWindow(here);
     lastPlacement = placement;
 }
 
 OrbitWindow currentOrbitWindow() {
-    if (explainState.clipWindow != 0 && glutGetWindow() == explainState.clipWindow) {
+    if (explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow) {
         return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
     }
     return {&explainState.orbit, explainState.outsideWidth, explainState.outsideHeight};
@@ -229,13 +229,13 @@ void explainViewsFollow() {
 
 void explainViewsRedraw() {
     if (explainState.outsideWindow != 0) {
-        glutPostWindowRedisplay(explainState.outsideWindow);
+        platformRedisplayWindow(explainState.outsideWindow);
     }
     if (explainState.numbersWindow != 0) {
-        glutPostWindowRedisplay(explainState.numbersWindow);
+        platformRedisplayWindow(explainState.numbersWindow);
     }
     if (explainState.clipWindow != 0) {
-        glutPostWindowRedisplay(explainState.clipWindow);
+        platformRedisplayWindow(explainState.clipWindow);
     }
 }
 
@@ -292,17 +292,17 @@ void onNumbersReshape(int width, int height) {
 
 void onOutsideMouse(int button, int state, int x, int y) {
     OutsideOrbit& orbit = *currentOrbitWindow().orbit;
-    if (button != GLUT_LEFT_BUTTON && state == GLUT_DOWN && orbit.turn.dragging != 0 &&
+    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN && orbit.turn.dragging != 0 &&
         !leftButtonHeld()) {
         orbit.turn.dragging = 0;  // another button with the left one up: a lost release's orbit
     }
-    DragState* drag = button == GLUT_LEFT_BUTTON    ? &orbit.turn
-                      : button == GLUT_RIGHT_BUTTON ? &orbit.move
-                                                    : nullptr;
+    DragState* drag = button == PLATFORM_LEFT_BUTTON    ? &orbit.turn
+                      : button == PLATFORM_RIGHT_BUTTON ? &orbit.move
+                                                        : nullptr;
     if (drag == nullptr) {
         return;
     }
-    drag->dragging = state == GLUT_DOWN ? 1 : 0;
+    drag->dragging = state == PLATFORM_DOWN ? 1 : 0;
     drag->lastX = x;
     drag->lastY = y;
 }
@@ -317,12 +317,12 @@ void onOutsideMotion(int x, int y) {
         orbit.yaw = static_cast<float>(std::fmod(orbit.yaw - dx * ORBIT_DEGREES_PER_PIXEL, 360.0));
         orbit.pitch = std::clamp(static_cast<float>(orbit.pitch + dy * ORBIT_DEGREES_PER_PIXEL),
                                  -PITCH_LIMIT, PITCH_LIMIT);
-        glutPostRedisplay();
+        platformRedisplay();
     }
     if (followDrag(orbit.move.dragging, orbit.move.lastX, orbit.move.lastY, x, y, dx, dy)) {
         // The scene follows the pointer.
         panOutsideView(-dx, dy);
-        glutPostRedisplay();
+        platformRedisplay();
     }
 }
 
@@ -335,7 +335,7 @@ void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
         return;
     }
     zoomOutsideView(steps, x, y);
-    glutPostRedisplay();
+    platformRedisplay();
 }
 
 void onOutsidePassiveMotion(int x, int y) {
@@ -352,7 +352,7 @@ void onOutsideEntry(int /*state*/) {
 }
 
 void onOutsideWindowStatus(int state) {
-    if (state == GLUT_HIDDEN) {
+    if (state == PLATFORM_HIDDEN) {
         // The release of a drag may never arrive now.
         OutsideOrbit& orbit = *currentOrbitWindow().orbit;
         orbit.turn.dragging = 0;
@@ -362,7 +362,7 @@ void onOutsideWindowStatus(int state) {
 
 void onExplainWindowClosed() {
     forgetWindow();
-    const int closed = glutGetWindow();
+    const int closed = platformCurrentWindow();
     if (closed == explainState.outsideWindow) {
         explainState.outsideWindow = 0;
     }

@@ -1,8 +1,6 @@
 // Entry point of the viewer: answer --help and --version without a display, otherwise start
-// up (with the explaining views for --explain) and hand control to GLUT for the rest of the
-// run.
-#include <GL/glut.h>
-
+// up (with the explaining views for --explain) and hand control to the window system's main
+// loop for the rest of the run.
 #include <cstdio>
 
 #include "explain/explain.h"
@@ -47,10 +45,10 @@ int main(int argc, char** argv) {
     applyStartState(line);
     if (line.explain) {
         startExplainViews();
-        glutDisplayFunc(onDisplayExplained);
+        platformOnDisplay(onDisplayExplained);
         viewStateFollower = explainViewsRedraw;
         frameOverlay = drawMainOverlay;
     }
-    glutMainLoop();
+    platformMainLoop();
     return 0;
 }

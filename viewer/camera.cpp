@@ -1,7 +1,6 @@
 // The current camera and what the frame, the explaining views and the editing of the camera
 // derive from a camera row: its calls, its cross-sections and its angles.
 #include <GL/glu.h>
-#include <GL/glut.h>
 
 #include <algorithm>
 #include <charconv>

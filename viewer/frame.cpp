@@ -58,7 +58,7 @@ void (*viewStateFollower)() = nullptr;
 void (*frameOverlay)() = nullptr;
 
 void viewStateChanged() {
-    glutPostRedisplay();
+    platformRedisplay();
     if (viewStateFollower != nullptr) {
         viewStateFollower();
     }
@@ -78,7 +78,7 @@ void onDisplay() {
     if (!currentWindowDrawable()) {
         return;
     }
-    glutSwapBuffers();
+    platformSwapBuffers();
     reportGlError();
     reportFrameDrawn();
 }

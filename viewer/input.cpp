@@ -1,6 +1,4 @@
 // Input callbacks: they change `viewState` and ask for a new frame; they never draw.
-#include <GL/glut.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +52,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
             // The resize itself brings the next frame.
             view.sizePreset = (view.sizePreset + 1) % SIZE_PRESET_COUNT;
             const SizePreset& size = sizePresets[view.sizePreset];
-            glutReshapeWindow(size.width, size.height);
+            platformReshapeWindow(size.width, size.height);
             return;
         }
         case 'X':
@@ -84,22 +82,22 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
 void onSpecialKey(int key, int /*x*/, int /*y*/) {
     ViewState& view = viewState;
     switch (key) {
-        case GLUT_KEY_LEFT:
+        case PLATFORM_KEY_LEFT:
             view.angleY -= TURN_STEP;
             break;
-        case GLUT_KEY_UP:
+        case PLATFORM_KEY_UP:
             view.angleX -= TURN_STEP;
             break;
-        case GLUT_KEY_RIGHT:
+        case PLATFORM_KEY_RIGHT:
             view.angleY += TURN_STEP;
             break;
-        case GLUT_KEY_DOWN:
+        case PLATFORM_KEY_DOWN:
             view.angleX += TURN_STEP;
             break;
-        case GLUT_KEY_PAGE_UP:
+        case PLATFORM_KEY_PAGE_UP:
             view.scale = zoomedScale(view.scale, true);
             break;
-        case GLUT_KEY_PAGE_DOWN:
+        case PLATFORM_KEY_PAGE_DOWN:
             view.scale = zoomedScale(view.scale, false);
             break;
         default:
@@ -109,18 +107,18 @@ void onSpecialKey(int key, int /*x*/, int /*y*/) {
 }
 
 void onMouse(int button, int state, int x, int y) {
-    if (button != GLUT_LEFT_BUTTON) {
+    if (button != PLATFORM_LEFT_BUTTON) {
         // Another button pressed with the left one up: a drag whose release was lost is over.
-        if (state == GLUT_DOWN && viewState.dragging != 0 && !leftButtonHeld()) {
+        if (state == PLATFORM_DOWN && viewState.dragging != 0 && !leftButtonHeld()) {
             viewState.dragging = 0;
         }
         return;
     }
-    if (state == GLUT_DOWN) {
+    if (state == PLATFORM_DOWN) {
         viewState.dragging = 1;
         viewState.lastMouseX = x;
         viewState.lastMouseY = y;
-    } else if (state == GLUT_UP) {
+    } else if (state == PLATFORM_UP) {
         viewState.dragging = 0;
     }
 }
@@ -162,4 +160,23 @@ WindowSize largestPresetSize() {
         largest.height = std::max(largest.height, size.height);
     }
     return largest;
+}
+
+void onWindowStatus(int state) {
+    if (state != PLATFORM_HIDDEN) {
+        return;
+    }
+    // Hidden: the release of a drag may never arrive now.
+    viewState.dragging = 0;
+    // Iconified, unmapped, or destroyed by another client: asking where the window is makes
+    // a round trip that names it, and fails only if it is gone.
+    platformWindowX();
+}
+
+void onEntry(int /*state*/) {
+    // The pointer came or went; a release may have happened where the window could not see
+    // it. A drag goes on across the window's edge only while the left button is held.
+    if (!leftButtonHeld()) {
+        viewState.dragging = 0;
+    }
 }

@@ -1,5 +1,5 @@
 // Start-up of the viewer: the window, the fixed light and material, the callbacks.
-#include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <cstdio>
 
@@ -15,12 +15,12 @@ namespace {
 // bits.
 void requestDisplayMode(int bits) {
     if (bits == 0) {
-        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        platformInitDisplayMode(PLATFORM_RGB | PLATFORM_DOUBLE | PLATFORM_DEPTH);
         return;
     }
     char mode[48];
     std::snprintf(mode, sizeof mode, "rgb double depth=%d", bits);
-    glutInitDisplayString(mode);
+    platformInitDisplayString(mode);
 }
 
 // Notes the bits the current window's depth buffer has, and says so when they are not those
@@ -44,27 +44,28 @@ bool startViewer(int* argc, char** argv, int depthBits) {
     if (!readWindowPlacement(*argc, argv, placement)) {
         return false;
     }
-    glutInit(argc, argv);
+    platformInit(argc, argv);
     requestDisplayMode(depthBits);
-    mainDepthBuffer.asked = depthBits;  // the configurations GLX offers follow it
+    mainDepthBuffer.asked = depthBits;
+    platformAskDepthBits(depthBits);  // the configurations offered follow it
     applyWindowPlacement(placement);
-    glutCreateWindow("Toravel OpenGL");
+    platformCreateWindow("Toravel OpenGL");
     watchWindow(true);
     fitFirstWindowToScreen();
     checkDepthBuffer(depthBits);
 
     initLighting();
 
-    glutKeyboardFunc(onKeyboard);
-    glutSpecialFunc(onSpecialKey);
-    glutMouseFunc(onMouse);
-    glutMotionFunc(onMotion);
-    glutDisplayFunc(onDisplay);
-    glutReshapeFunc(onReshape);
-    glutPassiveMotionFunc(onPassiveMotion);
-    glutWindowStatusFunc(onWindowStatus);
-    glutEntryFunc(onEntry);
-    glutCloseFunc(forgetWindow);  // GLUT destroys the window itself: no fault
+    platformOnKeyboard(onKeyboard);
+    platformOnSpecialKey(onSpecialKey);
+    platformOnMouse(onMouse);
+    platformOnMotion(onMotion);
+    platformOnDisplay(onDisplay);
+    platformOnReshape(onReshape);
+    platformOnPassiveMotion(onPassiveMotion);
+    platformOnWindowStatus(onWindowStatus);
+    platformOnEntry(onEntry);
+    platformOnClose(forgetWindow);  // GLUT destroys the window itself: no fault
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/geometry.h"
+#include "platform/platform.h"
 
 // A point or displacement in model or eye coordinates.
 struct Vector3 {
@@ -136,31 +137,6 @@ inline constexpr float colorGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
 // Start-up (startup.cpp)
 
-// The main window's first size and position: GLUT's -geometry where it gives them, otherwise
-// 200 by 200 at (50, 50). Start-up resolves offsets from the screen's far edges and keeps the
-// window on the screen and within what the renderer can draw.
-struct WindowPlacement {
-    int x = 50;
-    int y = 50;
-    int width = 200;
-    int height = 200;
-    bool xFromRight = false;  // -geometry gave the offset of the right edge from the screen's
-    bool yFromBottom = false;
-    int requestedWidth = 200;  // the size asked for, before any limit
-    int requestedHeight = 200;
-};
-
-extern WindowPlacement firstWindowPlacement;
-
-// The frame a window manager draws around each top-level window: its width on each side, in
-// pixels (the title bar is usually the top). All 0 without a window manager.
-struct WindowFrame {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-};
-
 // The main window's depth buffer: the bits asked for on the command line (0 when nothing was
 // asked: GLUT's usual request) and, once the window is open, the bits it has.
 struct DepthBuffer {
@@ -225,51 +201,12 @@ void applyModelTransform();
 // Prints the error line for the first pending OpenGL error, if there is one.
 void reportGlError();
 
-// Window system (window_system.cpp)
+// Window status (input.cpp)
 
-// Reads -geometry from the command line before GLUT takes it. Returns false, with a line on
-// standard error, for a value that is no geometry or that has a size of zero.
-bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement);
-// Resolves the placement against the screen, asks GLUT for it and keeps it in
-// `firstWindowPlacement`; GLUT has read the command line.
-void applyWindowPlacement(WindowPlacement& placement);
-// Makes the X error handler and the destroy watch know the current window (the main one ends
-// the program with an error line and status 1 when another X client destroys it; another is
-// then forgotten as if closed). The first call also reads the renderer's largest viewport.
-void watchWindow(bool isMain);
-// The current window is being closed by GLUT itself: its destroy is no fault.
-void forgetWindow();
-// Keeps the first window within the screen (or the renderer's largest size, where that is
-// less), saying so in one line on standard error when it asked for more. A window that another
-// client makes larger is given back that largest size before GLUT hears of it, with a line.
-void fitFirstWindowToScreen();
-// The frame the window manager puts around the current window, as it says in
-// _NET_FRAME_EXTENTS (asking for it first when the window has none yet); all 0 when no window
-// manager that says so runs, or when it does not answer within a short while.
-WindowFrame windowManagerFrame();
-// Whether GLUT may make the window's context current now: it was not destroyed by another
-// client, and no size past what the renderer can draw is waiting to be given back.
-bool windowReady(int window);
-// Whether the current window may be drawn or presented now: it is ready, and the size the X
-// server has for it, asked now, is within what the program draws. A larger size is given back
-// as if its ConfigureNotify had been read. Costs a round trip; true for a window not watched.
-bool currentWindowDrawable();
-// Ends every display callback: when a test driving the program from outside asked the current
-// window for a frame (only with TORAVEL_REPORT_FRAMES=1 in the environment), tells it on the
-// window's _TORAVEL_FRAME_SHOWN property that the frame is drawn. Does nothing otherwise.
-void reportFrameDrawn();
-// Whether the left button is held now, as the X server sees it (true when it cannot say).
-bool leftButtonHeld();
 // Window-status callback: a hidden window ends the drag and checks that it still exists.
 void onWindowStatus(int state);
 // Entry callback: the pointer came or went with the left button up, so a drag is over.
 void onEntry(int state);
-// Writes a short line on a descriptor only if it can go at once; false when it was dropped.
-bool writeLineWithoutBlocking(int descriptor, const char* line);
-// The same for a text of at most PIPE_BUF bytes, which goes whole or not at all into a pipe:
-// 0 when written whole, EAGAIN when it could not go at once (or went only in part, into a
-// terminal, a file or a socket), else the write's error (EPIPE: nobody will ever read it).
-int writeWithoutWaiting(int descriptor, const char* text);
 
 // Redraws (frame.cpp)
 

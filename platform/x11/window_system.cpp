@@ -27,11 +27,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "viewer/viewer.h"
+#include "platform/platform.h"
 
 WindowPlacement firstWindowPlacement;
 
 namespace {
+
+// The depth buffer's bits the command line asked for; 0 for the window system's usual one.
+int askedDepthBits = 0;
 
 constexpr const char* DESTROYED_LINE =
     "toravel-viewer: the window was destroyed by another X client\n";
@@ -565,7 +568,7 @@ extern "C" Bool glXMakeContextCurrent(Display* on, GLXDrawable draw, GLXDrawable
 // allocated gigabytes from whatever its stack held. Nor does it know the renderer's limit: a
 // window another client enlarged between the program's own question (currentWindowDrawable)
 // and the driver's got buffers of gigabytes, or a crash past 32767. The program's own
-// definition, which the dynamic linker puts in front of Xlib's (see viewer/CMakeLists.txt),
+// definition, which the dynamic linker puts in front of Xlib's (see platform/CMakeLists.txt),
 // answers a failed request with a window of 1 by 1 at the origin (it still fails), and gives
 // a window of the program no larger than the size limit; the program asks Xlib's own.
 extern "C" Status XGetGeometry(Display* on, Drawable drawable, Window* root, int* x, int* y,
@@ -603,7 +606,7 @@ extern "C" GLXFBConfig* glXChooseFBConfig(Display* on, int screen, const int* at
         return nullptr;
     }
     GLXFBConfig* configs = library(on, screen, attributes, count);
-    const int asked = mainDepthBuffer.asked;
+    const int asked = askedDepthBits;
     if (configs != nullptr && asked != 0) {
         // Each match rotated down to just after the matches before it: the orders within
         // both groups stay, and nothing is allocated.
@@ -618,6 +621,10 @@ extern "C" GLXFBConfig* glXChooseFBConfig(Display* on, int screen, const int* at
         }
     }
     return configs;
+}
+
+void platformAskDepthBits(int bits) {
+    askedDepthBits = bits;
 }
 
 bool readWindowPlacement(int argc, char** argv, WindowPlacement& placement) {
@@ -882,23 +889,4 @@ bool leftButtonHeld() {
     unsigned int buttons = 0;
     XQueryPointer(display, watched->xWindow, &root, &child, &rootX, &rootY, &x, &y, &buttons);
     return (buttons & Button1Mask) != 0;
-}
-
-void onWindowStatus(int state) {
-    if (state != GLUT_HIDDEN) {
-        return;
-    }
-    // Hidden: the release of a drag may never arrive now.
-    viewState.dragging = 0;
-    // Iconified, unmapped, or destroyed by another client: asking where the window is makes
-    // a round trip that names it, and fails only if it is gone.
-    glutGet(GLUT_WINDOW_X);
-}
-
-void onEntry(int /*state*/) {
-    // The pointer came or went; a release may have happened where the window could not see
-    // it. A drag goes on across the window's edge only while the left button is held.
-    if (!leftButtonHeld()) {
-        viewState.dragging = 0;
-    }
 }

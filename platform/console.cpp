@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "viewer/viewer.h"
+#include "platform/platform.h"
 
 namespace {
 
