@@ -463,6 +463,11 @@ constexpr int COMPOSE_MIN_GLYPHS = 8;
 constexpr int LINE_PART_TEXELS = 2048;
 unsigned char composedLine[LINE_PART_TEXELS * CELL_HEIGHT];
 
+// The widest composed image the context's textures hold (OpenGL 3 promises only 1024 texels).
+int linePartWidth() {
+    return std::min(LINE_PART_TEXELS, output.atlas->maxTextureSize);
+}
+
 // Composes the glyphs of `line` from glyph `first` on that fit one image, from the window
 // column `firstColumn` of the pen `x` (the positions added up as in addBuiltinGlyphs); moves
 // `first` and `x` past them and returns the image (its width 0 when no glyph sets a pixel).
@@ -476,7 +481,7 @@ ComposedLine composeBuiltinPart(const AtlasLine& line, int& first, float& x) {
     for (; first < line.count; ++first) {
         const char32_t code = line.codes[first];
         const int offset = bitmapColumn(x) - leftColumn;
-        if (offset + CELL_WIDTH > LINE_PART_TEXELS) {
+        if (offset > 0 && offset + CELL_WIDTH > linePartWidth()) {  // each part takes a glyph
             break;
         }
         const int cell = glyphCell(line.font, code);
@@ -521,7 +526,7 @@ bool composesBuiltinLine(const AtlasLine& line, int moveCount) {
     for (int i = 0; i < line.count; ++i) {
         reach += glyphAdvance(line.font, line.codes[i]);
     }
-    return reach + 2.0f * CELL_WIDTH <= static_cast<float>(LINE_PART_TEXELS);
+    return reach + 2.0f * CELL_WIDTH <= static_cast<float>(linePartWidth());
 }
 
 // Draws a built-in font's line from composed images: for each image, the moved copies of
