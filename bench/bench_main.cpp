@@ -51,6 +51,8 @@ struct Figure {
     double allocationsPerFrame = -1.0;
     double frameMicroseconds = 0.0;  // frames timed in turn with the floor: medians
     double floorMicroseconds = 0.0;
+    double atlasMicroseconds = 0.0;  // a core context's output and the bitmaps', in turn
+    double bitmapsMicroseconds = 0.0;
 };
 
 struct SummaryRow {
@@ -96,6 +98,12 @@ public:
             if (frame != run.counters.end() && floor != run.counters.end()) {
                 figure.frameMicroseconds = frame->second.value;
                 figure.floorMicroseconds = floor->second.value;
+            }
+            const auto atlas = run.counters.find("atlas_us");
+            const auto bitmaps = run.counters.find("bitmaps_us");
+            if (atlas != run.counters.end() && bitmaps != run.counters.end()) {
+                figure.atlasMicroseconds = atlas->second.value;
+                figure.bitmapsMicroseconds = bitmaps->second.value;
             }
             figures_[name] = figure;
         }
@@ -148,6 +156,12 @@ private:
                 rows.push_back({text, micro(ours), "glBitmap loop",
                                 micro("BM_GlBitmapLoop" + suffix), "us", 0.0});
             }
+        }
+        if (has("BM_DrawText70CoreAgainstBitmaps")) {
+            const Figure& figure = figures_.at("BM_DrawText70CoreAgainstBitmaps");
+            rows.push_back({"drawText, 70 characters, 3.3 core context", figure.atlasMicroseconds,
+                            "display lists, compatibility, in turn", figure.bitmapsMicroseconds,
+                            "us", 1.0});
         }
         // A 70-character UTF-8 line in a TrueType font against FTGL on the same font, size and
         // string.

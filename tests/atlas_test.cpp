@@ -261,6 +261,7 @@ TextoverlayFont fontOf(const TextCase& c) {
     return c.loaded != 0 ? loadedFonts[c.loaded] : c.font;
 }
 
+#define TEN_DIGITS "0123456789"
 const TextCase TEXT_CASES[] = {
     {.name = "normal font", .text = "Toravel 0123 {xyz} #!"},
     {.name = "small font at scale 2",
@@ -327,6 +328,19 @@ const TextCase TEXT_CASES[] = {
      .anchor = {-1.0f, 0.3f, 0.0f}},
     {.name = "halo", .text = "halo text", .x = 50.0f, .y = 30.0f, .style = TEXTOVERLAY_STYLE_HALO},
     {.name = "box", .text = "boxed\ntwo", .x = 50.0f, .y = 30.0f, .style = TEXTOVERLAY_STYLE_BOX},
+    {.name = "shadow, one image for the line",
+     .text = "shadowed line",
+     .x = 20.0f,
+     .y = 30.0f,
+     .style = TEXTOVERLAY_STYLE_SHADOW},
+    // 300 glyphs reach 3000 pixels: the line is composed into more than one image.
+    {.name = "300 glyphs, in several images",
+     .text = TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS
+         TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS
+             TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS
+                 TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS,
+     .x = 3.0f,
+     .y = 70.0f},
     {.name = "shadow at scale 2",
      .text = "shadow",
      .scale = 2,

@@ -1,6 +1,9 @@
 // The glyph-atlas path. The built-in fonts' glyphs lie, one byte per bit, in one texture per
 // context; a loaded font's line is composed on the CPU as for glDrawPixels and its coverage
-// uploaded into a second texture. Each glyph becomes a quad placed on whole window pixels,
+// uploaded into a second texture, and so is a built-in font's line of several glyphs at scale
+// 1, from the glyph texture's cells (a software renderer spends most of an output setting up
+// quads, so one quad per line costs far less than one per glyph). Each glyph, or composed
+// line, becomes a quad placed on whole window pixels,
 // exactly where glBitmap (or glDrawPixels) would set its pixels, and the shader fetches texels
 // by their integer coordinates, so no filtering or rounding can move a pixel. During an output
 // the viewport spans the largest the renderer has, so glyphs reach past the caller's viewport
@@ -305,6 +308,38 @@ struct AtlasOutput {
 };
 AtlasOutput output;
 
+// Puts the batched quads' vertices into the vertex buffer and returns the first vertex's
+// index there. The buffer is written as a ring: each batch goes after the one before, mapped
+// without waiting for the draws still reading the earlier ones, so an output never waits for
+// the renderer to finish the previous output's quads; where a batch would run past the end,
+// the buffer's old contents are given up (the driver keeps them for the draws that read them)
+// and the ring starts again at the front. A web build, which cannot map buffers, replaces the
+// front of the buffer.
+GLint writeVertices(AtlasObjects& atlas, int quads) {
+    const auto bytes = static_cast<GLsizeiptr>(quads) * FLOATS_PER_QUAD * sizeof(float);
+#ifdef __EMSCRIPTEN__
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+    return 0;
+#else
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+    if (static_cast<std::size_t>(atlas.ringOffset) + static_cast<std::size_t>(bytes) >
+        sizeof vertices) {
+        atlas.ringOffset = 0;
+        access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+    }
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, atlas.ringOffset, bytes, access);
+    if (mapped != nullptr) {
+        std::memcpy(mapped, vertices, static_cast<std::size_t>(bytes));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {  // the driver would not map it: written in place, waiting if it must
+        glBufferSubData(GL_ARRAY_BUFFER, atlas.ringOffset, bytes, vertices);
+    }
+    const GLint first = atlas.ringOffset / (FLOATS_PER_VERTEX * static_cast<int>(sizeof(float)));
+    atlas.ringOffset += static_cast<int>(bytes);
+    return first;
+#endif
+}
+
 // Draws the batched quads with their key's texture, colour, blending and depth writes.
 void flushBatch() {
     if (output.quads == 0) {
@@ -340,10 +375,8 @@ void flushBatch() {
         glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
         output.depthWrites = depthWrites;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(output.quads) * FLOATS_PER_QUAD * sizeof(float),
-                    vertices);
-    glDrawArrays(GL_TRIANGLES, 0, output.quads * 6);
+    const GLint first = writeVertices(*output.atlas, output.quads);
+    glDrawArrays(GL_TRIANGLES, first, output.quads * 6);
     output.quads = 0;
 }
 
@@ -416,6 +449,109 @@ float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX,
                     static_cast<float>(CELL_WIDTH), static_cast<float>(height), z);
         }
         x += glyphAdvance(line.font, code) * static_cast<float>(scale);
+    }
+    return x;
+}
+
+// A built-in font's line at scale 1 with at least COMPOSE_MIN_GLYPHS glyphs is composed, from
+// the glyph texture's cells, into one coverage image of up to LINE_PART_TEXELS columns and
+// drawn as one quad per copy: the renderer then sets up a few large quads instead of one per
+// glyph, which is where a long line's time went. Each glyph lies at the column its own quad
+// would take, and the image holds exactly the texels those quads would show (a pixel two
+// glyphs set is set once, as their bitmaps set it), so the pixels are the same.
+constexpr int COMPOSE_MIN_GLYPHS = 8;
+constexpr int LINE_PART_TEXELS = 2048;
+unsigned char composedLine[LINE_PART_TEXELS * CELL_HEIGHT];
+
+// The widest composed image the context's textures hold (OpenGL 3 promises only 1024 texels).
+int linePartWidth() {
+    return std::min(LINE_PART_TEXELS, output.atlas->maxTextureSize);
+}
+
+// Composes the glyphs of `line` from glyph `first` on that fit one image, from the window
+// column `firstColumn` of the pen `x` (the positions added up as in addBuiltinGlyphs); moves
+// `first` and `x` past them and returns the image (its width 0 when no glyph sets a pixel).
+ComposedLine composeBuiltinPart(const AtlasLine& line, int& first, float& x) {
+    const int height = glyphHeight(line.font);
+    ComposedLine part;
+    part.pixels = composedLine;
+    part.rows = height;
+    const int leftColumn = bitmapColumn(x);
+    int width = 0;
+    for (; first < line.count; ++first) {
+        const char32_t code = line.codes[first];
+        const int offset = bitmapColumn(x) - leftColumn;
+        if (offset > 0 && offset + CELL_WIDTH > linePartWidth()) {  // each part takes a glyph
+            break;
+        }
+        const int cell = glyphCell(line.font, code);
+        if (!blankCell[cell]) {
+            if (offset + CELL_WIDTH > width) {  // clears the new columns
+                for (int row = 0; row < height; ++row) {
+                    std::memset(&composedLine[row * LINE_PART_TEXELS + width], 0,
+                                static_cast<std::size_t>(offset + CELL_WIDTH - width));
+                }
+                width = offset + CELL_WIDTH;
+            }
+            const int left = cell % CELLS_PER_ROW * CELL_WIDTH;
+            const int bottom = cell / CELLS_PER_ROW * CELL_HEIGHT;
+            for (int row = 0; row < height; ++row) {
+                const unsigned char* texels =
+                    &glyphImage[(bottom + row) * GLYPH_TEXTURE_WIDTH + left];
+                unsigned char* target = &composedLine[row * LINE_PART_TEXELS + offset];
+                for (int bit = 0; bit < CELL_WIDTH; ++bit) {
+                    target[bit] |= texels[bit];
+                }
+            }
+        }
+        x += glyphAdvance(line.font, code);
+    }
+    part.width = width;
+    part.originX = leftColumn;
+    return part;
+}
+
+bool uploadLinePart(const ComposedLine& part, int stride);
+
+// Whether `line` is drawn from composed images: scale 1, enough glyphs, and, where the style
+// draws moved copies, all of them in one image (so that every copy lies under all the text).
+bool composesBuiltinLine(const AtlasLine& line, int moveCount) {
+    if (line.scale != 1 || line.count < COMPOSE_MIN_GLYPHS) {
+        return false;
+    }
+    if (moveCount == 0) {
+        return true;
+    }
+    float reach = 0.0f;
+    for (int i = 0; i < line.count; ++i) {
+        reach += glyphAdvance(line.font, line.codes[i]);
+    }
+    return reach + 2.0f * CELL_WIDTH <= static_cast<float>(linePartWidth());
+}
+
+// Draws a built-in font's line from composed images: for each image, the moved copies of
+// `moves` in the style's colour, then the glyphs; returns where the pen ends.
+float addComposedBuiltinLine(const AtlasLine& line, const int (*moves)[2], int moveCount) {
+    const float z = deviceDepth(line.start[2]);
+    const auto bottom = static_cast<float>(bitmapColumn(line.start[1]) - 2);
+    float x = line.start[0];
+    int next = 0;
+    while (next < line.count) {
+        const ComposedLine part = composeBuiltinPart(line, next, x);
+        if (part.width == 0 || !uploadLinePart(part, LINE_PART_TEXELS)) {
+            continue;
+        }
+        const GLuint texture = output.atlas->lineTexture;
+        const auto width = static_cast<float>(part.width);
+        const auto rows = static_cast<float>(part.rows);
+        for (int m = 0; m < moveCount; ++m) {
+            addQuad(keyFor(texture, line.styleColour, true, false),
+                    static_cast<float>(part.originX + moves[m][0]),
+                    bottom + static_cast<float>(moves[m][1]), width, rows, 0.0f, 0.0f, width, rows,
+                    z);
+        }
+        addQuad(keyFor(texture, line.colour, false, false), static_cast<float>(part.originX),
+                bottom, width, rows, 0.0f, 0.0f, width, rows, z);
     }
     return x;
 }
@@ -737,6 +873,9 @@ float drawAtlasLine(const AtlasLine& line) {
             addLoadedLine(line, true, moves, moveCount);
         }
         return addLoadedLine(line, false, stay, 1);
+    }
+    if (composesBuiltinLine(line, moveCount)) {
+        return addComposedBuiltinLine(line, moves, moveCount);
     }
     for (int m = 0; m < moveCount; ++m) {
         addBuiltinGlyphs(keyFor(glyphTexture, line.styleColour, true, false), line,

@@ -39,7 +39,7 @@ struct AtlasObjects {
     int lineTextureWidth = 0;
     int lineTextureRows = 0;
     GLint colourLocation = -1;
-    GLint windowToClipLocation = -1;
+    int ringOffset = 0;  // where the next batch's vertices go in the vertex buffer, in bytes
     GLint maxViewport[2] = {};
     GLint maxTextureSize = 0;
     GLint clipDistances = 0;
