@@ -315,7 +315,7 @@ AtlasOutput output;
 // the buffer's old contents are given up (the driver keeps them for the draws that read them)
 // and the ring starts again at the front. A web build, which cannot map buffers, replaces the
 // front of the buffer.
-GLint writeVertices(AtlasObjects& atlas, int quads) {
+GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int quads) {
     const auto bytes = static_cast<GLsizeiptr>(quads) * FLOATS_PER_QUAD * sizeof(float);
 #ifdef __EMSCRIPTEN__
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);

@@ -23,11 +23,11 @@ namespace {
 
 // The window systems' values the library passes on, written out so that no GLX or EGL header
 // (nor Xlib's, which they bring) is needed to build.
-constexpr int GLX_WIDTH_ATTRIBUTE = 0x801D;
-constexpr int GLX_HEIGHT_ATTRIBUTE = 0x801E;
-constexpr std::int32_t EGL_DRAW_SURFACE = 0x3059;
-constexpr std::int32_t EGL_WIDTH_ATTRIBUTE = 0x3057;
-constexpr std::int32_t EGL_HEIGHT_ATTRIBUTE = 0x3056;
+[[maybe_unused]] constexpr int GLX_WIDTH_ATTRIBUTE = 0x801D;
+[[maybe_unused]] constexpr int GLX_HEIGHT_ATTRIBUTE = 0x801E;
+[[maybe_unused]] constexpr std::int32_t EGL_DRAW_SURFACE = 0x3059;
+[[maybe_unused]] constexpr std::int32_t EGL_WIDTH_ATTRIBUTE = 0x3057;
+[[maybe_unused]] constexpr std::int32_t EGL_HEIGHT_ATTRIBUTE = 0x3056;
 
 // The GLX and EGL functions the library calls, found once each system's library is loaded,
 // the context a program named, and the last context asked whether it has display lists (with
@@ -202,7 +202,7 @@ bool contextHasFramebuffers(const ContextVersion& version) {
 // The size of the bound framebuffer object's first draw buffer: a renderbuffer's, or a
 // texture level's where OpenGL 4.5 names the texture alone; unbounded otherwise. The caller's
 // renderbuffer binding is kept.
-DrawableSize framebufferSize(const ContextVersion& version) {
+DrawableSize framebufferSize([[maybe_unused]] const ContextVersion& version) {
     DrawableSize size;
     GLint drawBuffer = GL_NONE;
     glGetIntegerv(GL_DRAW_BUFFER0, &drawBuffer);
