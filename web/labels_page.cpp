@@ -25,13 +25,17 @@ Page page;
 
 // The labels: a white "x" with its top left corner at window pixel (10, 10), counted from the
 // top left; a yellow "y" starting at the anchor (200, 100) and a cyan "z" ending at the anchor
-// (100, 60) of a pixel frame whose origin is the bottom left corner.
+// (100, 60) and a magenta "x" centred on the anchor (250, 150) of a pixel frame whose origin is
+// the bottom left corner.
 constexpr float DRAW_AT[2] = {10.0f, 10.0f};
 constexpr float START_ANCHOR[2] = {200.0f, 100.0f};
 constexpr float END_ANCHOR[2] = {100.0f, 60.0f};
+constexpr float CENTRE_ANCHOR[2] = {250.0f, 150.0f};
 constexpr float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float YELLOW[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 constexpr float CYAN[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+constexpr float MAGENTA[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+constexpr int ALIGN_CENTRE = 0;
 constexpr int ALIGN_END = 1;
 constexpr int ALIGN_START = 2;
 
@@ -88,6 +92,14 @@ void drawFrame() {
     textoverlaySetAnchor(END_ANCHOR[0], END_ANCHOR[1], 0.0f);
     textoverlaySetAlignment(ALIGN_END);
     textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "z");
+    if (*error == '\0') {
+        error = textoverlayLastError();
+    }
+
+    textoverlaySetColour(MAGENTA);
+    textoverlaySetAnchor(CENTRE_ANCHOR[0], CENTRE_ANCHOR[1], 0.0f);
+    textoverlaySetAlignment(ALIGN_CENTRE);
+    textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 0, "x");
     if (*error == '\0') {
         error = textoverlayLastError();
     }

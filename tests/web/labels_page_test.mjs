@@ -59,9 +59,11 @@ const labels = [
   // "x" with its picture's top left corner at (10, 10) from the canvas's top left
   {picture: glyphPicture('glyphPictureX'), colour: [255, 255, 255], drawAt: [10, 10]},
   // "y" starting at the anchor (200, 100), counted from the bottom left
-  {picture: glyphPicture('glyphPictureY'), colour: [255, 255, 0], anchor: [200, 100], end: false},
+  {picture: glyphPicture('glyphPictureY'), colour: [255, 255, 0], anchor: [200, 100], share: 0},
   // "z" ending at the anchor (100, 60)
-  {picture: glyphPicture('glyphPictureZ'), colour: [0, 255, 255], anchor: [100, 60], end: true},
+  {picture: glyphPicture('glyphPictureZ'), colour: [0, 255, 255], anchor: [100, 60], share: 1},
+  // "x" centred on the anchor (250, 150)
+  {picture: glyphPicture('glyphPictureX'), colour: [255, 0, 255], anchor: [250, 150], share: 0.5},
 ];
 
 // The canvas as it must be at `scale`: black, with each picture's bits as squares of `scale`
@@ -75,9 +77,10 @@ function expectedCanvas(scale) {
       left = label.drawAt[0];
       top = HEIGHT - label.drawAt[1];
     } else {
-      left = label.end ? label.anchor[0] - ADVANCE * scale : label.anchor[0];
-      const baseline = label.end ? label.anchor[1] - Math.ceil(CAPITAL_HEIGHT / 2) * scale
-                                 : label.anchor[1];
+      // the share of the text's width (one advance) that lies left of the anchor
+      left = label.anchor[0] - label.share * ADVANCE * scale;
+      const baseline = label.share > 0
+          ? label.anchor[1] - Math.ceil(CAPITAL_HEIGHT / 2) * scale : label.anchor[1];
       top = baseline + (ORIGIN_ROW + 1) * scale;
     }
     label.picture.forEach((row, r) => {
