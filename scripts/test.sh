@@ -38,7 +38,8 @@ echo "== Storm seed: $TORAVEL_STORM_SEED"
 
 status=0
 echo "== Running the test suite"
-ctest --test-dir "$normal" --output-on-failure --parallel "$jobs" || status=$?
+# The web test (label "web") is left out: scripts/web.sh --test runs it.
+ctest --test-dir "$normal" --output-on-failure --parallel "$jobs" -LE web || status=$?
 
 if [ -n "${TORAVEL_SKIP_SANITIZED:-}" ]; then
     exit "$status"
@@ -59,7 +60,7 @@ env LD_PRELOAD="$asan_runtime${driver:+ $driver}" \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$TORAVEL_ROOT/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$sanitized" --output-on-failure --parallel "$jobs" || sanitized_status=$?
+    ctest --test-dir "$sanitized" --output-on-failure --parallel "$jobs" -LE web || sanitized_status=$?
 
 if [ "$status" -eq 0 ]; then
     status=$sanitized_status
