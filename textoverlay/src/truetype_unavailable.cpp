@@ -27,6 +27,16 @@ ComposedLine composeLoadedLine(TextFont, const std::uint32_t*, int count, int& n
     return {};
 }
 
+int placeLoadedGlyphs(TextFont, const std::uint32_t*, int count, int& next, unsigned int&,
+                      void (*)(const PlacedGlyph&, void*), void*) {
+    next = count;
+    return 0;
+}
+
+bool loadedPartOverlaps(TextFont, const std::uint32_t*, int, int, unsigned int) {
+    return false;
+}
+
 std::uint64_t loadedGlyphsRasterised() {
     return 0;
 }
