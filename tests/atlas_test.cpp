@@ -167,16 +167,44 @@ struct TextCase {
 // The fonts the loaded cases draw in, loaded in this order by every process that draws them;
 // 0 where they cannot be loaded.
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-TextoverlayFont loadedFonts[3] = {};
+TextoverlayFont loadedFonts[4] = {};
 
 bool loadTheFonts() {
     if (loadedFonts[1] == 0) {
         loadedFonts[1] = textoverlayLoadFont(DEJAVU_SANS, 15);
         loadedFonts[2] = textoverlayLoadFontRendered(DEJAVU_SANS, 13, TEXTOVERLAY_RENDER_ONE_BIT);
+        loadedFonts[3] = textoverlayLoadFont(DEJAVU_SANS, 64);
     }
     return loadedFonts[1] >= TEXTOVERLAY_FONT_LOADED_FIRST &&
-           loadedFonts[2] >= TEXTOVERLAY_FONT_LOADED_FIRST;
+           loadedFonts[2] >= TEXTOVERLAY_FONT_LOADED_FIRST &&
+           loadedFonts[3] >= TEXTOVERLAY_FONT_LOADED_FIRST;
 }
+
+// More glyphs than the glyph textures hold at once: at 64 pixels DejaVu Sans's glyphs take
+// about 40 by 50 texels and shelves about 70 rows, some 12 glyphs to a shelf and 7 shelves to a
+// 512-texel page, about 85 glyphs a page and 340 in the four pages; this line has the 94
+// printable ASCII codes and every code from U+00A1 to U+04FF (1119 codes, about 1000 of them
+// glyphs of the font), so its glyphs fill every page and pages are cleared and packed again
+// during the output. The second line, in the window, comes after them: its glyphs are packed
+// again in a cleared page.
+const std::string MANY_GLYPHS = [] {
+    std::string text;
+    const auto append = [&text](char32_t code) {
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else {
+            text += static_cast<char>(0xC0 | code >> 6);
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    for (char32_t code = 0x21; code <= 0x7E; ++code) {
+        append(code);
+    }
+    for (char32_t code = 0xA1; code <= 0x4FF; ++code) {
+        append(code);
+    }
+    return text + "\nWave fox \xC3\x84";
+}();
 
 TextoverlayFont fontOf(const struct TextCase& c);
 
@@ -399,6 +427,11 @@ const TextCase LOADED_CASES[] = {
      .smallViewport = true,
      .scissor = true,
      .loaded = 1},
+    {.name = "more glyphs than the glyph pages hold",
+     .text = MANY_GLYPHS.c_str(),
+     .x = 4.0f,
+     .y = 10.0f,
+     .loaded = 3},
 };
 
 class AtlasTest : public ::testing::Test {

@@ -648,34 +648,18 @@ void addPlacedGlyph(const PlacedGlyph& glyph, void* context) {
     }
 }
 
-// Adds a loaded font's line from `start` as the bitmap path draws it with glDrawPixels, each
-// pixel a square of the scale, with the decorations of `moves` in the style's colour when
-// `decoration` is set; returns where the pen ends. Each part of the line is drawn as one quad
-// per glyph from the glyph pages, or, where glyphs' ink meets (the composed image keeps the
-// larger coverage, where quads would blend twice) and for a halo at scale 1 (one image of the
-// composed part, widened), as the composed image.
-float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount) {
+// Adds the composed parts of a loaded font's line from `next` up to `end` (moving `next` and
+// `pen` past them), as addLoadedLine draws them.
+void addComposedParts(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount,
+                      int end, int& next, int& pen, unsigned int& previousIndex) {
     AtlasObjects& atlas = *output.atlas;
-    if (atlas.glyphPages == nullptr) {
-        atlas.glyphPages = makeGlyphPages(std::min(GLYPH_PAGE_SIZE, atlas.maxTextureSize));
-    }
     const bool halo = decoration && line.style == TEXTOVERLAY_STYLE_HALO && line.scale == 1;
     const int stride = composedImageStride(line.font);
     const float z = deviceDepth(line.start[2]);
     const auto scale = static_cast<float>(line.scale);
-    PlacedQuads quads{&line, moves, moveCount, decoration, 0, z};
-    int next = 0;
-    int pen = 0;
-    unsigned int previousIndex = 0;
-    while (next < line.count) {
-        if (!halo && !loadedPartOverlaps(line.font, line.codes, line.count, next, previousIndex)) {
-            quads.pen = pen;
-            pen += placeLoadedGlyphs(line.font, line.codes, line.count, next, previousIndex,
-                                     addPlacedGlyph, &quads);
-            continue;
-        }
+    while (next < end) {
         const ComposedLine part =
-            composeLoadedLine(line.font, line.codes, line.count, next, previousIndex);
+            composeLoadedLine(line.font, line.codes, end, next, previousIndex);
         if (part.width > 0 && halo) {
             ComposedLine widened = part;
             widened.pixels = loadedHaloOf(part, stride);
@@ -704,6 +688,38 @@ float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2
             }
         }
         pen += part.penAdvance;
+    }
+}
+
+// Adds a loaded font's line from `start` as the bitmap path draws it with glDrawPixels, each
+// pixel a square of the scale, with the decorations of `moves` in the style's colour when
+// `decoration` is set; returns where the pen ends. The glyphs are quads, one per glyph and
+// copy, from the glyph pages; a run of glyphs whose ink meets is composed into one image (it
+// keeps the larger coverage, where quads would blend twice), and so is a halo at scale 1 (one
+// image of the composed part, widened, as the bitmap path draws it).
+float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount) {
+    AtlasObjects& atlas = *output.atlas;
+    if (atlas.glyphPages == nullptr) {
+        atlas.glyphPages = makeGlyphPages(std::min(GLYPH_PAGE_SIZE, atlas.maxTextureSize));
+    }
+    int next = 0;
+    int pen = 0;
+    unsigned int previousIndex = 0;
+    if (decoration && line.style == TEXTOVERLAY_STYLE_HALO && line.scale == 1) {
+        addComposedParts(line, decoration, moves, moveCount, line.count, next, pen, previousIndex);
+        return line.start[0] + static_cast<float>(pen * line.scale);
+    }
+    PlacedQuads quads{&line, moves, moveCount, decoration, 0, deviceDepth(line.start[2])};
+    while (next < line.count) {
+        int runEnd = 0;
+        const int runStart =
+            loadedOverlapRun(line.font, line.codes, line.count, next, previousIndex, runEnd);
+        while (next < runStart) {
+            quads.pen = pen;
+            pen += placeLoadedGlyphs(line.font, line.codes, runStart, next, previousIndex,
+                                     addPlacedGlyph, &quads);
+        }
+        addComposedParts(line, decoration, moves, moveCount, runEnd, next, pen, previousIndex);
     }
     return line.start[0] + static_cast<float>(pen * line.scale);
 }

@@ -71,11 +71,13 @@ int placeLoadedGlyphs(TextFont font, const std::uint32_t* codes, int count, int&
                       unsigned int& previousIndex, void (*place)(const PlacedGlyph&, void*),
                       void* context);
 
-// Whether, in the part of the line from `next` on that one composed image holds, a glyph's
-// ink meets that of one of the two glyphs before it (where the image keeps the larger
-// coverage, glyphs drawn one over the other would blend twice), or may meet it.
-bool loadedPartOverlaps(TextFont font, const std::uint32_t* codes, int count, int next,
-                        unsigned int previousIndex);
+// Finds, in the part of the line from `next` on that one composed image holds, the first run
+// of glyphs whose ink meets (or may meet) that of one of the two inked glyphs before them: the
+// composed image keeps the larger coverage there, where quads drawn one over the other would
+// blend twice. Returns the run's first code and sets `runEnd` past its last; both are the
+// part's end when no glyphs meet. Glyphs outside the run meet none of it.
+int loadedOverlapRun(TextFont font, const std::uint32_t* codes, int count, int next,
+                     unsigned int previousIndex, int& runEnd);
 
 // How many glyphs loaded fonts have rasterised since the program started: a glyph drawn again
 // from the cache adds nothing.

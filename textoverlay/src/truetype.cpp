@@ -707,36 +707,55 @@ bool inkMeets(const InkBox& a, const InkBox& b) {
 
 }  // namespace
 
-bool loadedPartOverlaps(TextFont font, const std::uint32_t* codes, int count, int next,
-                        unsigned int previousIndex) {
+int loadedOverlapRun(TextFont font, const std::uint32_t* codes, int count, int next,
+                     unsigned int previousIndex, int& runEnd) {
     LoadedFont& loaded = *loadedFont(font);
-    InkBox earlier[2];  // the glyph before the last, and the last
-    bool overlaps = false;
+    InkBox earlier[2];         // the two inked glyphs before, the last second
+    int earlierIndex[2] = {};  // their places in `codes`
+    int runStart = -1;
+    int lastMeeting = -1;
     std::uint64_t rasterised = glyphsRasterised;
     walkLoadedPart(loaded, codes, count, next, previousIndex, count,
                    [&](const GlyphChoice& choice, const CachedGlyph& glyph, int penColumn) {
                        const bool rasterisedNow = rasterised != glyphsRasterised;
                        rasterised = glyphsRasterised;
-                       InkBox box{penColumn + glyph.left, glyph.top, glyph.width, glyph.rows,
-                                  glyph.pixels.data()};
                        if (glyph.width == 0 || glyph.rows == 0) {
                            return true;
                        }
+                       const InkBox box{penColumn + glyph.left, glyph.top, glyph.width, glyph.rows,
+                                        glyph.pixels.data()};
                        // The last glyph's pixels are still its own unless this one's lookup
-                       // rasterised (and may have freed others) or both are built-in pictures.
+                       // rasterised (and may have freed others) or both are built-in pictures; the
+                       // one before is judged by its box.
                        InkBox last = earlier[1];
                        if (choice.glyph == nullptr || rasterisedNow) {
                            last.pixels = nullptr;
                        }
                        InkBox beforeLast = earlier[0];
                        beforeLast.pixels = nullptr;
-                       overlaps = (last.width > 0 && inkMeets(last, box)) ||
-                                  (beforeLast.width > 0 && inkMeets(beforeLast, box));
+                       const bool meetsLast = last.width > 0 && inkMeets(last, box);
+                       const bool meetsBeforeLast =
+                           beforeLast.width > 0 && inkMeets(beforeLast, box);
+                       if (meetsLast || meetsBeforeLast) {
+                           if (runStart < 0) {
+                               runStart = meetsBeforeLast ? earlierIndex[0] : earlierIndex[1];
+                           }
+                           lastMeeting = next;
+                       } else if (runStart >= 0 && next > lastMeeting + 1) {
+                           return false;  // neither this glyph nor the one before meets the run
+                       }
                        earlier[0] = earlier[1];
+                       earlierIndex[0] = earlierIndex[1];
                        earlier[1] = box;
-                       return !overlaps;
+                       earlierIndex[1] = next;
+                       return true;
                    });
-    return overlaps;
+    if (runStart < 0) {
+        runEnd = next;
+        return next;
+    }
+    runEnd = lastMeeting + 1;
+    return runStart;
 }
 
 int placeLoadedGlyphs(TextFont font, const std::uint32_t* codes, int count, int& next,

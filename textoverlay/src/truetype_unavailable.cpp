@@ -33,8 +33,9 @@ int placeLoadedGlyphs(TextFont, const std::uint32_t*, int count, int& next, unsi
     return 0;
 }
 
-bool loadedPartOverlaps(TextFont, const std::uint32_t*, int, int, unsigned int) {
-    return false;
+int loadedOverlapRun(TextFont, const std::uint32_t*, int count, int, unsigned int, int& runEnd) {
+    runEnd = count;
+    return count;
 }
 
 std::uint64_t loadedGlyphsRasterised() {
