@@ -871,6 +871,56 @@ TEST_F(AtlasTest, LoadedFontsCoverWithinOneStepOfTheirPixels) {
     }
 }
 
+// The glyph pages keep glyphs by the font's number, which no later font gets, and are made
+// afresh after textoverlayReleaseFonts: a font loaded after another was unloaded, whose glyphs
+// have the same indices, and a context whose fonts were released draw exactly what a context
+// whose pages never held the unloaded font draws.
+TEST_F(AtlasTest, GlyphPagesForgetUnloadedFontsAndReleasedContexts) {
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const auto draw = [&white](TextoverlayFont font) {
+        glViewport(0, 0, WIDTH, HEIGHT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        textoverlaySetColour(white);
+        textoverlayDrawAt(4.0f, 40.0f, font, "%s", "Wave fox");
+        return readPicture();
+    };
+    for (const Api api : {Api::Core, Api::Compatibility}) {
+        SCOPED_TRACE(apiName(api));
+        GLFWwindow* window = openWindow(api);
+        ASSERT_NE(window, nullptr);
+        const TextoverlayFont small = textoverlayLoadFont(DEJAVU_SANS, 15);
+        ASSERT_GE(small, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        const std::vector<unsigned char> smallPicture = draw(small);
+        textoverlayUnloadFont(small);
+        const TextoverlayFont large = textoverlayLoadFont(DEJAVU_SANS, 30);
+        ASSERT_GE(large, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        const std::vector<unsigned char> afterUnload = draw(large);
+        textoverlayReleaseFonts();
+        const std::vector<unsigned char> afterRelease = draw(large);
+        textoverlayReleaseFonts();
+        glfwDestroyWindow(window);
+
+        GLFWwindow* fresh = openWindow(api);
+        ASSERT_NE(fresh, nullptr);
+        const std::vector<unsigned char> freshPicture = draw(large);
+        textoverlayReleaseFonts();
+        glfwDestroyWindow(fresh);
+        textoverlayUnloadFont(large);
+
+        const int sizesDiffer = differingPixels(freshPicture, smallPicture, 0);
+        std::printf(
+            "%-14s the two sizes differ in %d pixels; after unloading, expected 0 "
+            "differing, observed %d; after releasing, expected 0, observed %d\n",
+            apiName(api), sizesDiffer, differingPixels(afterUnload, freshPicture, 0),
+            differingPixels(afterRelease, freshPicture, 0));
+        EXPECT_GT(sizesDiffer, 0)
+            << "15 and 30 pixels draw alike: the test would see no stale glyph";
+        EXPECT_EQ(differingPixels(afterUnload, freshPicture, 0), 0);
+        EXPECT_EQ(differingPixels(afterRelease, freshPicture, 0), 0);
+    }
+}
+
 TEST_F(AtlasTest, NoCallLeavesAnErrorInACoreContext) {
     ASSERT_TRUE(loadTheFonts()) << textoverlayLoadError();
     GLFWwindow* window = openWindow(Api::Core);
