@@ -170,11 +170,14 @@ private:
             const char* text;
         } loadedLines[] = {
             {"BM_LoadedFontLine/0", "70-character UTF-8 line, TrueType, one-bit"},
-            {"BM_LoadedFontLine/1", "70-character UTF-8 line, TrueType, anti-aliased"}};
+            {"BM_LoadedFontLine/1", "70-character UTF-8 line, TrueType, anti-aliased"},
+            {"BM_LoadedFontLineCore/0", "70-character UTF-8 line, TrueType, one-bit, 3.3 core"},
+            {"BM_LoadedFontLineCore/1",
+             "70-character UTF-8 line, TrueType, anti-aliased, 3.3 core"}};
         for (const auto& line : loadedLines) {
             if (has(line.ours) && has("BM_FtglBitmapLine")) {
                 rows.push_back({line.text, micro(line.ours), "FTGL bitmap font",
-                                micro("BM_FtglBitmapLine"), "us", 1.0});
+                                micro("BM_FtglBitmapLine"), "us", 0.5});
             }
             if (has(line.ours) && has("BM_FtglPixmapLine")) {
                 rows.push_back({line.text, micro(line.ours), "FTGL pixmap font",

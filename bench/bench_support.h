@@ -13,6 +13,9 @@ int benchWindow();
 inline constexpr int TEXT_WINDOW_WIDTH = 800;
 inline constexpr int TEXT_WINDOW_HEIGHT = 200;
 int textWindow();
+// Opens (once) a window of the text window's size with an OpenGL 3.3 core context and makes it
+// current; later windows get freeglut's usual contexts again.
+int coreTextWindow();
 
 // Heap allocations (malloc, calloc, realloc, aligned allocations and operator new) made by
 // the whole process, its libraries and threads included, since it started.

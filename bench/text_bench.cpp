@@ -174,27 +174,6 @@ void BM_DrawText(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawText)->Arg(10)->Arg(70)->Arg(1999)->UseRealTime();
 
-// A window of the text window's size with an OpenGL 3.3 core context, made once; later windows
-// get freeglut's usual contexts again.
-int coreTextWindow() {
-    static const int window = [] {
-        glutInitContextVersion(3, 3);
-        glutInitContextProfile(GLUT_CORE_PROFILE);
-        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(bench::TEXT_WINDOW_WIDTH, bench::TEXT_WINDOW_HEIGHT);
-        const int created = glutCreateWindow("Toravel OpenGL text benchmarks, core");
-        glutDisplayFunc([] {});
-        glutInitContextVersion(1, 0);
-        glutInitContextProfile(GLUT_COMPATIBILITY_PROFILE);
-        for (int i = 0; i < 50; ++i) {
-            glutMainLoopEvent();
-        }
-        return created;
-    }();
-    glutSetWindow(window);
-    return window;
-}
-
 // A 70-character line in the normal font drawn at a pixel, alternately in a 3.3 core context
 // (textured quads from the glyph texture) and in the compatibility context (its bitmaps), 20
 // outputs of each per iteration; the time is both, and the counters give each path's time per
@@ -203,7 +182,7 @@ void BM_DrawText70CoreAgainstBitmaps(benchmark::State& state) {
     constexpr int OUTPUTS = 20;
     const char* text = sampleText(70);
     const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-    coreTextWindow();
+    bench::coreTextWindow();
     glViewport(0, 0, bench::TEXT_WINDOW_WIDTH, bench::TEXT_WINDOW_HEIGHT);
     textoverlaySetColour(yellow);
     bench::textWindow();
@@ -213,7 +192,7 @@ void BM_DrawText70CoreAgainstBitmaps(benchmark::State& state) {
     for (auto _ : state) {
         for (const bool core : {true, false}) {
             if (core) {
-                coreTextWindow();
+                bench::coreTextWindow();
             } else {
                 bench::textWindow();
             }
@@ -336,3 +315,24 @@ void BM_DrawEveryGlyphOnce(benchmark::State& state) {
 BENCHMARK(BM_DrawEveryGlyphOnce)->UseRealTime();
 
 }  // namespace
+
+// A window of the text window's size with an OpenGL 3.3 core context, made once; later windows
+// get freeglut's usual contexts again.
+int bench::coreTextWindow() {
+    static const int window = [] {
+        glutInitContextVersion(3, 3);
+        glutInitContextProfile(GLUT_CORE_PROFILE);
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowSize(bench::TEXT_WINDOW_WIDTH, bench::TEXT_WINDOW_HEIGHT);
+        const int created = glutCreateWindow("Toravel OpenGL text benchmarks, core");
+        glutDisplayFunc([] {});
+        glutInitContextVersion(1, 0);
+        glutInitContextProfile(GLUT_COMPATIBILITY_PROFILE);
+        for (int i = 0; i < 50; ++i) {
+            glutMainLoopEvent();
+        }
+        return created;
+    }();
+    glutSetWindow(window);
+    return window;
+}

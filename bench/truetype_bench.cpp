@@ -51,6 +51,28 @@ void BM_LoadedFontLine(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadedFontLine)->Arg(0)->Arg(1)->UseRealTime();
 
+// The same line in a 3.3 core context (glyph textures, at a pixel: no matrices needed).
+void BM_LoadedFontLineCore(benchmark::State& state) {
+    const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    bench::coreTextWindow();
+    glViewport(0, 0, bench::TEXT_WINDOW_WIDTH, bench::TEXT_WINDOW_HEIGHT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    textoverlaySetColour(yellow);
+    const int rendering =
+        state.range(0) == 0 ? TEXTOVERLAY_RENDER_ONE_BIT : TEXTOVERLAY_RENDER_ANTIALIASED;
+    const TextoverlayFont font = textoverlayLoadFontRendered(FONT_FILE, PIXEL_SIZE, rendering);
+    if (font < 0) {
+        state.SkipWithError(textoverlayLoadError());
+        return;
+    }
+    for (auto _ : state) {
+        textoverlayDrawAt(2, 100, font, "%s", LINE);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * 70);
+}
+BENCHMARK(BM_LoadedFontLineCore)->Arg(0)->Arg(1)->UseRealTime();
+
 // FTGL's fonts: the raster position at the same place, then its Render.
 template <typename Font>
 void renderWithFtgl(benchmark::State& state) {

@@ -167,16 +167,44 @@ struct TextCase {
 // The fonts the loaded cases draw in, loaded in this order by every process that draws them;
 // 0 where they cannot be loaded.
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-TextoverlayFont loadedFonts[3] = {};
+TextoverlayFont loadedFonts[4] = {};
 
 bool loadTheFonts() {
     if (loadedFonts[1] == 0) {
         loadedFonts[1] = textoverlayLoadFont(DEJAVU_SANS, 15);
         loadedFonts[2] = textoverlayLoadFontRendered(DEJAVU_SANS, 13, TEXTOVERLAY_RENDER_ONE_BIT);
+        loadedFonts[3] = textoverlayLoadFont(DEJAVU_SANS, 64);
     }
     return loadedFonts[1] >= TEXTOVERLAY_FONT_LOADED_FIRST &&
-           loadedFonts[2] >= TEXTOVERLAY_FONT_LOADED_FIRST;
+           loadedFonts[2] >= TEXTOVERLAY_FONT_LOADED_FIRST &&
+           loadedFonts[3] >= TEXTOVERLAY_FONT_LOADED_FIRST;
 }
+
+// More glyphs than the glyph textures hold at once: at 64 pixels DejaVu Sans's glyphs take
+// about 40 by 50 texels and shelves about 70 rows, some 12 glyphs to a shelf and 7 shelves to a
+// 512-texel page, about 85 glyphs a page and 340 in the four pages; this line has the 94
+// printable ASCII codes and every code from U+00A1 to U+04FF (1119 codes, about 1000 of them
+// glyphs of the font), so its glyphs fill every page and pages are cleared and packed again
+// during the output. The second line, in the window, comes after them: its glyphs are packed
+// again in a cleared page.
+const std::string MANY_GLYPHS = [] {
+    std::string text;
+    const auto append = [&text](char32_t code) {
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else {
+            text += static_cast<char>(0xC0 | code >> 6);
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    for (char32_t code = 0x21; code <= 0x7E; ++code) {
+        append(code);
+    }
+    for (char32_t code = 0xA1; code <= 0x4FF; ++code) {
+        append(code);
+    }
+    return text + "\nWave fox \xC3\x84";
+}();
 
 TextoverlayFont fontOf(const struct TextCase& c);
 
@@ -399,6 +427,11 @@ const TextCase LOADED_CASES[] = {
      .smallViewport = true,
      .scissor = true,
      .loaded = 1},
+    {.name = "more glyphs than the glyph pages hold",
+     .text = MANY_GLYPHS.c_str(),
+     .x = 4.0f,
+     .y = 10.0f,
+     .loaded = 3},
 };
 
 class AtlasTest : public ::testing::Test {
@@ -835,6 +868,56 @@ TEST_F(AtlasTest, LoadedFontsCoverWithinOneStepOfTheirPixels) {
             EXPECT_GT(textPixels, 0) << "the reference drew nothing to compare with";
             EXPECT_EQ(pastOneStep, 0);
         }
+    }
+}
+
+// The glyph pages keep glyphs by the font's number, which no later font gets, and are made
+// afresh after textoverlayReleaseFonts: a font loaded after another was unloaded, whose glyphs
+// have the same indices, and a context whose fonts were released draw exactly what a context
+// whose pages never held the unloaded font draws.
+TEST_F(AtlasTest, GlyphPagesForgetUnloadedFontsAndReleasedContexts) {
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const auto draw = [&white](TextoverlayFont font) {
+        glViewport(0, 0, WIDTH, HEIGHT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        textoverlaySetColour(white);
+        textoverlayDrawAt(4.0f, 40.0f, font, "%s", "Wave fox");
+        return readPicture();
+    };
+    for (const Api api : {Api::Core, Api::Compatibility}) {
+        SCOPED_TRACE(apiName(api));
+        GLFWwindow* window = openWindow(api);
+        ASSERT_NE(window, nullptr);
+        const TextoverlayFont small = textoverlayLoadFont(DEJAVU_SANS, 15);
+        ASSERT_GE(small, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        const std::vector<unsigned char> smallPicture = draw(small);
+        textoverlayUnloadFont(small);
+        const TextoverlayFont large = textoverlayLoadFont(DEJAVU_SANS, 30);
+        ASSERT_GE(large, TEXTOVERLAY_FONT_LOADED_FIRST) << textoverlayLoadError();
+        const std::vector<unsigned char> afterUnload = draw(large);
+        textoverlayReleaseFonts();
+        const std::vector<unsigned char> afterRelease = draw(large);
+        textoverlayReleaseFonts();
+        glfwDestroyWindow(window);
+
+        GLFWwindow* fresh = openWindow(api);
+        ASSERT_NE(fresh, nullptr);
+        const std::vector<unsigned char> freshPicture = draw(large);
+        textoverlayReleaseFonts();
+        glfwDestroyWindow(fresh);
+        textoverlayUnloadFont(large);
+
+        const int sizesDiffer = differingPixels(freshPicture, smallPicture, 0);
+        std::printf(
+            "%-14s the two sizes differ in %d pixels; after unloading, expected 0 "
+            "differing, observed %d; after releasing, expected 0, observed %d\n",
+            apiName(api), sizesDiffer, differingPixels(afterUnload, freshPicture, 0),
+            differingPixels(afterRelease, freshPicture, 0));
+        EXPECT_GT(sizesDiffer, 0)
+            << "15 and 30 pixels draw alike: the test would see no stale glyph";
+        EXPECT_EQ(differingPixels(afterUnload, freshPicture, 0), 0);
+        EXPECT_EQ(differingPixels(afterRelease, freshPicture, 0), 0);
     }
 }
 

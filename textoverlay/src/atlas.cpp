@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "fonts.h"
+#include "glyph_pages.h"
 #include "glyphs.h"
 #include "loaded_fonts.h"
 
@@ -37,6 +38,8 @@ constexpr int GLYPH_TEXTURE_WIDTH = CELL_WIDTH * CELLS_PER_ROW;
 constexpr int GLYPH_TEXTURE_HEIGHT = 128;
 constexpr int CELL_CAPACITY = CELLS_PER_ROW * (GLYPH_TEXTURE_HEIGHT / CELL_HEIGHT);
 constexpr int ASCII_GLYPHS = LAST_GLYPH_CODE - FIRST_GLYPH_CODE + 1;
+// The side of a page of loaded fonts' glyphs, in texels (or the largest texture, if smaller).
+constexpr int GLYPH_PAGE_SIZE = 512;
 
 unsigned char glyphImage[GLYPH_TEXTURE_WIDTH * GLYPH_TEXTURE_HEIGHT];
 bool blankCell[CELL_CAPACITY];  // cells with no bit set draw no quad
@@ -249,7 +252,7 @@ constexpr int MAX_CLIP_DISTANCES = 8;
 
 // The clip distances the context has, as many as the caller's record holds.
 int clipDistanceCount(const AtlasObjects& atlas) {
-    return std::clamp(atlas.clipDistances, 0, MAX_CLIP_DISTANCES);
+    return std::clamp(int{atlas.clipDistances}, 0, MAX_CLIP_DISTANCES);
 }
 
 // Everything an atlas output changes, as the caller left it.
@@ -564,7 +567,8 @@ constexpr int HALO_MOVES[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
 // false if the renderer cannot hold it.
 bool uploadLinePart(const ComposedLine& part, int stride) {
     AtlasObjects& atlas = *output.atlas;
-    if (part.width > atlas.maxTextureSize || part.rows > atlas.maxTextureSize) {
+    if (part.width > std::min(atlas.maxTextureSize, 65535) ||
+        part.rows > std::min(atlas.maxTextureSize, 65535)) {
         return false;
     }
     flushBatch();  // the quads batched so far show the texture as it is
@@ -577,10 +581,11 @@ bool uploadLinePart(const ComposedLine& part, int stride) {
     }
     if (part.width > atlas.lineTextureWidth || part.rows > atlas.lineTextureRows) {
         // Grown in steps, so that lines of one font soon stop reallocating it.
-        atlas.lineTextureWidth = std::min(
-            std::max(atlas.lineTextureWidth, (part.width + 255) / 256 * 256), atlas.maxTextureSize);
-        atlas.lineTextureRows = std::min(
-            std::max(atlas.lineTextureRows, (part.rows + 63) / 64 * 64), atlas.maxTextureSize);
+        const int largest = std::min(atlas.maxTextureSize, 65535);
+        atlas.lineTextureWidth = static_cast<std::uint16_t>(std::min(
+            std::max(int{atlas.lineTextureWidth}, (part.width + 255) / 256 * 256), largest));
+        atlas.lineTextureRows = static_cast<std::uint16_t>(
+            std::min(std::max(int{atlas.lineTextureRows}, (part.rows + 63) / 64 * 64), largest));
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.lineTextureWidth, atlas.lineTextureRows, 0,
                      GL_RED, GL_UNSIGNED_BYTE, nullptr);
     }
@@ -591,40 +596,89 @@ bool uploadLinePart(const ComposedLine& part, int stride) {
     return true;
 }
 
-// Adds a loaded font's line from `start` as the bitmap path draws it with glDrawPixels: its
-// composed parts, each pixel a square of the scale, with the decorations of `moves` in the
-// style's colour when `decoration` is set; returns where the pen ends.
-float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount) {
+// The line, copies and colour a loaded font's glyphs are being added for.
+struct PlacedQuads {
+    const AtlasLine* line = nullptr;
+    const int (*moves)[2] = nullptr;
+    int moveCount = 0;
+    bool decoration = false;
+    int pen = 0;  // pixels from the line's start to the part's
+    float z = 0.0f;
+};
+
+// Adds a loaded font's glyph as quads, one per copy, from the context's glyph pages (packed
+// there on first use), or, for a glyph larger than a page, from the line texture.
+void addPlacedGlyph(const PlacedGlyph& glyph, void* context) {
+    const PlacedQuads& quads = *static_cast<const PlacedQuads*>(context);
+    AtlasObjects& atlas = *output.atlas;
+    PageSpot spot;
+    bool bound = false;
+    if (findPageGlyph(*atlas.glyphPages, glyph, flushBatch, spot, bound)) {
+        if (bound) {
+            output.boundTexture = spot.texture;
+        }
+        spot.s += glyph.firstColumn;
+        spot.t += glyph.firstRow;
+    } else {
+        ComposedLine part;
+        part.pixels = glyph.pixels + glyph.firstRow * glyph.width + glyph.firstColumn;
+        part.width = glyph.shownWidth;
+        part.rows = glyph.shownRows;
+        if (!uploadLinePart(part, glyph.width)) {
+            return;
+        }
+        spot = {atlas.lineTexture, 0, 0};
+    }
+    const AtlasLine& line = *quads.line;
+    const auto scale = static_cast<float>(line.scale);
+    const auto width = static_cast<float>(glyph.shownWidth);
+    const auto rows = static_cast<float>(glyph.shownRows);
+    const BatchKey key = keyFor(spot.texture, quads.decoration ? line.styleColour : line.colour,
+                                quads.decoration, true);
+    for (int m = 0; m < quads.moveCount; ++m) {
+        // The image's rows go down from its top texel: the quad's bottom edge shows its last.
+        addQuad(
+            key,
+            static_cast<float>(bitmapColumn(line.start[0] + static_cast<float>(quads.moves[m][0])) +
+                               (quads.pen + glyph.x) * line.scale),
+            static_cast<float>(bitmapColumn(line.start[1] + static_cast<float>(quads.moves[m][1])) +
+                               glyph.y * line.scale),
+            width * scale, rows * scale, static_cast<float>(spot.s),
+            static_cast<float>(spot.t) + rows, width, -rows, quads.z);
+    }
+}
+
+// Adds the composed parts of a loaded font's line from `next` up to `end` (moving `next` and
+// `pen` past them), as addLoadedLine draws them.
+void addComposedParts(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount,
+                      int end, int& next, int& pen, unsigned int& previousIndex) {
+    AtlasObjects& atlas = *output.atlas;
+    const bool halo = decoration && line.style == TEXTOVERLAY_STYLE_HALO && line.scale == 1;
     const int stride = composedImageStride(line.font);
     const float z = deviceDepth(line.start[2]);
     const auto scale = static_cast<float>(line.scale);
-    int next = 0;
-    int pen = 0;
-    unsigned int previousIndex = 0;
-    while (next < line.count) {
+    while (next < end) {
         const ComposedLine part =
-            composeLoadedLine(line.font, line.codes, line.count, next, previousIndex);
-        if (part.width > 0 && decoration && line.style == TEXTOVERLAY_STYLE_HALO &&
-            line.scale == 1) {
-            // At scale 1 the halo is one image, as the bitmap path draws it.
-            ComposedLine halo = part;
-            halo.pixels = loadedHaloOf(part, stride);
-            halo.width = part.width + 2;
-            halo.rows = part.rows + 2;
-            if (uploadLinePart(halo, halo.width)) {
-                addQuad(keyFor(output.atlas->lineTexture, line.styleColour, true, true),
+            composeLoadedLine(line.font, line.codes, end, next, previousIndex);
+        if (part.width > 0 && halo) {
+            ComposedLine widened = part;
+            widened.pixels = loadedHaloOf(part, stride);
+            widened.width = part.width + 2;
+            widened.rows = part.rows + 2;
+            if (uploadLinePart(widened, widened.width)) {
+                addQuad(keyFor(atlas.lineTexture, line.styleColour, true, true),
                         static_cast<float>(bitmapColumn(line.start[0]) + pen + part.originX - 1),
                         static_cast<float>(bitmapColumn(line.start[1]) - part.originY - 1),
-                        static_cast<float>(halo.width), static_cast<float>(halo.rows), 0.0f, 0.0f,
-                        static_cast<float>(halo.width), static_cast<float>(halo.rows), z);
+                        static_cast<float>(widened.width), static_cast<float>(widened.rows), 0.0f,
+                        0.0f, static_cast<float>(widened.width), static_cast<float>(widened.rows),
+                        z);
             }
         } else if (part.width > 0 && uploadLinePart(part, stride)) {
+            const BatchKey key = keyFor(
+                atlas.lineTexture, decoration ? line.styleColour : line.colour, decoration, true);
             for (int m = 0; m < moveCount; ++m) {
                 const float moved[2] = {line.start[0] + static_cast<float>(moves[m][0]),
                                         line.start[1] + static_cast<float>(moves[m][1])};
-                const BatchKey key =
-                    keyFor(output.atlas->lineTexture, decoration ? line.styleColour : line.colour,
-                           decoration, true);
                 addQuad(
                     key,
                     static_cast<float>(bitmapColumn(moved[0]) + (pen + part.originX) * line.scale),
@@ -634,6 +688,38 @@ float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2
             }
         }
         pen += part.penAdvance;
+    }
+}
+
+// Adds a loaded font's line from `start` as the bitmap path draws it with glDrawPixels, each
+// pixel a square of the scale, with the decorations of `moves` in the style's colour when
+// `decoration` is set; returns where the pen ends. The glyphs are quads, one per glyph and
+// copy, from the glyph pages; a run of glyphs whose ink meets is composed into one image (it
+// keeps the larger coverage, where quads would blend twice), and so is a halo at scale 1 (one
+// image of the composed part, widened, as the bitmap path draws it).
+float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount) {
+    AtlasObjects& atlas = *output.atlas;
+    if (atlas.glyphPages == nullptr) {
+        atlas.glyphPages = makeGlyphPages(std::min(GLYPH_PAGE_SIZE, atlas.maxTextureSize));
+    }
+    int next = 0;
+    int pen = 0;
+    unsigned int previousIndex = 0;
+    if (decoration && line.style == TEXTOVERLAY_STYLE_HALO && line.scale == 1) {
+        addComposedParts(line, decoration, moves, moveCount, line.count, next, pen, previousIndex);
+        return line.start[0] + static_cast<float>(pen * line.scale);
+    }
+    PlacedQuads quads{&line, moves, moveCount, decoration, 0, deviceDepth(line.start[2])};
+    while (next < line.count) {
+        int runEnd = 0;
+        const int runStart =
+            loadedOverlapRun(line.font, line.codes, line.count, next, previousIndex, runEnd);
+        while (next < runStart) {
+            quads.pen = pen;
+            pen += placeLoadedGlyphs(line.font, line.codes, runStart, next, previousIndex,
+                                     addPlacedGlyph, &quads);
+        }
+        addComposedParts(line, decoration, moves, moveCount, runEnd, next, pen, previousIndex);
     }
     return line.start[0] + static_cast<float>(pen * line.scale);
 }
@@ -786,6 +872,7 @@ void releaseAtlas(AtlasObjects& atlas) {
     if (atlas.vertexBuffer != 0) {
         glDeleteBuffers(1, &atlas.vertexBuffer);
     }
+    releaseGlyphPages(atlas.glyphPages);
     const GLuint textures[2] = {atlas.glyphTexture, atlas.lineTexture};
     for (const GLuint texture : textures) {
         if (texture != 0) {
@@ -811,7 +898,10 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
     if (!atlas.made) {
         atlas.es = currentContextVersion().es;
         if (!atlas.es) {
-            glGetIntegerv(GL_MAX_CLIP_DISTANCES, &atlas.clipDistances);
+            GLint clipDistances = 0;
+            glGetIntegerv(GL_MAX_CLIP_DISTANCES, &clipDistances);
+            atlas.clipDistances =
+                static_cast<std::int8_t>(std::clamp(clipDistances, 0, MAX_CLIP_DISTANCES));
         }
     }
     AtlasCallerState& caller = output.caller;

@@ -14,6 +14,7 @@
 namespace textoverlay_detail {
 
 struct ContextFonts;
+struct GlyphPages;
 
 // Whether the context has the fixed-function matrices, current colour and raster position.
 constexpr bool hasFixedFunction(ContextKind kind) {
@@ -29,20 +30,21 @@ constexpr bool drawsWithAtlas(ContextKind kind, bool loadedFont) {
 // One context's objects of the atlas path, made at its first output there.
 struct AtlasObjects {
     bool made = false;
-    bool failed = false;  // the program did not build: outputs draw nothing
-    bool es = false;      // an OpenGL ES context: no polygon mode, no clip distances
+    bool failed = false;            // the program did not build: outputs draw nothing
+    bool es = false;                // an OpenGL ES context: no polygon mode, no clip distances
+    std::int8_t clipDistances = 0;  // how many of them the caller's state is saved for
     GLuint program = 0;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
-    GLuint glyphTexture = 0;  // the built-in fonts' glyphs, one byte per bit
-    GLuint lineTexture = 0;   // a loaded font's composed line, coverage
-    int lineTextureWidth = 0;
-    int lineTextureRows = 0;
+    GLuint glyphTexture = 0;             // the built-in fonts' glyphs, one byte per bit
+    GLuint lineTexture = 0;              // a loaded font's composed line, coverage
+    GlyphPages* glyphPages = nullptr;    // loaded fonts' glyphs, made at their first output
+    std::uint16_t lineTextureWidth = 0;  // no wider and taller than textures may be (16384 or
+    std::uint16_t lineTextureRows = 0;   // 32768 on today's renderers)
     GLint colourLocation = -1;
     int ringOffset = 0;  // where the next batch's vertices go in the vertex buffer, in bytes
     GLint maxViewport[2] = {};
     GLint maxTextureSize = 0;
-    GLint clipDistances = 0;
 };
 
 // Deletes the context's atlas objects (the context must be current) and forgets them.

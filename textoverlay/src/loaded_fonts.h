@@ -46,6 +46,39 @@ struct ComposedLine {
 ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int count, int& next,
                                unsigned int& previousIndex);
 
+// A glyph of a line as the glyph textures draw it: the glyph's whole image and the part of it a
+// composed image would show, placed against the raster position.
+struct PlacedGlyph {
+    std::uint32_t font = 0;   // the number of the font it comes from (never reused), or
+                              // FONT_NORMAL for the built-in picture of a code
+    std::uint32_t glyph = 0;  // its index in that font, or the code
+    const unsigned char* pixels = nullptr;  // one coverage byte each, top row first
+    int width = 0;
+    int rows = 0;
+    int firstColumn = 0;  // the part shown, within the image
+    int firstRow = 0;     // from the top
+    int shownWidth = 0;
+    int shownRows = 0;
+    int x = 0;  // the shown part's bottom left corner, from the pen's start and the baseline
+    int y = 0;
+};
+
+// Walks the codes from `next` on that one composed image holds (see composeLoadedLine) and
+// calls `place` for each glyph that shows a pixel, placed exactly where the image would set
+// its pixels (its pixels valid during the call alone); moves `next` past them and returns the
+// pixels from the pen's start to where the next part starts.
+int placeLoadedGlyphs(TextFont font, const std::uint32_t* codes, int count, int& next,
+                      unsigned int& previousIndex, void (*place)(const PlacedGlyph&, void*),
+                      void* context);
+
+// Finds, in the part of the line from `next` on that one composed image holds, the first run
+// of glyphs whose ink meets (or may meet) that of one of the two inked glyphs before them: the
+// composed image keeps the larger coverage there, where quads drawn one over the other would
+// blend twice. Returns the run's first code and sets `runEnd` past its last; both are the
+// part's end when no glyphs meet. Glyphs outside the run meet none of it.
+int loadedOverlapRun(TextFont font, const std::uint32_t* codes, int count, int next,
+                     unsigned int previousIndex, int& runEnd);
+
 // How many glyphs loaded fonts have rasterised since the program started: a glyph drawn again
 // from the cache adds nothing.
 std::uint64_t loadedGlyphsRasterised();

@@ -122,6 +122,7 @@ struct LoadedFont {
     std::vector<unsigned char> image;
     GlyphCache cache;
     TextFont fallback = 0;  // where codes the face lacks come from; 0 for none
+    TextFont number = 0;    // its number, never given to another font
 };
 
 // The loaded fonts by number, in the order they were loaded. Numbers are never given twice, so
@@ -603,18 +604,19 @@ std::int64_t loadedTextWidth(TextFont font, const std::uint32_t* codes, int coun
     return std::max<std::int64_t>(width, 0);  // kerning of a damaged font may pull it below 0
 }
 
-ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int count, int& next,
-                               unsigned int& previousIndex) {
-    LoadedFont& loaded = *loadedFont(font);
-    // Clear what the last image set.
-    for (int row = 0; row < loaded.imageRows; ++row) {
-        std::memset(&loaded.image[static_cast<std::size_t>(row) * loaded.imageStride], 0,
-                    static_cast<std::size_t>(loaded.usedBytes));
-    }
-    loaded.usedBytes = 0;
+namespace {
+
+// Walks the codes from `next` on, as many as fit one composed image, calling
+// `visit(choice, glyph, penColumn)` for each glyph with its pen at image column `penColumn`;
+// moves `next` past them and returns the pen's advance. Stops before a glyph whose visit
+// returns false, and before glyph `next + stopAfter` at the latest. Composing and placing glyphs
+// for the glyph textures both lay a line out here, so that they put every glyph at the same pixel.
+template <typename Visit>
+int walkLoadedPart(LoadedFont& loaded, const std::uint32_t* codes, int count, int& next,
+                   unsigned int& previousIndex, int stopAfter, Visit visit) {
     int pen = 0;
     const int first = next;
-    for (; next < count; ++next) {
+    for (; next < count && next - first < stopAfter; ++next) {
         const GlyphChoice choice = chooseGlyph(loaded, codes[next]);
         const CachedGlyph* glyph = choice.glyph;
         if (glyph != nullptr) {
@@ -630,10 +632,32 @@ ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int co
         if (next > first && reach > COMPOSED_WIDTH) {
             break;  // the next part starts with this glyph
         }
-        addGlyph(loaded, *glyph, loaded.margin + kerned);
+        if (!visit(choice, *glyph, loaded.margin + kerned)) {
+            break;
+        }
         pen = kerned + choice.advance;
         previousIndex = index;
     }
+    return pen;
+}
+
+}  // namespace
+
+ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int count, int& next,
+                               unsigned int& previousIndex) {
+    LoadedFont& loaded = *loadedFont(font);
+    // Clear what the last image set.
+    for (int row = 0; row < loaded.imageRows; ++row) {
+        std::memset(&loaded.image[static_cast<std::size_t>(row) * loaded.imageStride], 0,
+                    static_cast<std::size_t>(loaded.usedBytes));
+    }
+    loaded.usedBytes = 0;
+    const int pen =
+        walkLoadedPart(loaded, codes, count, next, previousIndex, count,
+                       [&loaded](const GlyphChoice&, const CachedGlyph& glyph, int penColumn) {
+                           addGlyph(loaded, glyph, penColumn);
+                           return true;
+                       });
     ComposedLine line;
     line.pixels = loaded.image.data();
     line.width = loaded.usedBytes;
@@ -642,6 +666,131 @@ ComposedLine composeLoadedLine(TextFont font, const std::uint32_t* codes, int co
     line.originY = loaded.descent + loaded.margin;
     line.penAdvance = pen;
     return line;
+}
+
+namespace {
+
+// Where a glyph lies in a composed image: its first column, and the rows from the baseline up
+// to its top row; with its pixels, unless another glyph's lookup may have moved them.
+struct InkBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    const unsigned char* pixels = nullptr;  // nullptr where they may be gone
+};
+
+// Whether two glyphs' boxes meet, and, where both have their pixels, whether a pixel has
+// coverage from both.
+bool inkMeets(const InkBox& a, const InkBox& b) {
+    const int left = std::max(a.left, b.left);
+    const int right = std::min(a.left + a.width, b.left + b.width);
+    const int top = std::min(a.top, b.top);
+    const int bottom = std::max(a.top - a.rows, b.top - b.rows);
+    if (left >= right || bottom >= top) {
+        return false;
+    }
+    if (a.pixels == nullptr || b.pixels == nullptr) {
+        return true;
+    }
+    for (int y = bottom; y < top; ++y) {
+        const unsigned char* rowA = a.pixels + static_cast<std::size_t>(a.top - 1 - y) * a.width;
+        const unsigned char* rowB = b.pixels + static_cast<std::size_t>(b.top - 1 - y) * b.width;
+        for (int x = left; x < right; ++x) {
+            if (rowA[x - a.left] != 0 && rowB[x - b.left] != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int loadedOverlapRun(TextFont font, const std::uint32_t* codes, int count, int next,
+                     unsigned int previousIndex, int& runEnd) {
+    LoadedFont& loaded = *loadedFont(font);
+    InkBox earlier[2];         // the two inked glyphs before, the last second
+    int earlierIndex[2] = {};  // their places in `codes`
+    int runStart = -1;
+    int lastMeeting = -1;
+    std::uint64_t rasterised = glyphsRasterised;
+    walkLoadedPart(loaded, codes, count, next, previousIndex, count,
+                   [&](const GlyphChoice& choice, const CachedGlyph& glyph, int penColumn) {
+                       const bool rasterisedNow = rasterised != glyphsRasterised;
+                       rasterised = glyphsRasterised;
+                       if (glyph.width == 0 || glyph.rows == 0) {
+                           return true;
+                       }
+                       const InkBox box{penColumn + glyph.left, glyph.top, glyph.width, glyph.rows,
+                                        glyph.pixels.data()};
+                       // The last glyph's pixels are still its own unless this one's lookup
+                       // rasterised (and may have freed others) or both are built-in pictures; the
+                       // one before is judged by its box.
+                       InkBox last = earlier[1];
+                       if (choice.glyph == nullptr || rasterisedNow) {
+                           last.pixels = nullptr;
+                       }
+                       InkBox beforeLast = earlier[0];
+                       beforeLast.pixels = nullptr;
+                       const bool meetsLast = last.width > 0 && inkMeets(last, box);
+                       const bool meetsBeforeLast =
+                           beforeLast.width > 0 && inkMeets(beforeLast, box);
+                       if (meetsLast || meetsBeforeLast) {
+                           if (runStart < 0) {
+                               runStart = meetsBeforeLast ? earlierIndex[0] : earlierIndex[1];
+                           }
+                           lastMeeting = next;
+                       } else if (runStart >= 0 && next > lastMeeting + 1) {
+                           return false;  // neither this glyph nor the one before meets the run
+                       }
+                       earlier[0] = earlier[1];
+                       earlierIndex[0] = earlierIndex[1];
+                       earlier[1] = box;
+                       earlierIndex[1] = next;
+                       return true;
+                   });
+    if (runStart < 0) {
+        runEnd = next;
+        return next;
+    }
+    runEnd = lastMeeting + 1;
+    return runStart;
+}
+
+int placeLoadedGlyphs(TextFont font, const std::uint32_t* codes, int count, int& next,
+                      unsigned int& previousIndex, void (*place)(const PlacedGlyph&, void*),
+                      void* context) {
+    LoadedFont& loaded = *loadedFont(font);
+    const int bottomRow = loaded.descent + loaded.margin;  // image row of the baseline
+    return walkLoadedPart(
+        loaded, codes, count, next, previousIndex, count,
+        [&](const GlyphChoice& choice, const CachedGlyph& glyph, int penColumn) {
+            // The part of the glyph the composed image would hold, clipped as addGlyph clips.
+            const int left = penColumn + glyph.left;
+            const int firstColumn = std::max(0, -left);
+            const int endColumn = std::min(glyph.width, COMPOSED_WIDTH - left);
+            const int firstRow = std::max(0, bottomRow + glyph.top - loaded.imageRows);
+            const int endRow = std::min(glyph.rows, bottomRow + glyph.top);
+            if (firstColumn < endColumn && firstRow < endRow) {
+                PlacedGlyph placed;
+                // The built-in pictures are keyed by their code.
+                const bool builtIn = choice.glyph == nullptr;
+                placed.font = builtIn ? FONT_NORMAL : choice.font->number;
+                placed.glyph = builtIn ? static_cast<std::uint32_t>(glyph.code) : glyph.index;
+                placed.pixels = glyph.pixels.data();
+                placed.width = glyph.width;
+                placed.rows = glyph.rows;
+                placed.firstColumn = firstColumn;
+                placed.firstRow = firstRow;
+                placed.shownWidth = endColumn - firstColumn;
+                placed.shownRows = endRow - firstRow;
+                placed.x = left - loaded.margin + firstColumn;
+                placed.y = glyph.top - endRow;
+                place(placed, context);
+            }
+            return true;
+        });
 }
 
 std::uint64_t loadedGlyphsRasterised() {
@@ -722,6 +871,7 @@ TextFont addFont(std::unique_ptr<LoadedFont> font, const std::string& name, int 
     font->imageStride = COMPOSED_WIDTH;
     font->image.assign(static_cast<std::size_t>(font->imageRows) * font->imageStride, 0);
     const TextFont number = nextFontNumber++;
+    font->number = number;
     loadedFonts.push_back({number, std::move(font)});  // numbers rise, so the order holds
     loadError[0] = '\0';
     return number;

@@ -27,6 +27,17 @@ ComposedLine composeLoadedLine(TextFont, const std::uint32_t*, int count, int& n
     return {};
 }
 
+int placeLoadedGlyphs(TextFont, const std::uint32_t*, int count, int& next, unsigned int&,
+                      void (*)(const PlacedGlyph&, void*), void*) {
+    next = count;
+    return 0;
+}
+
+int loadedOverlapRun(TextFont, const std::uint32_t*, int count, int, unsigned int, int& runEnd) {
+    runEnd = count;
+    return count;
+}
+
 std::uint64_t loadedGlyphsRasterised() {
     return 0;
 }
