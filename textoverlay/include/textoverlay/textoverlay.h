@@ -17,7 +17,8 @@
  * textoverlayUseContext. With no context current an output draws nothing. Call
  * textoverlayReleaseFonts before destroying a context to give its lists and the library's
  * record of them back; a context destroyed without it leaves a record of 112 bytes (on 64-bit
- * systems) behind, and nothing of any loaded font.
+ * systems) behind and, where it drew a loaded font with glyph textures, the 164 KB table of its
+ * glyph pages; nothing of any loaded font itself.
  *
  * Outputs are safe wherever they are called: inside glBegin/glEnd, or while the caller compiles
  * a display list, an output draws nothing, compiles nothing and leaves the caller's list as it
