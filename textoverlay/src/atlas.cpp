@@ -872,7 +872,9 @@ void releaseAtlas(AtlasObjects& atlas) {
     if (atlas.vertexBuffer != 0) {
         glDeleteBuffers(1, &atlas.vertexBuffer);
     }
-    releaseGlyphPages(atlas.glyphPages);
+    if (atlas.glyphPages != nullptr) {
+        deletePageTextures(*atlas.glyphPages);
+    }
     const GLuint textures[2] = {atlas.glyphTexture, atlas.lineTexture};
     for (const GLuint texture : textures) {
         if (texture != 0) {

@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "current_context.h"
+#include "glyph_pages.h"
 #include "textoverlay/textoverlay.h"
 
 namespace textoverlay_detail {
 
 struct ContextFonts;
-struct GlyphPages;
 
 // Whether the context has the fixed-function matrices, current colour and raster position.
 constexpr bool hasFixedFunction(ContextKind kind) {
@@ -38,7 +38,7 @@ struct AtlasObjects {
     GLuint vertexBuffer = 0;
     GLuint glyphTexture = 0;             // the built-in fonts' glyphs, one byte per bit
     GLuint lineTexture = 0;              // a loaded font's composed line, coverage
-    GlyphPages* glyphPages = nullptr;    // loaded fonts' glyphs, made at their first output
+    GlyphPagesRecord glyphPages;         // loaded fonts' glyphs, made at their first output
     std::uint16_t lineTextureWidth = 0;  // no wider and taller than textures may be (16384 or
     std::uint16_t lineTextureRows = 0;   // 32768 on today's renderers)
     GLint colourLocation = -1;

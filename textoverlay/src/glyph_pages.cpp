@@ -122,20 +122,21 @@ int pageWithRoom(GlyphPages& pages, int width, int rows, void (*beforeReuse)(), 
 
 }  // namespace
 
-GlyphPages* makeGlyphPages(int pageSize) {
-    auto* pages = new GlyphPages;
+void GlyphPagesFree::operator()(GlyphPages* pages) const {
+    delete pages;
+}
+
+GlyphPagesRecord makeGlyphPages(int pageSize) {
+    GlyphPagesRecord pages(new GlyphPages);
     pages->size = pageSize;
     return pages;
 }
 
-void releaseGlyphPages(GlyphPages* pages) {
-    if (pages == nullptr) {
-        return;
+void deletePageTextures(GlyphPages& pages) {
+    for (int i = 0; i < pages.pageCount; ++i) {
+        glDeleteTextures(1, &pages.pages[i].texture);
     }
-    for (int i = 0; i < pages->pageCount; ++i) {
-        glDeleteTextures(1, &pages->pages[i].texture);
-    }
-    delete pages;
+    pages.pageCount = 0;
 }
 
 bool findPageGlyph(GlyphPages& pages, const PlacedGlyph& glyph, void (*beforeReuse)(),

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <memory>
+
 #include "loaded_fonts.h"
 
 namespace textoverlay_detail {
@@ -19,12 +21,20 @@ struct PageSpot {
     int t = 0;
 };
 
+// Frees a pages record's memory; its textures go with their context (see deletePageTextures).
+struct GlyphPagesFree {
+    void operator()(GlyphPages* pages) const;
+};
+// A context's pages record, owned by the context's record: freed with it, also when the context
+// was destroyed without a release and the record lives until the program ends.
+using GlyphPagesRecord = std::unique_ptr<GlyphPages, GlyphPagesFree>;
+
 // Makes a context's (empty) pages record, its pages `pageSize` texels square; the textures
 // come with the glyphs. Once per context.
-GlyphPages* makeGlyphPages(int pageSize);
+GlyphPagesRecord makeGlyphPages(int pageSize);
 
-// Deletes the pages' textures (the context must be current) and the record.
-void releaseGlyphPages(GlyphPages* pages);
+// Deletes the pages' textures; the context must be current.
+void deletePageTextures(GlyphPages& pages);
 
 // Finds the glyph's image in the pages, packing it on first use (the page's texture is then
 // left bound to the active unit); `beforeReuse` is called before texels that quads batched so
