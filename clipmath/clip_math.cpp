@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 namespace {
 
@@ -189,4 +191,134 @@ void eyeTranslationMatrix(double distance, double matrix[16]) {
         matrix[i] = i % 5 == 0 ? 1.0 : 0.0;
     }
     matrix[14] = -distance;
+}
+
+void identityMatrix(double matrix[16]) {
+    for (int i = 0; i < 16; ++i) {
+        matrix[i] = i % 5 == 0 ? 1.0 : 0.0;
+    }
+}
+
+void multiplyMatrices(const double a[16], const double b[16], double product[16]) {
+    double result[16];
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[4 * k + row] * b[4 * column + k];
+            }
+            result[4 * column + row] = sum;
+        }
+    }
+    std::copy(result, result + 16, product);  // product may be a or b
+}
+
+void translationMatrix(double x, double y, double z, double matrix[16]) {
+    identityMatrix(matrix);
+    matrix[12] = x;
+    matrix[13] = y;
+    matrix[14] = z;
+}
+
+void rotationMatrix(double degrees, double x, double y, double z, double matrix[16]) {
+    identityMatrix(matrix);
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0.0) {
+        return;
+    }
+    x /= length;
+    y /= length;
+    z /= length;
+    const double angle = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double t = 1.0 - c;
+    matrix[0] = x * x * t + c;
+    matrix[1] = y * x * t + z * s;
+    matrix[2] = x * z * t - y * s;
+    matrix[4] = x * y * t - z * s;
+    matrix[5] = y * y * t + c;
+    matrix[6] = y * z * t + x * s;
+    matrix[8] = x * z * t + y * s;
+    matrix[9] = y * z * t - x * s;
+    matrix[10] = z * z * t + c;
+}
+
+void scaleMatrix(double x, double y, double z, double matrix[16]) {
+    identityMatrix(matrix);
+    matrix[0] = x;
+    matrix[5] = y;
+    matrix[10] = z;
+}
+
+void orthoMatrix(double left, double right, double bottom, double top, double zNear, double zFar,
+                 double matrix[16]) {
+    identityMatrix(matrix);
+    matrix[0] = 2.0 / (right - left);
+    matrix[5] = 2.0 / (top - bottom);
+    matrix[10] = -2.0 / (zFar - zNear);
+    matrix[12] = -(right + left) / (right - left);
+    matrix[13] = -(top + bottom) / (top - bottom);
+    matrix[14] = -(zFar + zNear) / (zFar - zNear);
+}
+
+void frustumMatrix(double left, double right, double bottom, double top, double zNear, double zFar,
+                   double matrix[16]) {
+    identityMatrix(matrix);
+    matrix[0] = 2.0 * zNear / (right - left);
+    matrix[5] = 2.0 * zNear / (top - bottom);
+    matrix[8] = (right + left) / (right - left);
+    matrix[9] = (top + bottom) / (top - bottom);
+    matrix[10] = -(zFar + zNear) / (zFar - zNear);
+    matrix[11] = -1.0;
+    matrix[14] = -2.0 * zFar * zNear / (zFar - zNear);
+    matrix[15] = 0.0;
+}
+
+void perspectiveMatrix(double fieldOfView, double aspect, double zNear, double zFar,
+                       double matrix[16]) {
+    const double top = zNear * std::tan(fieldOfView * std::numbers::pi / 360.0);
+    const double right = top * aspect;
+    frustumMatrix(-right, right, -top, top, zNear, zFar, matrix);
+}
+
+bool invertMatrix(const double matrix[16], double inverse[16]) {
+    // Gauss-Jordan elimination with partial pivoting on [matrix | identity], row-major copy.
+    double a[4][8];
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            a[row][column] = matrix[4 * column + row];
+            a[row][column + 4] = row == column ? 1.0 : 0.0;
+        }
+    }
+    for (int column = 0; column < 4; ++column) {
+        int pivot = column;
+        for (int row = column + 1; row < 4; ++row) {
+            if (std::fabs(a[row][column]) > std::fabs(a[pivot][column])) {
+                pivot = row;
+            }
+        }
+        if (a[pivot][column] == 0.0) {
+            return false;
+        }
+        std::swap(a[pivot], a[column]);
+        const double scale = 1.0 / a[column][column];
+        for (double& value : a[column]) {
+            value *= scale;
+        }
+        for (int row = 0; row < 4; ++row) {
+            if (row != column && a[row][column] != 0.0) {
+                const double factor = a[row][column];
+                for (int k = 0; k < 8; ++k) {
+                    a[row][k] -= factor * a[column][k];
+                }
+            }
+        }
+    }
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            inverse[4 * column + row] = a[row][column + 4];
+        }
+    }
+    return true;
 }

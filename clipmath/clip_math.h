@@ -106,3 +106,23 @@ void lookAtMatrix(const double eye[3], const double centre[3], const double up[3
 // The matrix that places the eye by moving the model `distance` along -z, as
 // glTranslatef(0, 0, -distance) does: the other form of the eye placement.
 void eyeTranslationMatrix(double distance, double matrix[16]);
+
+// The matrices OpenGL's matrix calls multiply by, column-major, computed in double precision,
+// so that a renderer without matrix stacks keeps them on the CPU. Each writes `matrix`.
+void identityMatrix(double matrix[16]);
+// a times b: the transform that applies b first, then a.
+void multiplyMatrices(const double a[16], const double b[16], double product[16]);
+void translationMatrix(double x, double y, double z, double matrix[16]);
+// A turn by `degrees` about the axis (x, y, z), counter-clockwise looking down the axis, as
+// glRotate: the axis is made unit length first; a zero axis gives the identity.
+void rotationMatrix(double degrees, double x, double y, double z, double matrix[16]);
+void scaleMatrix(double x, double y, double z, double matrix[16]);
+void orthoMatrix(double left, double right, double bottom, double top, double zNear, double zFar,
+                 double matrix[16]);
+void frustumMatrix(double left, double right, double bottom, double top, double zNear, double zFar,
+                   double matrix[16]);
+// gluPerspective's matrix: the vertical field of view in degrees and the aspect ratio.
+void perspectiveMatrix(double fieldOfView, double aspect, double zNear, double zFar,
+                       double matrix[16]);
+// The inverse of a matrix, false (and `inverse` untouched) when it has none.
+bool invertMatrix(const double matrix[16], double inverse[16]);
