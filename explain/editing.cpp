@@ -2,7 +2,6 @@
 // the kind switch, the fixed stretch, and the keys and the numbers window's mouse that do it.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -467,12 +466,10 @@ bool editEntry(FieldEntry& entry, unsigned char key) {
 }
 
 bool entryNumber(const FieldEntry& entry, double& value) {
-    const char* first = entry.text;
-    const char* last = entry.text + entry.length;
+    // Only digits, a sign and a point are ever typed in: no space for readNumber to skip.
     double number = 0.0;
-    // from_chars reads the C locale's form whatever the process's locale, and no leading '+'.
-    const auto result = std::from_chars(first, last, number);
-    if (result.ec != std::errc{} || result.ptr != last || !std::isfinite(number)) {
+    const char* end = readNumber(entry.text, number);
+    if (end == nullptr || end != entry.text + entry.length) {
         return false;
     }
     value = number;

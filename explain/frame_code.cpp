@@ -38,9 +38,15 @@ void addNumber(CodeText& code, double value) {
         value = 0.0;  // no "-0": a negative zero is written as the zero it equals
     }
     char digits[40];
+#if defined(__EMSCRIPTEN__)
+    // The web's C++ library has no to_chars for floating point; its printf knows only the C
+    // locale, and to_chars' general form with a precision is printf's %g.
+    std::snprintf(digits, sizeof digits, "%.9g", value);
+#else
     const auto result =
         std::to_chars(digits, digits + sizeof digits - 1, value, std::chars_format::general, 9);
     *result.ptr = '\0';
+#endif
     add(code, digits);
 }
 

@@ -120,6 +120,8 @@ void platformContinueAfterClose();
 // Handles events, runs timers and draws; returns only after platformLeaveMainLoop.
 void platformMainLoop();
 void platformLeaveMainLoop();
+// Ends the program at once with `status`, as Esc does (a web page stops its views instead).
+void platformQuit(int status);
 
 // Window faults, sizes and placement
 

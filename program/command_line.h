@@ -42,6 +42,10 @@ CommandLine readCommandLine(int argc, char** argv, std::FILE* errors);
 // usual start.
 void applyStartState(const CommandLine& line);
 
+// Once the viewer's window is open (startViewer), puts it in the start state the command line
+// asks for and, with --explain, opens the explaining windows with their callbacks (views.cpp).
+void startViews(const CommandLine& line);
+
 // Prints how to use the program: the options, the keys, the mouse and the camera set-ups.
 void printUsage(std::FILE* stream);
 

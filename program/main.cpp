@@ -3,20 +3,9 @@
 // loop for the rest of the run.
 #include <cstdio>
 
-#include "explain/explain.h"
 #include "program/command_line.h"
 #include "program/start_up.h"
 #include "viewer/viewer.h"
-
-namespace {
-
-// The main window's display callback with the explaining views: its frame, then theirs.
-void onDisplayExplained() {
-    onDisplay();
-    explainViewsFollow();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // The help and the version are written before a closed standard output is opened on
@@ -42,13 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     stopConnectTimeout();
-    applyStartState(line);
-    if (line.explain) {
-        startExplainViews();
-        platformOnDisplay(onDisplayExplained);
-        viewStateFollower = explainViewsRedraw;
-        frameOverlay = drawMainOverlay;
-    }
+    startViews(line);
     platformMainLoop();
     return 0;
 }

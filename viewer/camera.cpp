@@ -1,9 +1,12 @@
 // The current camera and what the frame, the explaining views and the editing of the camera
 // derive from a camera row: its calls, its cross-sections and its angles.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -154,6 +157,41 @@ int formatProjectionCall(const CameraSetup& setup, char* text, int size) {
 const char* readNumber(const char* text, double& value) {
     const char* start = skipSpaces(text);
     double number = 0.0;
+#if defined(__EMSCRIPTEN__)
+    // The web's C++ library has no from_chars for floating point; its strtod knows only the C
+    // locale. It is given the same form from_chars reads, the longest such start of the text.
+    const char* end = start + (*start == '-' ? 1 : 0);
+    const char* digits = end;
+    while (std::isdigit(static_cast<unsigned char>(*end)) != 0) {
+        ++end;
+    }
+    if (*end == '.') {
+        ++end;
+        while (std::isdigit(static_cast<unsigned char>(*end)) != 0) {
+            ++end;
+        }
+    }
+    if (end == digits || (end == digits + 1 && *digits == '.')) {
+        return nullptr;  // no digit
+    }
+    if (*end == 'e' || *end == 'E') {
+        const char* exponent = end + 1 + (end[1] == '+' || end[1] == '-' ? 1 : 0);
+        if (std::isdigit(static_cast<unsigned char>(*exponent)) != 0) {
+            end = exponent;
+            while (std::isdigit(static_cast<unsigned char>(*end)) != 0) {
+                ++end;
+            }
+        }
+    }
+    errno = 0;
+    char* read = nullptr;
+    number = std::strtod(start, &read);
+    if (read != end || errno == ERANGE || !std::isfinite(number)) {
+        return nullptr;
+    }
+    value = number;
+    return end;
+#else
     // from_chars reads the C locale's form whatever the process's locale, as `w` writes it.
     const auto result = std::from_chars(start, start + std::strlen(start), number);
     if (result.ec != std::errc{} || !std::isfinite(number)) {
@@ -161,6 +199,7 @@ const char* readNumber(const char* text, double& value) {
     }
     value = number;
     return result.ptr;
+#endif
 }
 
 bool readProjectionCall(const char* text, CameraSetup& camera) {

@@ -43,7 +43,8 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
             view.lightingOn = view.lightingOn == 0 ? 1 : 0;
             break;
         case KEY_ESCAPE:
-            std::exit(0);
+            platformQuit(0);
+            return;  // the web page stops here; the desktop program has ended
         case KEY_SPACE:
             loadCameraSetup((view.cameraMode + 1) % CAMERA_SETUP_COUNT);
             break;

@@ -2,6 +2,8 @@
 // in the same order as the viewer asks, so the program behaves as if it called GLUT itself.
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 
 // The interface's numbers are GLUT's, so they pass through unchanged.
@@ -24,6 +26,10 @@ void platformInit(int* argc, char** argv) {
 
 void platformInitDisplayMode(unsigned int mode) {
     glutInitDisplayMode(mode);
+}
+
+void platformQuit(int status) {
+    std::exit(status);
 }
 
 void platformAskCoreContext(bool core) {

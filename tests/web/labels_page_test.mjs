@@ -6,35 +6,16 @@
 //
 //     node tests/web/labels_page_test.mjs [--site build-web] [--chromium chromium]
 //
-// No npm packages: Node's own http server, and the browser's DevTools protocol over the pipe
-// --remote-debugging-pipe opens on file descriptors 3 (commands) and 4 (replies).
-import {spawn} from 'node:child_process';
-import {readFileSync, mkdtempSync, rmSync, existsSync} from 'node:fs';
-import {createServer} from 'node:http';
-import {tmpdir} from 'node:os';
-import {join, extname, dirname, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
+// No npm packages (browser.mjs).
+import {readFileSync, existsSync} from 'node:fs';
+import {join} from 'node:path';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const sourceRoot = resolve(here, '..', '..');
+import {
+  check, evaluate, openPage, option, pressKey, serve, siteOption, sourceRoot, startBrowser, tally,
+} from './browser.mjs';
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-const site = resolve(option('--site', join(sourceRoot, 'build-web')));
+const site = siteOption();
 const chromiumPath = option('--chromium', 'chromium');
-// A cold start to the first frame takes up to half a minute on a busy machine; every wait is
-// for an event, bounded by this.
-const EVENT_TIMEOUT_MS = 180000;
-
-let failures = 0;
-function check(condition, what) {
-  console.log(`${condition ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!condition) {
-    failures += 1;
-  }
-}
 
 // The glyph pictures, top row first, read from the header the C++ tests use.
 function glyphPicture(name) {
@@ -101,81 +82,6 @@ function expectedCanvas(scale) {
   return canvas;
 }
 
-// Serves the built page; .wasm with its own type, as streaming compilation wants.
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-function serve(folder) {
-  const server = createServer((request, response) => {
-    const path = new URL(request.url, 'http://localhost').pathname;
-    const file = join(folder, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(folder) || !existsSync(file) || !TYPES[extname(file)]) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': TYPES[extname(file)]});
-    response.end(readFileSync(file));
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
-}
-
-// A DevTools protocol connection over the browser's pipe: commands answered by id, events
-// handed to whoever waits for them.
-function connect(browser) {
-  const pending = new Map();
-  const waiters = [];
-  let nextId = 1;
-  let buffered = '';
-  browser.stdio[4].on('data', (chunk) => {
-    buffered += chunk.toString('utf8');
-    let end;
-    while ((end = buffered.indexOf('\0')) >= 0) {
-      const message = JSON.parse(buffered.slice(0, end));
-      buffered = buffered.slice(end + 1);
-      if (message.id !== undefined && pending.has(message.id)) {
-        const {done, fail} = pending.get(message.id);
-        pending.delete(message.id);
-        if (message.error) {
-          fail(new Error(JSON.stringify(message.error)));
-        } else {
-          done(message.result);
-        }
-      } else if (message.method) {
-        for (const waiter of waiters.slice()) {
-          if (waiter.method === message.method && waiter.sessionId === message.sessionId) {
-            waiters.splice(waiters.indexOf(waiter), 1);
-            waiter.done(message.params);
-          }
-        }
-      }
-    }
-  });
-  const withTimeout = (promise, what) =>
-      Promise.race([promise, new Promise((_, fail) => setTimeout(
-          () => fail(new Error(`no ${what} within ${EVENT_TIMEOUT_MS / 1000} s`)),
-          EVENT_TIMEOUT_MS).unref())]);
-  return {
-    send(method, params = {}, sessionId = undefined) {
-      const id = nextId++;
-      browser.stdio[3].write(JSON.stringify({id, method, params, sessionId}) + '\0');
-      return withTimeout(new Promise((done, fail) => pending.set(id, {done, fail})),
-          `reply to ${method}`);
-    },
-    event(method, sessionId) {
-      return withTimeout(new Promise((done) => waiters.push({method, sessionId, done})), method);
-    },
-  };
-}
-
-// Evaluates `expression` in the page, awaiting a promise it returns.
-async function evaluate(cdp, session, expression) {
-  const reply = await cdp.send('Runtime.evaluate',
-      {expression, awaitPromise: true, returnByValue: true}, session);
-  if (reply.exceptionDetails) {
-    throw new Error(`page: ${JSON.stringify(reply.exceptionDetails)}`);
-  }
-  return reply.result.value;
-}
-
 // Resolves with the page's report of frame `frame` or later, when the page sends it.
 const waitForFrame = (frame) => `new Promise((done) => {
   const seen = () => window.labelsFrame && window.labelsFrame.frame >= ${frame};
@@ -235,46 +141,19 @@ function compare(canvas, scale, step) {
           `${[...observed.subarray(p * 3, p * 3 + 3)]} for ${[...expected.subarray(p * 3, p * 3 + 3)]})`).join('')}`);
 }
 
-// The key presses: a key down and up as the keyboard sends them.
-const KEYS = {
-  ']': {key: ']', code: 'BracketRight', windowsVirtualKeyCode: 221},
-  '[': {key: '[', code: 'BracketLeft', windowsVirtualKeyCode: 219},
-};
-async function press(cdp, session, name) {
-  const key = KEYS[name];
-  await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', text: key.key, ...key}, session);
-  await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', ...key}, session);
-}
-
 async function main() {
-  check(existsSync(join(site, 'index.html')) && existsSync(join(site, 'index.wasm')),
+  check(existsSync(join(site, 'labels.html')) && existsSync(join(site, 'labels.wasm')),
       `the page is built in ${site}`);
-  if (failures > 0) {
+  if (tally.failures > 0) {
     return;
   }
   const server = await serve(site);
-  const address = `http://127.0.0.1:${server.address().port}/`;
-  const profile = mkdtempSync(join(tmpdir(), 'toravel-web-test-'));
-  const browser = spawn(chromiumPath, [
-    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--remote-debugging-pipe', '--no-sandbox', '--no-first-run', '--no-default-browser-check',
-    '--disable-extensions', '--mute-audio', `--user-data-dir=${profile}`,
-    '--window-size=640,480', 'about:blank',
-  ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
-  let browserErrors = '';
-  browser.stderr.on('data', (chunk) => {
-    browserErrors += chunk.toString('utf8');
-  });
-  const exited = new Promise((done) => browser.on('exit', done));
+  const address = `http://127.0.0.1:${server.address().port}/labels.html`;
+  const browser = startBrowser(chromiumPath);
   const started = Date.now();
   try {
-    const cdp = connect(browser);
-    const {targetId} = await cdp.send('Target.createTarget', {url: 'about:blank'});
-    const {sessionId} = await cdp.send('Target.attachToTarget', {targetId, flatten: true});
-    await cdp.send('Page.enable', {}, sessionId);
-    const loaded = cdp.event('Page.loadEventFired', sessionId);
-    await cdp.send('Page.navigate', {url: address}, sessionId);
-    await loaded;
+    const {cdp} = browser;
+    const sessionId = await openPage(cdp, address, 640, 480);
 
     // The steps: the first frame, then each key press and the scale it must give.
     const steps = [
@@ -284,7 +163,7 @@ async function main() {
     let frame = 0;
     for (const step of steps) {
       if (step.key) {
-        await press(cdp, sessionId, step.key);
+        await pressKey(cdp, sessionId, step.key);
       }
       frame += 1;
       const report = await evaluate(cdp, sessionId, waitForFrame(frame));
@@ -300,21 +179,14 @@ async function main() {
       }
       compare(canvas, step.scale, name);
     }
-    await cdp.send('Browser.close').catch(() => {});
   } catch (error) {
-    check(false, `${error.message}\n${browserErrors.slice(-2000)}`);
+    check(false, `${error.message}\n${browser.errors().slice(-2000)}`);
   } finally {
-    const closed = await Promise.race([exited, new Promise((done) =>
-        setTimeout(() => done('running'), 10000).unref())]);
-    if (closed === 'running') {
-      process.kill(-browser.pid, 'SIGKILL');  // the browser this test started, and its helpers
-      await exited;
-    }
+    await browser.close();
     server.close();
-    rmSync(profile, {recursive: true, force: true});
   }
-  console.log(`${failures === 0 ? 'passed' : `${failures} failed`} in ${Date.now() - started} ms`);
+  console.log(`${tally.failures === 0 ? 'passed' : `${tally.failures} failed`} in ${Date.now() - started} ms`);
 }
 
 await main();
-process.exit(failures === 0 ? 0 : 1);
+process.exit(tally.failures === 0 ? 0 : 1);
