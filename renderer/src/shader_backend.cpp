@@ -29,13 +29,14 @@ namespace {
 // A vertex as the program reads it: the position as given (x, y, z, w), the colour current at
 // it, the normal current at it, and for a dashed line the segment that ends at it (flat, as the
 // last vertex of a segment provokes): the start's window x and y and the pixels of the pattern
-// used before that segment, and its direction in the window, one pixel along the major axis.
+// used before that segment, and its direction in the window, one pixel along the major axis
+// (none where nothing of the segment is drawn).
 struct StoredVertex {
     float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float normal[3] = {0.0f, 0.0f, 1.0f};
     float segment[3] = {0.0f, 0.0f, 0.0f};
-    float direction[2] = {1.0f, 0.0f};
+    float direction[2] = {0.0f, 0.0f};
 };
 
 // How many vertices one draw takes at most: a primitive with more is drawn in parts.
@@ -58,6 +59,7 @@ struct UniformLocations {
     GLint clipPlanes = -1;
     GLint clipMask = -1;
     GLint pointSize = -1;
+    GLint lines = -1;
     GLint dashed = -1;
     GLint dashPattern = -1;
     GLint dashFactor = -1;
@@ -79,6 +81,7 @@ struct ShaderBackendRecord {
     // pattern used so far.
     RenderPrimitive primitive = RenderPrimitive::Points;
     bool windowPixels = false;
+    bool lines = false;
     bool dashed = false;
     int given = 0;
     StoredVertex first{};
@@ -165,24 +168,44 @@ in vec3 clipLow;
 in vec3 clipHigh;
 flat in vec3 dashSegment;
 flat in vec2 dashDirection;
+uniform bool lines;
 uniform bool dashed;
 uniform int dashPattern;
 uniform int dashFactor;
 out vec4 fragmentColour;
 void main() {
-    if (any(lessThan(clipLow, vec3(0.0))) || any(lessThan(clipHigh, vec3(0.0)))) {
+    vec3 lowAcross = dFdx(clipLow);
+    vec3 lowUp = dFdy(clipLow);
+    vec3 highAcross = dFdx(clipHigh);
+    vec3 highUp = dFdy(clipHigh);
+    // A line's pixel is drawn by the part of the line that leaves its diamond (the points
+    // within half a pixel of its centre, counting both axes): from the centre's place along the
+    // major axis, the line goes on by `exit`, where its distance along the major axis plus its
+    // distance from the centre along the minor one comes to a half. Clip planes and dashes are
+    // decided at that point, as OpenGL cuts the line there before it draws the pieces.
+    vec2 toExit = vec2(0.0);
+    float along = 0.0;
+    float exit = 0.0;
+    if (lines && dashDirection != vec2(0.0)) {
+        vec2 fromStart = gl_FragCoord.xy - dashSegment.xy;
+        bool xMajor = abs(dashDirection.x) >= abs(dashDirection.y);
+        along = xMajor ? fromStart.x * dashDirection.x : fromStart.y * dashDirection.y;
+        float slope = xMajor ? dashDirection.y : dashDirection.x;
+        float off = along * slope - (xMajor ? fromStart.y : fromStart.x);
+        exit = (0.5 - off) / max(1.0 + slope, 1e-6);
+        if (off + slope * exit < 0.0) {
+            exit = (0.5 + off) / max(1.0 - slope, 1e-6);
+        }
+        float minor = off + slope * exit;
+        toExit = xMajor ? vec2(exit * dashDirection.x, minor) : vec2(minor, exit * dashDirection.y);
+    }
+    vec3 low = clipLow + lowAcross * toExit.x + lowUp * toExit.y;
+    vec3 high = clipHigh + highAcross * toExit.x + highUp * toExit.y;
+    if (any(lessThan(low, vec3(0.0))) || any(lessThan(high, vec3(0.0)))) {
         discard;
     }
     if (dashed) {
-        // The pixel belongs to the piece of the line that leaves its diamond: the distance
-        // along the major axis to the centre, plus half a pixel less the line's distance from
-        // the centre along the minor axis.
-        vec2 fromStart = gl_FragCoord.xy - dashSegment.xy;
-        bool xMajor = abs(dashDirection.x) >= abs(dashDirection.y);
-        float along = xMajor ? fromStart.x * dashDirection.x : fromStart.y * dashDirection.y;
-        float off = abs((xMajor ? fromStart.y : fromStart.x) -
-                        along * (xMajor ? dashDirection.y : dashDirection.x));
-        int dashIndex = int(dashSegment.z + floor(along + 0.5 - off));
+        int dashIndex = int(dashSegment.z + floor(along + exit));
         if (((dashPattern >> ((dashIndex / dashFactor) % 16)) & 1) == 0) {
             discard;
         }
@@ -260,6 +283,7 @@ void findUniforms(GLuint program, UniformLocations& u) {
     u.clipPlanes = glGetUniformLocation(program, "clipPlanes");
     u.clipMask = glGetUniformLocation(program, "clipMask");
     u.pointSize = glGetUniformLocation(program, "pointSize");
+    u.lines = glGetUniformLocation(program, "lines");
     u.dashed = glGetUniformLocation(program, "dashed");
     u.dashPattern = glGetUniformLocation(program, "dashPattern");
     u.dashFactor = glGetUniformLocation(program, "dashFactor");
@@ -367,6 +391,7 @@ void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& recor
     glUniform4fv(u.clipPlanes, RENDER_CLIP_PLANE_COUNT, planes);
     glUniform1i(u.clipMask, mask);
     glUniform1f(u.pointSize, std::max(1.0f, renderer.state.pointSize));
+    glUniform1i(u.lines, record.lines ? 1 : 0);
     glUniform1i(u.dashed, record.dashed ? 1 : 0);
     glUniform1i(u.dashPattern, renderer.state.stipplePattern);
     glUniform1i(u.dashFactor, std::max(1, renderer.state.stippleFactor));
@@ -383,6 +408,7 @@ void setWindowUniforms(const ShaderBackendRecord& record) {
     glUniform1i(u.lighting, 0);
     glUniform1i(u.clipMask, 0);
     glUniform1f(u.pointSize, 1.0f);
+    glUniform1i(u.lines, 0);
     glUniform1i(u.dashed, 0);
 }
 
@@ -442,8 +468,9 @@ void beginPrimitive(const Renderer& renderer, ShaderBackendRecord& record,
                     RenderPrimitive primitive, bool windowPixels) {
     record.primitive = primitive;
     record.windowPixels = windowPixels;
-    record.dashed = !windowPixels && isOn(renderer, RenderCapability::LineStipple) &&
-                    primitive != RenderPrimitive::Points && primitive != RenderPrimitive::Quads;
+    record.lines = !windowPixels && primitive != RenderPrimitive::Points &&
+                   primitive != RenderPrimitive::Quads;
+    record.dashed = record.lines && isOn(renderer, RenderCapability::LineStipple);
     record.given = 0;
     record.count = 0;
     record.dashPixels = 0.0;
@@ -519,7 +546,7 @@ double markSegment(const Renderer& renderer, const ShaderBackendRecord& record, 
 // Adds a vertex to the primitive being gathered.
 void addVertex(const Renderer& renderer, ShaderBackendRecord& record, StoredVertex vertex) {
     const int index = record.given++;
-    if (record.dashed) {
+    if (record.lines) {
         if (record.primitive == RenderPrimitive::Lines) {
             // Each segment of a list starts the pattern again.
             if (index % 2 == 1) {
@@ -576,7 +603,7 @@ void addVertex(const Renderer& renderer, ShaderBackendRecord& record, StoredVert
 void endPrimitive(const Renderer& renderer, ShaderBackendRecord& record) {
     if (record.primitive == RenderPrimitive::LineLoop && record.given > 1) {
         StoredVertex closing = record.first;
-        if (record.dashed) {
+        if (record.lines) {
             markSegment(renderer, record, record.last.position, closing, record.dashPixels);
         }
         if (record.count == VERTEX_CAPACITY) {
@@ -756,23 +783,54 @@ void wireTeapot(Renderer& renderer, double size) {
     ShaderBackendRecord& record = *renderer.shaders;
     const double scale = size / TEAPOT_SIZE;
     constexpr int N = TEAPOT_STEPS;
-    // GLUT's curves: every patch's curves along the first parameter, then every patch's along
-    // the second, each its own strip.
+    // GLUT makes its copies of a patch from the patch itself: the body's, rim's, lid's and
+    // bottom's turned by 90, 180 and 270 degrees about the vertical, the handle's and spout's
+    // mirrored in z with the rows in reverse order; the table's first copy of each patch is
+    // the patch itself. GLUT's curves are every copy's curves along the first parameter, then
+    // every copy's along the second, each its own strip, in that order, so that each line is
+    // drawn from the same end and covers the same pixels.
+    auto place = [](const ModelPoint& p, int copy, int copies) -> ModelPoint {
+        if (copies == 2) {
+            return copy == 0 ? p : ModelPoint{p.x, p.y, -p.z};
+        }
+        switch (copy) {
+            case 1:
+                return {p.z, p.y, -p.x};
+            case 2:
+                return {-p.x, p.y, -p.z};
+            case 3:
+                return {-p.z, p.y, p.x};
+            default:
+                return p;
+        }
+    };
+    constexpr int FOUR_WAY_PATCHES = 6;
     for (int direction = 0; direction < 2; ++direction) {
-        for (int patch = 0; patch < TEAPOT_PATCH_COUNT; ++patch) {
-            for (int curve = 0; curve < N; ++curve) {
-                beginPrimitive(renderer, record, RenderPrimitive::LineStrip, false);
-                for (int k = 0; k < N; ++k) {
-                    const int at = patch * N * N + (direction == 0 ? N * k + curve : N * curve + k);
-                    const ModelPoint& p = record.teapot[at];
-                    const ModelPoint& n = record.teapotNormal[at];
-                    const double position[4] = {p.x * scale, p.y * scale, p.z * scale, 1.0};
-                    const float normal[3] = {static_cast<float>(n.x), static_cast<float>(n.y),
-                                             static_cast<float>(n.z)};
-                    addVertex(renderer, record,
-                              modelVertex(position, renderer.state.colour, normal));
+        for (int patch = 0; patch < 10; ++patch) {
+            const int copies = patch < FOUR_WAY_PATCHES ? 4 : 2;
+            const int block = patch < FOUR_WAY_PATCHES
+                                  ? 4 * patch
+                                  : 4 * FOUR_WAY_PATCHES + 2 * (patch - FOUR_WAY_PATCHES);
+            for (int copy = 0; copy < copies; ++copy) {
+                for (int curve = 0; curve < N; ++curve) {
+                    beginPrimitive(renderer, record, RenderPrimitive::LineStrip, false);
+                    for (int k = 0; k < N; ++k) {
+                        int row = direction == 0 ? k : curve;
+                        const int column = direction == 0 ? curve : k;
+                        if (copies == 2 && copy == 1) {
+                            row = N - 1 - row;
+                        }
+                        const int at = block * N * N + N * row + column;
+                        const ModelPoint p = place(record.teapot[at], copy, copies);
+                        const ModelPoint n = place(record.teapotNormal[at], copy, copies);
+                        const double position[4] = {p.x * scale, p.y * scale, p.z * scale, 1.0};
+                        const float normal[3] = {static_cast<float>(n.x), static_cast<float>(n.y),
+                                                 static_cast<float>(n.z)};
+                        addVertex(renderer, record,
+                                  modelVertex(position, renderer.state.colour, normal));
+                    }
+                    endPrimitive(renderer, record);
                 }
-                endPrimitive(renderer, record);
             }
         }
     }
