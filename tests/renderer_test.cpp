@@ -6,7 +6,9 @@
 // of the pixels and no lit pixel may lie more than one pixel from a pixel of its colour in the
 // other picture. The renderer's CPU matrices are compared with those OpenGL keeps for the same
 // calls.
+#define GL_GLEXT_PROTOTYPES  // framebuffer objects, OpenGL 3.0
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -578,6 +580,45 @@ TEST(RendererMatrices, CpuMatricesAreOpenGLs) {
             EXPECT_LT(worst, 1e-6) << sequence.name;
         }
     }
+    rendererStop(shaders);
+    rendererStop(fixed);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// What the shader renderer starts with and asks of OpenGL in a compatibility context, where the
+// fixed one reads OpenGL's own values: the window's viewport, and the default framebuffer's
+// depth bits (asked of the framebuffer, as a core context must), also with a framebuffer
+// object bound, which it leaves bound.
+TEST(RendererQueries, ViewportAndDepthBitsAreTheWindows) {
+    openTestWindow("renderer queries", 72, 48);
+    Renderer fixed;
+    Renderer shaders;
+    ASSERT_TRUE(rendererStart(fixed, RendererBackend::Fixed));
+    ASSERT_TRUE(rendererStart(shaders, RendererBackend::Shaders));
+    int expected[4];
+    int observed[4];
+    rendererGetViewport(fixed, expected);
+    rendererGetViewport(shaders, observed);
+    std::printf("viewport: OpenGL's %d %d %d %d, the shader renderer's %d %d %d %d\n", expected[0],
+                expected[1], expected[2], expected[3], observed[0], observed[1], observed[2],
+                observed[3]);
+    EXPECT_EQ(expected[2], 72);
+    EXPECT_EQ(expected[3], 48);
+    EXPECT_TRUE(std::equal(expected, expected + 4, observed));
+    const int bits = rendererDepthBits(fixed);
+    std::printf("depth bits: GL_DEPTH_BITS %d, the shader renderer's %d\n", bits,
+                rendererDepthBits(shaders));
+    EXPECT_GT(bits, 0);
+    EXPECT_EQ(rendererDepthBits(shaders), bits);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    EXPECT_EQ(rendererDepthBits(shaders), bits);
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(framebuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
     rendererStop(shaders);
     rendererStop(fixed);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
