@@ -81,7 +81,7 @@ struct ShaderBackendRecord {
     // pattern used so far.
     RenderPrimitive primitive = RenderPrimitive::Points;
     bool windowPixels = false;
-    bool lines = false;
+    bool lines = false;  // followed through the window, each vertex marking its segment
     bool dashed = false;
     int given = 0;
     StoredVertex first{};
@@ -468,9 +468,16 @@ void beginPrimitive(const Renderer& renderer, ShaderBackendRecord& record,
                     RenderPrimitive primitive, bool windowPixels) {
     record.primitive = primitive;
     record.windowPixels = windowPixels;
-    record.lines = !windowPixels && primitive != RenderPrimitive::Points &&
-                   primitive != RenderPrimitive::Quads;
-    record.dashed = record.lines && isOn(renderer, RenderCapability::LineStipple);
+    // Lines are followed through the window where they are dashed or cut by a clip plane.
+    const bool line = !windowPixels && primitive != RenderPrimitive::Points &&
+                      primitive != RenderPrimitive::Quads;
+    bool cut = false;
+    for (int i = 0; i < RENDER_CLIP_PLANE_COUNT; ++i) {
+        cut = cut || isOn(renderer, static_cast<RenderCapability>(
+                                        static_cast<int>(RenderCapability::ClipPlane0) + i));
+    }
+    record.dashed = line && isOn(renderer, RenderCapability::LineStipple);
+    record.lines = record.dashed || (line && cut);
     record.given = 0;
     record.count = 0;
     record.dashPixels = 0.0;
@@ -587,7 +594,7 @@ void addVertex(const Renderer& renderer, ShaderBackendRecord& record, StoredVert
                 record.quad[index % 4] = vertex;
                 break;
             }
-            // Split as the fixed pipeline splits it, with the last vertex in both triangles.
+            // Split as the fixed pipeline splits it, along the diagonal from the first vertex.
             makeRoom(renderer, record, 6);
             push(record, record.quad[0]);
             push(record, record.quad[1]);
