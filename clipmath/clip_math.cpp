@@ -322,3 +322,17 @@ bool invertMatrix(const double matrix[16], double inverse[16]) {
     }
     return true;
 }
+
+bool projectToWindow(const double modelview[16], const double projection[16], const int viewport[4],
+                     const double point[3], double window[3]) {
+    const Homogeneous clip =
+        transformPoint(projection, transformPoint(modelview, {point[0], point[1], point[2], 1.0}));
+    if (clip.w == 0.0) {
+        return false;
+    }
+    const double device[3] = {clip.x / clip.w, clip.y / clip.w, clip.z / clip.w};
+    window[0] = (device[0] * 0.5 + 0.5) * viewport[2] + viewport[0];
+    window[1] = (device[1] * 0.5 + 0.5) * viewport[3] + viewport[1];
+    window[2] = device[2] * 0.5 + 0.5;
+    return true;
+}

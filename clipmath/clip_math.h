@@ -126,3 +126,8 @@ void perspectiveMatrix(double fieldOfView, double aspect, double zNear, double z
                        double matrix[16]);
 // The inverse of a matrix, false (and `inverse` untouched) when it has none.
 bool invertMatrix(const double matrix[16], double inverse[16]);
+// Where a point of the model falls in the window, in pixels from the window's lower left and
+// depth 0 to 1, as gluProject computes it (in the same order of operations, so the same
+// doubles): false, with `window` untouched, when its w is 0.
+bool projectToWindow(const double modelview[16], const double projection[16], const int viewport[4],
+                     const double point[3], double window[3]);

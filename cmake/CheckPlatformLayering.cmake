@@ -1,7 +1,6 @@
 # Checks that the viewer, the explaining views and the program reach the window system only
-# through platform/platform.h: no Xlib, GLX, EGL or freeglut header, no Xlib or GLX call, no GLUT
-# call or constant. The wire cube and teapot, GLUT's model drawings, are the one exception: they
-# draw into the current context and open nothing.
+# through platform/platform.h and OpenGL only through the renderer (renderer/renderer.h): no
+# Xlib, GLX, EGL, OpenGL or GLUT header, no Xlib or GLX call, no GLUT call or constant.
 #
 #   cmake -DROOT=<source dir> -P CheckPlatformLayering.cmake
 # Prints every line that breaks the rule and fails when there is one.
@@ -10,12 +9,11 @@ if(NOT ROOT)
 endif()
 
 set(forbidden
-    "#[ \t]*include[ \t]*<(X11/|GL/glx|GL/freeglut|EGL/)"
+    "#[ \t]*include[ \t]*<(X11/|GL/|GLES[23]?/|EGL/|KHR/)"
     "(^|[^A-Za-z0-9_])X[A-Z][A-Za-z]+[ \t]*\\("
     "(^|[^A-Za-z0-9_])glX[A-Z][A-Za-z]*[ \t]*\\("
     "(^|[^A-Za-z0-9_])GLUT_[A-Z_0-9]+"
     "(^|[^A-Za-z0-9_])glut[A-Z][A-Za-z]*[ \t]*\\(")
-set(allowed "(^|[^A-Za-z0-9_])glutWire(Cube|Teapot)[ \t]*\\(")
 
 file(GLOB_RECURSE sources
     ${ROOT}/viewer/*.cpp ${ROOT}/viewer/*.h
@@ -36,11 +34,10 @@ foreach(source IN LISTS sources)
         if(line MATCHES "^[ \t]*//")
             continue()
         endif()
-        string(REGEX REPLACE "${allowed}" "" code "${line}")
         foreach(pattern IN LISTS forbidden)
-            if(code MATCHES "${pattern}")
+            if(line MATCHES "${pattern}")
                 file(RELATIVE_PATH name ${ROOT} ${source})
-                message("${name}:${number}: reaches the window system past platform/platform.h: ${line}")
+                message("${name}:${number}: reaches the window system or OpenGL past platform/platform.h and the renderer: ${line}")
                 math(EXPR found "${found} + 1")
                 break()
             endif()

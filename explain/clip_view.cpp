@@ -6,7 +6,6 @@
 // to 1. The part of the model that the main window clips is drawn dashed and dimmed. Its text
 // keeps to the window: the heading wraps, and labels that would run past an edge, over the
 // heading or over one another are left out, the less important first.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +67,7 @@ void stagePoint(ClipStage stage, const WedgePlot& plot, const Homogeneous& eye,
 }
 
 // Draws the piece of an edge between the fractions `from` and `to`.
-void drawPiece(ClipStage stage, const WedgePlot& plot, const Homogeneous eye[2],
+void drawPiece(Renderer& renderer, ClipStage stage, const WedgePlot& plot, const Homogeneous eye[2],
                const Homogeneous clip[2], double from, double to) {
     if (!(to > from)) {
         return;
@@ -79,22 +78,23 @@ void drawPiece(ClipStage stage, const WedgePlot& plot, const Homogeneous eye[2],
                pointBetween(clip[0], clip[1], from), a);
     stagePoint(stage, plot, pointBetween(eye[0], eye[1], to), pointBetween(clip[0], clip[1], to),
                b);
-    glVertex3dv(a);
-    glVertex3dv(b);
+    rendererVertex(renderer, (a)[0], (a)[1], (a)[2]);
+    rendererVertex(renderer, (b)[0], (b)[1], (b)[2]);
 }
 
 // The model's edges: inside the clip volume in full colour, outside it dashed and dimmed. In
 // device coordinates only the part in front of the eye exists.
-void drawModelEdges(ClipStage stage, const WedgePlot& plot, const FrameTransform& frame) {
+void drawModelEdges(Renderer& renderer, ClipStage stage, const WedgePlot& plot,
+                    const FrameTransform& frame) {
     ModelEdge edges[MODEL_EDGE_MAX];
     const int count = modelEdges(viewState.model, edges);
     for (int pass = 0; pass < 2; ++pass) {
         const bool inside = pass == 1;
         if (!inside) {
-            glEnable(GL_LINE_STIPPLE);
-            glLineStipple(2, 0x3333);
+            rendererEnable(renderer, RenderCapability::LineStipple, true);
+            rendererLineStipple(renderer, 2, 0x3333);
         }
-        glBegin(GL_LINES);
+        rendererBegin(renderer, RenderPrimitive::Lines);
         for (int i = 0; i < count; ++i) {
             const ModelEdge& edge = edges[i];
             const Homogeneous eye[2] = {transformPoint(frame.modelview, edge.from),
@@ -111,9 +111,9 @@ void drawModelEdges(ClipStage stage, const WedgePlot& plot, const FrameTransform
             double to = 0.0;
             const bool some = insideClipVolume(clip[0], clip[1], from, to);
             if (inside) {
-                glColor4fv(edge.colour);
+                rendererColour(renderer, edge.colour);
                 if (some) {
-                    drawPiece(stage, plot, eye, clip, from, to);
+                    drawPiece(renderer, stage, plot, eye, clip, from, to);
                 }
                 continue;
             }
@@ -124,17 +124,17 @@ void drawModelEdges(ClipStage stage, const WedgePlot& plot, const FrameTransform
                                   edge.colour[2] * OUTSIDE_PART_OPACITY +
                                       outsideBackground[2] * (1 - OUTSIDE_PART_OPACITY),
                                   1.0f};
-            glColor4fv(dim);
+            rendererColour(renderer, dim);
             if (!some) {
-                drawPiece(stage, plot, eye, clip, first, last);
+                drawPiece(renderer, stage, plot, eye, clip, first, last);
             } else {
-                drawPiece(stage, plot, eye, clip, first, std::min(from, last));
-                drawPiece(stage, plot, eye, clip, std::max(to, first), last);
+                drawPiece(renderer, stage, plot, eye, clip, first, std::min(from, last));
+                drawPiece(renderer, stage, plot, eye, clip, std::max(to, first), last);
             }
         }
-        glEnd();
+        rendererEnd(renderer);
         if (!inside) {
-            glDisable(GL_LINE_STIPPLE);
+            rendererEnable(renderer, RenderCapability::LineStipple, false);
         }
     }
 }
@@ -142,25 +142,26 @@ void drawModelEdges(ClipStage stage, const WedgePlot& plot, const FrameTransform
 // The box from -1 to 1 on each axis, where the clip volume lands after the divide, its near face (z
 // = -1) in the near plane's colour and its far face in the far plane's, drawn with z turned around
 // as the stages draw it.
-void drawUnitBox() {
+void drawUnitBox(Renderer& renderer) {
     const double corners[8][3] = {{-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1},
                                   {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
     const float* faces[2] = {colorNearPlane, colorFarPlane};
     for (int face = 0; face < 2; ++face) {
-        glColor4fv(faces[face]);
-        glBegin(GL_LINE_LOOP);
+        rendererColour(renderer, faces[face]);
+        rendererBegin(renderer, RenderPrimitive::LineLoop);
         for (int i = 0; i < 4; ++i) {
-            glVertex3dv(corners[4 * face + i]);
+            rendererVertex(renderer, (corners[4 * face + i])[0], (corners[4 * face + i])[1],
+                           (corners[4 * face + i])[2]);
         }
-        glEnd();
+        rendererEnd(renderer);
     }
-    glColor4fv(colorVolumeEdge);
-    glBegin(GL_LINES);
+    rendererColour(renderer, colorVolumeEdge);
+    rendererBegin(renderer, RenderPrimitive::Lines);
     for (int i = 0; i < 4; ++i) {
-        glVertex3dv(corners[i]);
-        glVertex3dv(corners[i + 4]);
+        rendererVertex(renderer, (corners[i])[0], (corners[i])[1], (corners[i])[2]);
+        rendererVertex(renderer, (corners[i + 4])[0], (corners[i + 4])[1], (corners[i + 4])[2]);
     }
-    glEnd();
+    rendererEnd(renderer);
 }
 
 // The labels of a frame already placed, where the next ones must not go, and the room they
@@ -188,8 +189,8 @@ int labelHeight(const ExplainText& font) {
 // Writes `text` in the compact font (at size 1, else in the text's) at the first clear place on its
 // side of the anchor (window pixels from the lower left), in `colour`; leaves it out where no place
 // is clear.
-void placeLabel(PlacedLabels& labels, double anchorX, double anchorY, LabelSide side,
-                const float colour[4], const char* text) {
+void placeLabel(Renderer& renderer, PlacedLabels& labels, double anchorX, double anchorY,
+                LabelSide side, const float colour[4], const char* text) {
     const int length = static_cast<int>(std::strlen(text));
     const ExplainText font = explainText();
     const int wide = labelCharacterWidth(font) * length;
@@ -225,12 +226,12 @@ void placeLabel(PlacedLabels& labels, double anchorX, double anchorY, LabelSide 
     }
     const LabelBox& box = candidates[chosen];
     labels.boxes[labels.count++] = box;
-    glColor4fv(colour);
+    rendererColour(renderer, colour);
     if (font.step == 0) {
-        drawCompactText(static_cast<float>(box.left), static_cast<float>(box.bottom), 0, text,
-                        length);
+        drawCompactText(renderer, static_cast<float>(box.left), static_cast<float>(box.bottom), 0,
+                        text, length);
     } else {
-        drawExplainText(font, static_cast<float>(box.left),
+        drawExplainText(renderer, font, static_cast<float>(box.left),
                         static_cast<float>(box.bottom + font.descent), 0, text, length);
     }
 }
@@ -242,14 +243,14 @@ Homogeneous clipOf(const FrameTransform& frame, const Homogeneous& object) {
 
 // The probed corner's mark where the stage puts it; none in device coordinates for a corner
 // behind the eye, which has none.
-void drawProbeInStage(ClipStage stage, const WedgePlot& plot) {
+void drawProbeInStage(Renderer& renderer, ClipStage stage, const WedgePlot& plot) {
     PointStages stages;
     if (!probedStages(stages) || (stage == ClipStage::DeviceCoordinates && stages.behindEye)) {
         return;
     }
     double at[3];
     stagePoint(stage, plot, stages.eye, stages.clip, at);
-    drawProbeMark({at[0], at[1], at[2], 1.0});
+    drawProbeMark(renderer, {at[0], at[1], at[2], 1.0});
 }
 
 // The values a stage's plot shows: the parts of the model the main window shows (all of it
@@ -283,8 +284,8 @@ WedgePlot wedgePlotValues(int axis, const FrameTransform& frame) {
 // inside, its sides, the model's edges with each vertex at (coordinate, w), the probe, axes
 // with round marks, and each corner's w where it has room (`cornerW`: not for a parallel
 // projection, whose heading says that w is 1 everywhere). Drawn in window pixels.
-void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, int width,
-                    int height, PlacedLabels& labels) {
+void drawWedgeStage(Renderer& renderer, ClipStage stage, const FrameTransform& frame, bool cornerW,
+                    int width, int height, PlacedLabels& labels) {
     static constexpr const char* NAMES[3] = {"x", "y", "z"};
     const int axis = static_cast<int>(stage) - 1;
     WedgePlot plot = wedgePlotValues(axis, frame);
@@ -311,75 +312,75 @@ void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, 
         axisTicks(plot.acrossLow, plot.acrossHigh,
                   std::max(2, static_cast<int>(plot.right - plot.left) / 40));
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererLoadIdentity(renderer);
+    rendererOrtho(renderer, 0.0, width, 0.0, height, -1.0, 1.0);
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
+    rendererLoadIdentity(renderer);
 
     // Inside the plot only: what lies beyond its values runs off its edges.
-    glScissor(static_cast<int>(plot.left), static_cast<int>(plot.bottom),
-              static_cast<int>(plot.right - plot.left) + 1,
-              static_cast<int>(plot.top - plot.bottom) + 1);
-    glEnable(GL_SCISSOR_TEST);
+    rendererScissor(renderer, static_cast<int>(plot.left), static_cast<int>(plot.bottom),
+                    static_cast<int>(plot.right - plot.left) + 1,
+                    static_cast<int>(plot.top - plot.bottom) + 1);
+    rendererEnable(renderer, RenderCapability::ScissorTest, true);
     double tip[3] = {};
     double low[3] = {};
     double high[3] = {};
     wedgePlotPixel(plot, 0.0, 0.0, tip);
     wedgePlotPixel(plot, -plot.wHigh, plot.wHigh, low);
     wedgePlotPixel(plot, plot.wHigh, plot.wHigh, high);
-    glColor4fv(colorWedge);
-    glBegin(GL_TRIANGLES);
-    glVertex2dv(tip);
-    glVertex2dv(low);
-    glVertex2dv(high);
-    glEnd();
+    rendererColour(renderer, colorWedge);
+    rendererBegin(renderer, RenderPrimitive::Triangles);
+    rendererVertex(renderer, (tip)[0], (tip)[1], 0.0);
+    rendererVertex(renderer, (low)[0], (low)[1], 0.0);
+    rendererVertex(renderer, (high)[0], (high)[1], 0.0);
+    rendererEnd(renderer);
     // The sides: for z the near plane (z = -w) and the far one (z = w).
-    glBegin(GL_LINES);
-    glColor4fv(axis == 2 ? colorNearPlane : colorVolumeEdge);
-    glVertex2dv(tip);
-    glVertex2dv(low);
-    glColor4fv(axis == 2 ? colorFarPlane : colorVolumeEdge);
-    glVertex2dv(tip);
-    glVertex2dv(high);
-    glEnd();
-    drawModelEdges(stage, plot, frame);
-    drawProbeInStage(stage, plot);
-    glDisable(GL_SCISSOR_TEST);
+    rendererBegin(renderer, RenderPrimitive::Lines);
+    rendererColour(renderer, axis == 2 ? colorNearPlane : colorVolumeEdge);
+    rendererVertex(renderer, (tip)[0], (tip)[1], 0.0);
+    rendererVertex(renderer, (low)[0], (low)[1], 0.0);
+    rendererColour(renderer, axis == 2 ? colorFarPlane : colorVolumeEdge);
+    rendererVertex(renderer, (tip)[0], (tip)[1], 0.0);
+    rendererVertex(renderer, (high)[0], (high)[1], 0.0);
+    rendererEnd(renderer);
+    drawModelEdges(renderer, stage, plot, frame);
+    drawProbeInStage(renderer, stage, plot);
+    rendererEnable(renderer, RenderCapability::ScissorTest, false);
 
     // The axes along the plot's left and bottom edges, their marks outward.
-    glColor4fv(colorAxisLine);
-    glBegin(GL_LINES);
-    glVertex2d(plot.left + 0.5, plot.bottom + 0.5);
-    glVertex2d(plot.left + 0.5, plot.top + 0.5);
-    glVertex2d(plot.left + 0.5, plot.bottom + 0.5);
-    glVertex2d(plot.right + 0.5, plot.bottom + 0.5);
+    rendererColour(renderer, colorAxisLine);
+    rendererBegin(renderer, RenderPrimitive::Lines);
+    rendererVertex(renderer, plot.left + 0.5, plot.bottom + 0.5, 0.0);
+    rendererVertex(renderer, plot.left + 0.5, plot.top + 0.5, 0.0);
+    rendererVertex(renderer, plot.left + 0.5, plot.bottom + 0.5, 0.0);
+    rendererVertex(renderer, plot.right + 0.5, plot.bottom + 0.5, 0.0);
     double at[3] = {};
     for (int i = 0; i < wTicks.count; ++i) {
         wedgePlotPixel(plot, 0.0, tickValue(wTicks, i), at);
-        glVertex2d(plot.left - TICK_LENGTH, std::floor(at[1]) + 0.5);
-        glVertex2d(plot.left + 0.5, std::floor(at[1]) + 0.5);
+        rendererVertex(renderer, plot.left - TICK_LENGTH, std::floor(at[1]) + 0.5, 0.0);
+        rendererVertex(renderer, plot.left + 0.5, std::floor(at[1]) + 0.5, 0.0);
     }
     for (int i = 0; i < acrossTicks.count; ++i) {
         wedgePlotPixel(plot, tickValue(acrossTicks, i), 0.0, at);
-        glVertex2d(std::floor(at[0]) + 0.5, plot.bottom - TICK_LENGTH);
-        glVertex2d(std::floor(at[0]) + 0.5, plot.bottom + 0.5);
+        rendererVertex(renderer, std::floor(at[0]) + 0.5, plot.bottom - TICK_LENGTH, 0.0);
+        rendererVertex(renderer, std::floor(at[0]) + 0.5, plot.bottom + 0.5, 0.0);
     }
-    glEnd();
+    rendererEnd(renderer);
 
     // The labels, the more important first: the axes' names, their values, the corners' w.
-    placeLabel(labels, plot.right + 2, plot.bottom + 4 + labelHigh, LabelSide::Beside,
+    placeLabel(renderer, labels, plot.right + 2, plot.bottom + 4 + labelHigh, LabelSide::Beside,
                colorTickLabel, NAMES[axis]);
-    placeLabel(labels, plot.left - 1, plot.top + 4 + labelHigh / 2, LabelSide::Left, colorTickLabel,
-               "w");
+    placeLabel(renderer, labels, plot.left - 1, plot.top + 4 + labelHigh / 2, LabelSide::Left,
+               colorTickLabel, "w");
     for (int i = 0; i < wTicks.count; ++i) {
         wedgePlotPixel(plot, 0.0, tickValue(wTicks, i), at);
-        placeLabel(labels, plot.left, at[1], LabelSide::Left, colorTickLabel,
+        placeLabel(renderer, labels, plot.left, at[1], LabelSide::Left, colorTickLabel,
                    formatNumber("%.4g", tickValue(wTicks, i)).text);
     }
     for (int i = 0; i < acrossTicks.count; ++i) {
         wedgePlotPixel(plot, tickValue(acrossTicks, i), 0.0, at);
-        placeLabel(labels, at[0], plot.bottom, LabelSide::Below, colorTickLabel,
+        placeLabel(renderer, labels, at[0], plot.bottom, LabelSide::Below, colorTickLabel,
                    formatNumber("%.4g", tickValue(acrossTicks, i)).text);
     }
     // The probed point's w before the corners'.
@@ -395,7 +396,7 @@ void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, 
             at[1] <= plot.top) {
             char text[40];
             std::snprintf(text, sizeof text, "w %s", formatNumber("%.3g", clip.w).text);
-            placeLabel(labels, at[0], at[1], LabelSide::Beside, colorCornerW, text);
+            placeLabel(renderer, labels, at[0], at[1], LabelSide::Beside, colorCornerW, text);
         }
     }
 }
@@ -403,11 +404,11 @@ void drawWedgeStage(ClipStage stage, const FrameTransform& frame, bool cornerW, 
 // The device box's axes: its edges from the near face's lower left corner, x, y and z from -1
 // to 1 with a mark every half, the whole values and the names written beside them where they
 // have room. Drawn with z turned around, as the stage draws the box.
-void drawDeviceAxes(PlacedLabels& labels, int width, int height) {
+void drawDeviceAxes(Renderer& renderer, PlacedLabels& labels, int width, int height) {
     double projection[16];
     double modelview[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
+    rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
     const ViewportRect viewport{0, 0, width, height};
     struct DeviceAxis {
         const char* name;
@@ -427,17 +428,17 @@ void drawDeviceAxes(PlacedLabels& labels, int width, int height) {
                            CORNER[2] + (value + 1.0) * axis.direction[2] + out * axis.outward[2],
                            1.0};
     };
-    glColor4fv(colorAxisLine);
-    glBegin(GL_LINES);
+    rendererColour(renderer, colorAxisLine);
+    rendererBegin(renderer, RenderPrimitive::Lines);
     for (const DeviceAxis& axis : AXES) {
         for (int i = 0; i < ticks.count; ++i) {
             const Homogeneous on = axisPoint(axis, tickValue(ticks, i), 0.0);
             const Homogeneous off = axisPoint(axis, tickValue(ticks, i), MARK);
-            glVertex3d(on.x, on.y, on.z);
-            glVertex3d(off.x, off.y, off.z);
+            rendererVertex(renderer, on.x, on.y, on.z);
+            rendererVertex(renderer, off.x, off.y, off.z);
         }
     }
-    glEnd();
+    rendererEnd(renderer);
     // The names first, then -1, 1 and 0 on each axis.
     for (int round = 0; round < 4; ++round) {
         static constexpr double VALUES[4] = {1.3, -1.0, 1.0, 0.0};
@@ -446,7 +447,8 @@ void drawDeviceAxes(PlacedLabels& labels, int width, int height) {
                 pointStages(modelview, projection, viewport,
                             axisPoint(axis, VALUES[round], round == 0 ? 0.0 : 2.0 * MARK));
             if (!at.behindEye) {
-                placeLabel(labels, at.window[0], at.window[1], LabelSide::Beside, colorTickLabel,
+                placeLabel(renderer, labels, at.window[0], at.window[1], LabelSide::Beside,
+                           colorTickLabel,
                            round == 0 ? axis.name : formatNumber("%g", VALUES[round]).text);
             }
         }
@@ -457,8 +459,8 @@ void drawDeviceAxes(PlacedLabels& labels, int width, int height) {
 // window's width, else in the compact font, continued on the next rows as it needs; a line or
 // row that would run past the window's right or bottom edge is left out. Returns how far down
 // the written rows reach; with `draw` false, only that.
-int drawStageLines(const char* const lines[], const float* const colours[], int count, int width,
-                   int height, bool draw) {
+int drawStageLines(Renderer& renderer, const char* const lines[], const float* const colours[],
+                   int count, int width, int height, bool draw) {
     constexpr int LEFT = 6;
     constexpr int NORMAL_INK = 8;  // the normal font's last glyph ends 2 pixels before its advance
     // Above size 1 the text's font, wrapped in it too where a line is too long.
@@ -471,11 +473,12 @@ int drawStageLines(const char* const lines[], const float* const colours[], int 
     int top = 4;
     int reach = 0;
     for (int i = 0; i < count; ++i) {
-        glColor4fv(colours[i]);
+        rendererColour(renderer, colours[i]);
         const int length = static_cast<int>(std::strlen(lines[i]));
         if (LEFT + font.characterWidth * (length - 1) + lastInk <= width) {
             if (top + lineHeight <= height) {
                 if (draw) {
+                    rendererTextColour(renderer);
                     textoverlayDrawAt(LEFT, static_cast<float>(top), font.font, "%s", lines[i]);
                 }
                 reach = top + lineHeight;
@@ -491,10 +494,11 @@ int drawStageLines(const char* const lines[], const float* const colours[], int 
             if (columns > WRAP_WORD_ROOM + COMPACT_INDENT && top + wrapHeight <= height) {
                 const float left = static_cast<float>(LEFT + indent * wrapWidth);
                 if (draw && sized) {
+                    rendererTextColour(renderer);
                     textoverlayDrawAt(left, static_cast<float>(top), font.font, "%.*s",
                                       rows[r].length, lines[i] + rows[r].first);
                 } else if (draw) {
-                    drawCompactText(left,
+                    drawCompactText(renderer, left,
                                     static_cast<float>(height - top - COMPACT_LINE_HEIGHT + 1), 0,
                                     lines[i] + rows[r].first, rows[r].length);
                 }
@@ -508,7 +512,8 @@ int drawStageLines(const char* const lines[], const float* const colours[], int 
 
 // The stage's name, what it shows, and, for a parallel projection, that w stays 1. Returns how
 // far down the heading reaches; with `draw` false, only that.
-int drawStageText(ClipStage stage, const CameraSetup& issued, int width, int height, bool draw) {
+int drawStageText(Renderer& renderer, ClipStage stage, const CameraSetup& issued, int width,
+                  int height, bool draw) {
     static constexpr const char* TITLES[CLIP_STAGE_COUNT][2] = {
         {"eye space, viewing volume", "dashed: clipped away"},
         {"clip space: x against w", "inside: -w <= x <= w"},
@@ -520,8 +525,9 @@ int drawStageText(ClipStage stage, const CameraSetup& issued, int width, int hei
     const char* const lines[] = {TITLES[index][0], TITLES[index][1],
                                  "orthographic: w = 1 everywhere"};
     const float* const colours[] = {colorHeadingText, colorHeadingText, colorLesson};
-    return drawStageLines(lines, colours, issued.projection == Projection::Orthographic ? 3 : 2,
-                          width, height, draw);
+    return drawStageLines(renderer, lines, colours,
+                          issued.projection == Projection::Orthographic ? 3 : 2, width, height,
+                          draw);
 }
 
 }  // namespace
@@ -562,7 +568,7 @@ OutsideCamera clipViewCamera(double aspect) {
     return orbitCameraAround(low, high, orbit, aspect);
 }
 
-void drawClipView() {
+void drawClipView(Renderer& renderer) {
     const CameraSetup issued =
         issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
     const int width = std::max(1, explainState.clipWidth);
@@ -572,32 +578,32 @@ void drawClipView() {
     const FrameTransform frame = currentFrameTransform();
     const OutsideCamera camera = clipViewCamera(aspect);
 
-    beginOrbitView(camera, width, height);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
+    beginOrbitView(renderer, camera, width, height);
+    rendererEnable(renderer, RenderCapability::Lighting, false);
+    rendererEnable(renderer, RenderCapability::DepthTest, false);
 
     // Labels keep off the window's edge pixels and a pixel clear of the heading.
     PlacedLabels labels;
     labels.room = {1, 1, width - 1,
-                   height - 1 - drawStageText(stage, issued, width, height, false)};
+                   height - 1 - drawStageText(renderer, stage, issued, width, height, false)};
     switch (stage) {
         case ClipStage::EyeSpace:
-            drawViewingVolume(issued);
-            drawModelEdges(stage, {}, frame);
-            drawProbeInStage(stage, {});
+            drawViewingVolume(renderer, issued);
+            drawModelEdges(renderer, stage, {}, frame);
+            drawProbeInStage(renderer, stage, {});
             break;
         case ClipStage::ClipSpaceX:
         case ClipStage::ClipSpaceY:
         case ClipStage::ClipSpaceZ:
-            drawWedgeStage(stage, frame, issued.projection != Projection::Orthographic, width,
-                           height, labels);
+            drawWedgeStage(renderer, stage, frame, issued.projection != Projection::Orthographic,
+                           width, height, labels);
             break;
         case ClipStage::DeviceCoordinates:
-            drawUnitBox();
-            drawModelEdges(stage, {}, frame);
-            drawProbeInStage(stage, {});
-            drawDeviceAxes(labels, width, height);
+            drawUnitBox(renderer);
+            drawModelEdges(renderer, stage, {}, frame);
+            drawProbeInStage(renderer, stage, {});
+            drawDeviceAxes(renderer, labels, width, height);
             break;
     }
-    drawStageText(stage, issued, width, height, true);
+    drawStageText(renderer, stage, issued, width, height, true);
 }

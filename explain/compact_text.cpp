@@ -2,9 +2,6 @@
 // printable ASCII character in a 6 by 11 pixel cell, one-pixel strokes, capitals and digits 8
 // rows high and lowercase letters 5, with theta for the angle line. The overlay's own small
 // font has the digits and a few letters only.
-#define GL_GLEXT_PROTOTYPES  // glWindowPos, OpenGL 1.4
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 
@@ -195,24 +192,33 @@ constexpr bool picturesEveryPrintable() {
 }
 static_assert(picturesEveryPrintable(), "the compact font has every printable ASCII character");
 
-// Draws one picture at the raster position and moves it on by a cell.
-void drawGlyph(const unsigned char* rows) {
-    glBitmap(8, CELL_ROWS, 0.0f, 0.0f, static_cast<float>(COMPACT_CHARACTER_WIDTH), 0.0f, rows);
-}
-
 }  // namespace
 
-void drawCompactText(float x, float y, char greekSymbol, const char* text, int length) {
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // a byte a row
-    glWindowPos2f(x, y);
+void drawCompactText(Renderer& renderer, float x, float y, char greekSymbol, const char* text,
+                     int length) {
+    // A row's pictures go in runs of this many, so a row of any length needs no more room.
+    static constexpr int RUN = 64;
+    const unsigned char* pictures[RUN];
+    int count = 0;
+    float at = x;
+    const auto drawRun = [&] {
+        rendererWindowBitmaps(renderer, at, y, CELL_ROWS, COMPACT_CHARACTER_WIDTH, pictures, count);
+        at += static_cast<float>(COMPACT_CHARACTER_WIDTH * count);
+        count = 0;
+    };
     if (greekSymbol != 0) {
-        drawGlyph(compactGreek.glyphs[static_cast<unsigned char>(greekSymbol) & 127].data());
+        pictures[count++] =
+            compactGreek.glyphs[static_cast<unsigned char>(greekSymbol) & 127].data();
     }
     for (int i = 0; i < length && text[i] != '\0'; ++i) {
-        drawGlyph(compact.glyphs[static_cast<unsigned char>(text[i]) & 127].data());
+        if (count == RUN) {
+            drawRun();
+        }
+        pictures[count++] = compact.glyphs[static_cast<unsigned char>(text[i]) & 127].data();
     }
-    glPopClientAttrib();
+    if (count > 0) {
+        drawRun();
+    }
 }
 
 int wrapText(const char* text, int length, int columns, int first, TextRow rows[], int room) {

@@ -2,7 +2,6 @@
 // the distances from near to far. A perspective spends half of it before 2 far near /
 // (far + near), which is close to near when far is much larger; an orthographic projection
 // spends it evenly.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +21,10 @@ constexpr float colorCurve[4] = {0.45f, 0.85f, 1.0f, 1.0f};
 constexpr float colorSpan[4] = {0.26f, 0.26f, 0.4f, 1.0f};
 constexpr float colorHalf[4] = {1.0f, 0.6f, 0.2f, 1.0f};
 
-void text(const ExplainText& font, float x, float baseline, const float colour[4],
-          const char* line) {
-    glColor4fv(colour);
-    drawExplainText(font, x, baseline, 0, line, static_cast<int>(std::strlen(line)));
+void text(Renderer& renderer, const ExplainText& font, float x, float baseline,
+          const float colour[4], const char* line) {
+    rendererColour(renderer, colour);
+    drawExplainText(renderer, font, x, baseline, 0, line, static_cast<int>(std::strlen(line)));
 }
 
 // A plot's area in the numbers window's pixels, y up.
@@ -38,10 +37,10 @@ struct PlotBox {
 
 // Window depth against the distance from `from` to `to` across the box, the depths `low` to
 // `high` from its floor to its top.
-void drawCurve(const double projection[16], double from, double to, const PlotBox& box, double low,
-               double high) {
-    glColor4fv(colorCurve);
-    glBegin(GL_LINE_STRIP);
+void drawCurve(Renderer& renderer, const double projection[16], double from, double to,
+               const PlotBox& box, double low, double high) {
+    rendererColour(renderer, colorCurve);
+    rendererBegin(renderer, RenderPrimitive::LineStrip);
     for (int i = 0; i <= SAMPLES; ++i) {
         const double distance = from + (to - from) * i / SAMPLES;
         const double depth = windowDepthAt(projection, distance);
@@ -50,12 +49,12 @@ void drawCurve(const double projection[16], double from, double to, const PlotBo
         // answer for a point behind the eye, -1, is no depth and is left out.
         if (depth > -DEPTH_ROUND_OFF) {
             const double along = (std::clamp(depth, 0.0, 1.0) - low) / (high - low);
-            glVertex2f(
-                static_cast<float>(box.x0 + (box.x1 - box.x0) * i / SAMPLES),
-                static_cast<float>(box.y0 + std::clamp(along, 0.0, 1.0) * (box.y1 - box.y0)));
+            rendererVertex(
+                renderer, static_cast<float>(box.x0 + (box.x1 - box.x0) * i / SAMPLES),
+                static_cast<float>(box.y0 + std::clamp(along, 0.0, 1.0) * (box.y1 - box.y0)), 0.0);
         }
     }
-    glEnd();
+    rendererEnd(renderer);
 }
 
 float textWidth(const ExplainText& font, const char* line) {
@@ -64,7 +63,7 @@ float textWidth(const ExplainText& font, const char* line) {
 
 }  // namespace
 
-void drawDepthPlot(int width, int height) {
+void drawDepthPlot(Renderer& renderer, int width, int height) {
     const CameraSetup issued =
         issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
     double projection[16];
@@ -109,98 +108,98 @@ void drawDepthPlot(int width, int height) {
     nearest = std::max(nearest, zNear);
     farthest = std::min(farthest, zFar);
     if (farthest > nearest) {
-        glColor4fv(colorSpan);
-        glRectf(xOf(nearest), y0, xOf(farthest), y1);
+        rendererColour(renderer, colorSpan);
+        rendererRect(renderer, xOf(nearest), y0, xOf(farthest), y1);
     }
 
-    glColor4fv(colorAxis);
-    glBegin(GL_LINES);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x0, y0);
-    glVertex2f(x0, y1);
+    rendererColour(renderer, colorAxis);
+    rendererBegin(renderer, RenderPrimitive::Lines);
+    rendererVertex(renderer, x0, y0, 0.0);
+    rendererVertex(renderer, x1, y0, 0.0);
+    rendererVertex(renderer, x0, y0, 0.0);
+    rendererVertex(renderer, x0, y1, 0.0);
     for (const double depth : {0.5, 1.0}) {
-        glVertex2f(x0 - at(4.0), yOf(depth));
-        glVertex2f(x0, yOf(depth));
+        rendererVertex(renderer, x0 - at(4.0), yOf(depth), 0.0);
+        rendererVertex(renderer, x0, yOf(depth), 0.0);
     }
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y0 - at(4.0));
-    glEnd();
+    rendererVertex(renderer, x1, y0, 0.0);
+    rendererVertex(renderer, x1, y0 - at(4.0), 0.0);
+    rendererEnd(renderer);
 
     // Where half the depth range is used: depth 0.5 at 2 f n / (f + n) for a perspective.
     char line[48];
     if (issued.projection == Projection::Orthographic) {
-        text(font, left, bottom + at(2.0), colorHalf, "linear, w = 1");
+        text(renderer, font, left, bottom + at(2.0), colorHalf, "linear, w = 1");
     } else {
         const double half = 2.0 * zFar * zNear / (zFar + zNear);
-        glColor4fv(colorHalf);
-        glEnable(GL_LINE_STIPPLE);
-        glLineStipple(1, 0x0F0F);
-        glBegin(GL_LINES);
-        glVertex2f(xOf(half), y0);
-        glVertex2f(xOf(half), yOf(0.5));
-        glVertex2f(x0, yOf(0.5));
-        glVertex2f(xOf(half), yOf(0.5));
-        glEnd();
-        glDisable(GL_LINE_STIPPLE);
+        rendererColour(renderer, colorHalf);
+        rendererEnable(renderer, RenderCapability::LineStipple, true);
+        rendererLineStipple(renderer, 1, 0x0F0F);
+        rendererBegin(renderer, RenderPrimitive::Lines);
+        rendererVertex(renderer, xOf(half), y0, 0.0);
+        rendererVertex(renderer, xOf(half), yOf(0.5), 0.0);
+        rendererVertex(renderer, x0, yOf(0.5), 0.0);
+        rendererVertex(renderer, xOf(half), yOf(0.5), 0.0);
+        rendererEnd(renderer);
+        rendererEnable(renderer, RenderCapability::LineStipple, false);
         std::snprintf(line, sizeof line, "2fn/(f+n) %.3g", half);
-        text(font, left, bottom + at(2.0), colorHalf, line);
+        text(renderer, font, left, bottom + at(2.0), colorHalf, line);
     }
 
-    drawCurve(projection, zNear, zFar, {x0, x1, y0, y1}, 0.0, 1.0);
+    drawCurve(renderer, projection, zNear, zFar, {x0, x1, y0, y1}, 0.0, 1.0);
 
     // The probed corner on the curve, when it lies between near and far.
     PointStages probed;
     if (probedStages(probed) && !probed.behindEye && -probed.eye.z >= zNear &&
         -probed.eye.z <= zFar) {
-        drawProbeMark({xOf(-probed.eye.z), yOf(probed.window[2]), 0.0, 1.0});
+        drawProbeMark(renderer, {xOf(-probed.eye.z), yOf(probed.window[2]), 0.0, 1.0});
     }
 
     // The axes' values and names.
-    text(font, left, yOf(1.0) - at(4.0), colorAxis, "1");
-    text(font, left, yOf(0.5) - at(4.0), colorAxis, "0.5");
-    text(font, left, y0 - at(4.0), colorAxis, "0");
+    text(renderer, font, left, yOf(1.0) - at(4.0), colorAxis, "1");
+    text(renderer, font, left, yOf(0.5) - at(4.0), colorAxis, "0.5");
+    text(renderer, font, left, y0 - at(4.0), colorAxis, "0");
     std::snprintf(line, sizeof line, "%.3g", zNear);
-    text(font, x0, y0 - lineHeight, colorAxis, line);
+    text(renderer, font, x0, y0 - lineHeight, colorAxis, line);
     std::snprintf(line, sizeof line, "%.3g", zFar);
-    text(font, std::max(x0 + textWidth(font, "0 "), x1 - textWidth(font, line)), y0 - lineHeight,
-         colorAxis, line);
-    text(font, x0, y0 - 2.0f * lineHeight, colorAxis, "eye distance");
-    text(font, left, top - lineHeight + at(4.0), colorAxis, "window depth");
+    text(renderer, font, std::max(x0 + textWidth(font, "0 "), x1 - textWidth(font, line)),
+         y0 - lineHeight, colorAxis, line);
+    text(renderer, font, x0, y0 - 2.0f * lineHeight, colorAxis, "eye distance");
+    text(renderer, font, left, top - lineHeight + at(4.0), colorAxis, "window depth");
 
     // The zoom: the same curve between the model's nearest and farthest distances, filling the
     // zoom's height, so that it stays readable however near the near plane comes; and how many
     // depth steps the model's span takes.
     if (!(farthest > nearest)) {
-        text(font, left, zoomY1 + at(4.0), colorAxis, "zoom: model unseen");
+        text(renderer, font, left, zoomY1 + at(4.0), colorAxis, "zoom: model unseen");
         return;
     }
     const double from = windowDepthAt(projection, nearest);
     const double to = windowDepthAt(projection, farthest);
     const PlotBox zoom{x0, x1, zoomY0, zoomY1};
-    glColor4fv(colorSpan);
-    glRectf(zoom.x0, zoom.y0, zoom.x1, zoom.y1);
-    glColor4fv(colorAxis);
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(zoom.x0, zoom.y0);
-    glVertex2f(zoom.x1, zoom.y0);
-    glVertex2f(zoom.x1, zoom.y1);
-    glVertex2f(zoom.x0, zoom.y1);
-    glEnd();
+    rendererColour(renderer, colorSpan);
+    rendererRect(renderer, zoom.x0, zoom.y0, zoom.x1, zoom.y1);
+    rendererColour(renderer, colorAxis);
+    rendererBegin(renderer, RenderPrimitive::LineLoop);
+    rendererVertex(renderer, zoom.x0, zoom.y0, 0.0);
+    rendererVertex(renderer, zoom.x1, zoom.y0, 0.0);
+    rendererVertex(renderer, zoom.x1, zoom.y1, 0.0);
+    rendererVertex(renderer, zoom.x0, zoom.y1, 0.0);
+    rendererEnd(renderer);
     if (to > from) {
-        drawCurve(projection, nearest, farthest, zoom, from, to);
+        drawCurve(renderer, projection, nearest, farthest, zoom, from, to);
     }
     // The panel's labels stay within its least width: the distances only where they fit.
     constexpr int LABEL_ROOM = DEPTH_PLOT_LEAST_WIDTH / NUMBERS_CHARACTER_WIDTH;
     if (std::snprintf(line, sizeof line, "zoom %.3g-%.3g", nearest, farthest) > LABEL_ROOM) {
         std::snprintf(line, sizeof line, "zoom on model");
     }
-    text(font, left, zoomY1 + at(4.0), colorAxis, line);
+    text(renderer, font, left, zoomY1 + at(4.0), colorAxis, line);
     const double middle = (nearest + farthest) / 2.0;
     const DepthStep step = depthStepAt(projection, mainDepthBuffer.bits, middle);
     // At most 2^32 steps of a buffer, or 2^24 of floats below 1: 10 digits and " steps".
     std::snprintf(line, sizeof line, "%.0f steps", std::max(0.0, to - from) / step.window);
-    text(font, left, static_cast<float>(font.margin) + at(2.0), colorCurve, line);
+    text(renderer, font, left, static_cast<float>(font.margin) + at(2.0), colorCurve, line);
 }
 
 DepthStep depthStepAt(const double projection[16], int bits, double distance) {

@@ -1,6 +1,5 @@
 // Editing the current camera with --explain: the fields of its calls, their bounds and steps,
 // the kind switch, the fixed stretch, and the keys and the numbers window's mouse that do it.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <charconv>

@@ -176,6 +176,17 @@ struct ExplainState {
 
 extern ExplainState explainState;
 
+// The explaining windows' renderers, one for each window's context, started when the window
+// opens with the backend of the main window's.
+struct ExplainRenderers {
+    Renderer outside{};
+    Renderer numbers{};
+    Renderer clip{};
+};
+extern ExplainRenderers explainRenderers;
+// The renderer of the current window (the main window's where no explaining window is current).
+Renderer& currentWindowRenderer();
+
 inline constexpr float PITCH_LIMIT = 85.0f;
 inline constexpr float ORBIT_DEGREES_PER_PIXEL = 0.5f;
 inline constexpr double ZOOM_STEP = 1.1;
@@ -252,8 +263,8 @@ void stepTextSize(int steps);
 // Draws `length` characters of `text` with the baseline's left end at window pixel (x, y) from
 // the lower left, in the current colour; a `greekSymbol` (FONT_GREEK's letter for it, 'q' for
 // theta), when not 0, comes first, one character wide.
-void drawExplainText(const ExplainText& font, float x, float y, char greekSymbol, const char* text,
-                     int length);
+void drawExplainText(Renderer& renderer, const ExplainText& font, float x, float y,
+                     char greekSymbol, const char* text, int length);
 
 // The outside camera for a set-up and an orbit: gluPerspective(fieldOfView, window aspect,
 // zNear, zFar) and gluLookAt(eye, target, up), in the main eye's coordinates.
@@ -278,11 +289,11 @@ void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double l
                       double high[3]);
 // Starts a frame of a window seen through an orbiting camera (the outside and clip-space
 // views): clears it to the views' ground and loads the camera's projection and placement.
-void beginOrbitView(const OutsideCamera& camera, int width, int height);
+void beginOrbitView(Renderer& renderer, const OutsideCamera& camera, int width, int height);
 
 // Draws the viewing volume's lines in the main eye's coordinates: the near and far rectangles
 // and the edges between them (and from the eye to the near corners for a perspective).
-void drawViewingVolume(const CameraSetup& setup);
+void drawViewingVolume(Renderer& renderer, const CameraSetup& setup);
 
 // The viewing volume's eight corners in the main eye's coordinates: the near rectangle (lower
 // left, lower right, upper right, upper left), then the far rectangle in the same order.
@@ -385,7 +396,8 @@ inline constexpr int DEPTH_PLOT_LEAST_WIDTH = 160;  // of its panel, right of DE
 // Draws text in the compact font with the bottom of its first character cell at window pixel
 // (x, y), from the lower left, in the current colour; a `greekSymbol` (FONT_GREEK's
 // letter for it, such as 'q' for theta), when not 0, comes first.
-void drawCompactText(float x, float y, char greekSymbol, const char* text, int length);
+void drawCompactText(Renderer& renderer, float x, float y, char greekSymbol, const char* text,
+                     int length);
 // Breaks a line of compact text into rows of `columns` characters at most (the first row `first`
 // fewer, the rows after it COMPACT_INDENT fewer): after the last space that leaves a row at
 // most WRAP_WORD_ROOM characters short, else at the row's end. No number the program writes is
@@ -608,14 +620,14 @@ void zoomOutsideView(int zoomSteps, int x, int y);
 
 // Draws the outside view, the numbers or the clip-space view into the current window's back
 // buffer.
-void drawOutsideView();
-void drawNumbersView();
-void drawClipView();
+void drawOutsideView(Renderer& renderer);
+void drawNumbersView(Renderer& renderer);
+void drawClipView(Renderer& renderer);
 // The depth-precision plot in the numbers window's panel, right of the lines after the call:
 // window depth against the distance from the eye between near and far, for the main window's
 // projection, with the model's depth span and the distance that uses half the depth range, and
 // under it a zoom on the model's span.
-void drawDepthPlot(int width, int height);
+void drawDepthPlot(Renderer& renderer, int width, int height);
 inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
 // Under the plot, a zoom on the model's span of distances, this many pixels high, with its title
@@ -771,12 +783,12 @@ void probeModelChanged();
 // The probe's lines in the numbers window.
 void describeProbe(NumbersText& text);
 // Draws the probe's mark at a point of the current frame, over everything.
-void drawProbeMark(const Homogeneous& at);
+void drawProbeMark(Renderer& renderer, const Homogeneous& at);
 // The main window's mouse with the explaining views: a left click near a corner picks it for
 // the probe; the button then goes to the viewer as before.
 void onMainMouse(int button, int state, int x, int y);
 // The main window's frame with the explaining views: the probe's mark over the viewer's frame.
-void drawMainOverlay();
+void drawMainOverlay(Renderer& renderer);
 // k: the probe goes on to the next step (from a clicked point, to the first), or off after the
 // last.
 void stepProbe();
@@ -834,7 +846,7 @@ struct KeyHelpLayout {
 KeyHelpLayout layOutKeyHelp(const KeyHelpText& help, int width, int height,
                             const ExplainText& font);
 // Draws the window's keys and mouse actions on a panel over its picture while F1 shows them.
-void drawKeyHelp(ExplainWindow window, int width, int height);
+void drawKeyHelp(Renderer& renderer, ExplainWindow window, int width, int height);
 
 // Callbacks of the explaining windows.
 void onOutsideDisplay();

@@ -1,6 +1,6 @@
 // The main window's frame as C code: the calls that set its viewport, projection, model-view
 // matrix and lighting, with every number written so that it reads back as the same value.
-#include <GL/glu.h>
+
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 // F1 in an explaining window: the window's own keys and mouse actions on a panel over its
 // picture, so a class can find them without the help text; F1 again hides them.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cstring>
@@ -163,12 +162,14 @@ constexpr float textColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // Draws a row's text with its left at `left` and the top of its row `top` pixels below the
 // window's top.
-void drawRowText(const KeyHelpLayout& layout, int left, int top, int height, const char* text) {
+void drawRowText(Renderer& renderer, const KeyHelpLayout& layout, int left, int top, int height,
+                 const char* text) {
     if (layout.compact) {
-        drawCompactText(static_cast<float>(left),
+        drawCompactText(renderer, static_cast<float>(left),
                         static_cast<float>(height - top - layout.lineHeight), 0, text,
                         length(text));
     } else {
+        rendererTextColour(renderer);
         textoverlayDrawAt(static_cast<float>(left), static_cast<float>(top), layout.font.font, "%s",
                           text);
     }
@@ -176,7 +177,7 @@ void drawRowText(const KeyHelpLayout& layout, int left, int top, int height, con
 
 }  // namespace
 
-void drawKeyHelp(ExplainWindow window, int width, int height) {
+void drawKeyHelp(Renderer& renderer, ExplainWindow window, int width, int height) {
     if (!explainState.keysShown[windowIndex(window)] || width < 1 || height < 1) {
         return;
     }
@@ -184,39 +185,41 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
     const KeyHelpLayout layout = layOutKeyHelp(help, width, height, explainText());
     const int rows = (help.count + layout.columns - 1) / layout.columns;
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererPushMatrix(renderer);
     {  // the window's pixels
-        glLoadIdentity();
-        glViewport(0, 0, width, height);
-        glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
+        rendererLoadIdentity(renderer);
+        rendererViewport(renderer, 0, 0, width, height);
+        rendererOrtho(renderer, 0.0, width, 0.0, height, -1.0, 1.0);
+        rendererMatrixMode(renderer, RenderMatrix::ModelView);
+        rendererPushMatrix(renderer);
         {  // no placement
-            glLoadIdentity();
+            rendererLoadIdentity(renderer);
             const int scale = textoverlayTextScale();
             textoverlaySetTextScale(layout.font.scale);
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+            rendererPushState(renderer, RENDER_ENABLE_BIT | RENDER_CURRENT_BIT |
+                                            RENDER_COLOUR_BUFFER_BIT | RENDER_SCISSOR_BIT);
             {  // a translucent panel, flat colours, over everything; its text cut at its edges
                 // where the window is too narrow for it
-                glDisable(GL_LIGHTING);
-                glDisable(GL_DEPTH_TEST);
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(layout.margin, height - layout.margin - layout.panelHeight,
-                          layout.panelWidth, layout.panelHeight);
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glColor4fv(panelColour);
-                glRecti(layout.margin, height - layout.margin - layout.panelHeight,
-                        layout.margin + layout.panelWidth, height - layout.margin);
-                glDisable(GL_BLEND);
+                rendererEnable(renderer, RenderCapability::Lighting, false);
+                rendererEnable(renderer, RenderCapability::DepthTest, false);
+                rendererEnable(renderer, RenderCapability::ScissorTest, true);
+                rendererScissor(renderer, layout.margin,
+                                height - layout.margin - layout.panelHeight, layout.panelWidth,
+                                layout.panelHeight);
+                rendererEnable(renderer, RenderCapability::Blend, true);
+                rendererBlendSourceAlpha(renderer);
+                rendererColour(renderer, panelColour);
+                rendererRect(renderer, layout.margin, height - layout.margin - layout.panelHeight,
+                             layout.margin + layout.panelWidth, height - layout.margin);
+                rendererEnable(renderer, RenderCapability::Blend, false);
                 const int left = layout.margin + layout.padding;
                 const int top = layout.margin + layout.padding;
                 if (layout.lineHeight <= height - 2 * top) {
-                    glColor4fv(headingColour);
-                    drawRowText(layout, left, top, height, help.heading);
+                    rendererColour(renderer, headingColour);
+                    drawRowText(renderer, layout, left, top, height, help.heading);
                 }
-                glColor4fv(textColour);
+                rendererColour(renderer, textColour);
                 for (int i = 0; i < help.count; ++i) {
                     const int column = i / rows;
                     const int row = i % rows;
@@ -226,17 +229,17 @@ void drawKeyHelp(ExplainWindow window, int width, int height) {
                     const int x = left + column * (layout.entryColumns + KEY_HELP_COLUMN_GAP) *
                                              layout.characterWidth;
                     const int y = top + (1 + row) * layout.lineHeight;
-                    drawRowText(layout, x, y, height, help.entries[i].keys);
-                    drawRowText(layout, x + layout.keyColumns * layout.characterWidth, y, height,
-                                help.entries[i].action);
+                    drawRowText(renderer, layout, x, y, height, help.entries[i].keys);
+                    drawRowText(renderer, layout, x + layout.keyColumns * layout.characterWidth, y,
+                                height, help.entries[i].action);
                 }
             }
-            glPopAttrib();  // lighting, depth test, blending and colour as they were
+            rendererPopState(renderer);  // lighting, depth test, blending and colour as they were
             textoverlaySetTextScale(scale);
         }
-        glPopMatrix();  // the view's own placement
-        glMatrixMode(GL_PROJECTION);
+        rendererPopMatrix(renderer);  // the view's own placement
+        rendererMatrixMode(renderer, RenderMatrix::Projection);
     }
-    glPopMatrix();  // the view's own projection
-    glMatrixMode(GL_MODELVIEW);
+    rendererPopMatrix(renderer);  // the view's own projection
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
 }

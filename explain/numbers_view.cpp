@@ -1,6 +1,5 @@
 // The numbers window: what the main window's picture is made of, one item a line, with the
 // camera's arguments as fields that the pointer and the keys edit.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,22 +115,23 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
 }  // namespace
 
 void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
+    Renderer& renderer = currentWindowRenderer();
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererPushMatrix(renderer);
     {  // this window's projection
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
+        rendererMatrixMode(renderer, RenderMatrix::ModelView);
+        rendererPushMatrix(renderer);
         {  // this window's model-view matrix
-            applyCameraSetup(camera);
-            applyModelTransform();
-            glGetDoublev(GL_PROJECTION_MATRIX, projection);
-            glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+            applyCameraSetup(renderer, camera);
+            applyModelTransform(renderer);
+            rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
+            rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
         }
-        glPopMatrix();  // this window's model-view matrix
-        glMatrixMode(GL_PROJECTION);
+        rendererPopMatrix(renderer);  // this window's model-view matrix
+        rendererMatrixMode(renderer, RenderMatrix::Projection);
     }
-    glPopMatrix();  // this window's projection
-    glMatrixMode(GL_MODELVIEW);
+    rendererPopMatrix(renderer);  // this window's projection
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
 }
 
 NumberText formatNumber(const char* format, double value) {
@@ -418,18 +418,19 @@ float rowY(const NumbersLayout& layout, int r, int height) {
 }
 
 // Draws characters of a row in the current colour, in the layout's font.
-void drawRowText(const NumbersLayout& layout, float x, float y, char greekSymbol, const char* text,
-                 int length) {
+void drawRowText(Renderer& renderer, const NumbersLayout& layout, float x, float y,
+                 char greekSymbol, const char* text, int length) {
     if (layout.compact) {
-        drawCompactText(x, y, greekSymbol, text, length);
+        drawCompactText(renderer, x, y, greekSymbol, text, length);
         return;
     }
-    drawExplainText(layout.font, x, y, greekSymbol, text, length);
+    drawExplainText(renderer, layout.font, x, y, greekSymbol, text, length);
 }
 
 // The fields over the line already drawn: hovered on a lighter ground, the selected one and
 // those at a bound in colours of their own.
-void drawFields(const NumbersText& text, const NumbersLayout& layout, int height, bool ground) {
+void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout& layout,
+                int height, bool ground) {
     CameraField fields[CAMERA_FIELD_MAX];
     cameraFields(viewState.camera, fields);
     const CameraEditing& editing = explainState.editing;
@@ -444,8 +445,9 @@ void drawFields(const NumbersText& text, const NumbersLayout& layout, int height
         const float top = static_cast<float>(height - box.top);
         if (ground) {
             if (i == editing.hovered || i == editing.dragged) {
-                glColor4fv(colorHovered);
-                glRectf(left, top - static_cast<float>(layout.lineHeight), right, top);
+                rendererColour(renderer, colorHovered);
+                rendererRect(renderer, left, top - static_cast<float>(layout.lineHeight), right,
+                             top);
             }
             continue;
         }
@@ -453,20 +455,20 @@ void drawFields(const NumbersText& text, const NumbersLayout& layout, int height
         if (!atBound && i != editing.selected) {
             continue;
         }
-        glColor4fv(atBound ? colorAtBound : colorSelected);
+        rendererColour(renderer, atBound ? colorAtBound : colorSelected);
         const float y = rowY(layout, box.row, height);
-        drawRowText(layout, static_cast<float>(box.left), y, 0,
+        drawRowText(renderer, layout, static_cast<float>(box.left), y, 0,
                     text.lines[place.line].text + place.column, place.length);
         if (i == editing.selected) {
             const float underline = layout.compact ? y + 1.0f : y - layout.baseline / 2;
-            glRectf(left + 1.0f, underline - 1.0f, right - 1.0f, underline);
+            rendererRect(renderer, left + 1.0f, underline - 1.0f, right - 1.0f, underline);
         }
     }
 }
 
 }  // namespace
 
-void drawNumbersView() {
+void drawNumbersView(Renderer& renderer) {
     NumbersText& text = numbersShown;
     describeMainFrame(text);
 
@@ -474,26 +476,29 @@ void drawNumbersView() {
     const int height = std::max(1, explainState.numbersHeight);
     NumbersLayout& layout = numbersLaidOut;
     layout = layOutNumbers(text, width, height);
-    glClearColor(numbersBackground[0], numbersBackground[1], numbersBackground[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
+    rendererClearColour(renderer, numbersBackground[0], numbersBackground[1], numbersBackground[2],
+                        1.0f);
+    rendererClear(renderer, true, true);
+    rendererViewport(renderer, 0, 0, width, height);
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererLoadIdentity(renderer);
+    rendererOrtho(renderer, 0.0, width, 0.0, height, -1.0, 1.0);
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
+    rendererLoadIdentity(renderer);
+    rendererEnable(renderer, RenderCapability::Lighting, false);
 
-    drawFields(text, layout, height, true);
+    drawFields(renderer, text, layout, height, true);
     for (int r = 0; r < layout.rowsShown; ++r) {
         const NumbersRow& row = layout.rows[r];
         const NumbersLine& line = text.lines[row.line];
-        glColor4fv(line.warning ? colorMessage : line.heading ? colorHeading : colorValue);
-        drawRowText(layout, columnX(layout, row, row.first), rowY(layout, r, height),
+        rendererColour(renderer, line.warning   ? colorMessage
+                                 : line.heading ? colorHeading
+                                                : colorValue);
+        drawRowText(renderer, layout, columnX(layout, row, row.first), rowY(layout, r, height),
                     row.first == 0 ? line.greekSymbol : 0, line.text + row.first, row.length);
     }
-    drawFields(text, layout, height, false);
+    drawFields(renderer, text, layout, height, false);
     if (layout.depthPlot) {
-        drawDepthPlot(width, height);
+        drawDepthPlot(renderer, width, height);
     }
 }

@@ -1,6 +1,5 @@
 // The outside view: the main window's scene in the main eye's coordinates, seen by a camera of
 // its own, with the eye and the current viewing volume drawn as lines.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +18,8 @@ double radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
-void vertex(const double point[3]) {
-    glVertex3d(point[0], point[1], point[2]);
+void vertex(Renderer& renderer, const double point[3]) {
+    rendererVertex(renderer, point[0], point[1], point[2]);
 }
 
 double dot(const double a[3], const double b[3]) {
@@ -120,57 +119,58 @@ void orbitAxes(const OutsideOrbit& orbit, double back[3], double right[3], doubl
     up[2] = back[0] * right[1] - back[1] * right[0];
 }
 
-void drawRectangle(const double corners[8][3], int first, const float colour[4]) {
-    glColor4fv(colour);
-    glBegin(GL_LINE_LOOP);
+void drawRectangle(Renderer& renderer, const double corners[8][3], int first,
+                   const float colour[4]) {
+    rendererColour(renderer, colour);
+    rendererBegin(renderer, RenderPrimitive::LineLoop);
     for (int i = first; i < first + 4; ++i) {
-        vertex(corners[i]);
+        vertex(renderer, corners[i]);
     }
-    glEnd();
+    rendererEnd(renderer);
 }
 
 // The eye: a small cross at the origin of the main eye's coordinates, and its viewing
 // direction, down the negative z axis, as an arrow that ends before the near plane.
-void drawEye(double size) {
-    glColor4fv(colorEye);
-    glBegin(GL_LINES);
-    glVertex3d(-size, 0.0, 0.0);
-    glVertex3d(size, 0.0, 0.0);
-    glVertex3d(0.0, -size, 0.0);
-    glVertex3d(0.0, size, 0.0);
-    glVertex3d(0.0, 0.0, size);
-    glVertex3d(0.0, 0.0, -4.0 * size);
+void drawEye(Renderer& renderer, double size) {
+    rendererColour(renderer, colorEye);
+    rendererBegin(renderer, RenderPrimitive::Lines);
+    rendererVertex(renderer, -size, 0.0, 0.0);
+    rendererVertex(renderer, size, 0.0, 0.0);
+    rendererVertex(renderer, 0.0, -size, 0.0);
+    rendererVertex(renderer, 0.0, size, 0.0);
+    rendererVertex(renderer, 0.0, 0.0, size);
+    rendererVertex(renderer, 0.0, 0.0, -4.0 * size);
     // The arrow's head, at the tip of the viewing direction.
-    glVertex3d(0.0, 0.0, -4.0 * size);
-    glVertex3d(0.6 * size, 0.0, -3.0 * size);
-    glVertex3d(0.0, 0.0, -4.0 * size);
-    glVertex3d(-0.6 * size, 0.0, -3.0 * size);
-    glEnd();
+    rendererVertex(renderer, 0.0, 0.0, -4.0 * size);
+    rendererVertex(renderer, 0.6 * size, 0.0, -3.0 * size);
+    rendererVertex(renderer, 0.0, 0.0, -4.0 * size);
+    rendererVertex(renderer, -0.6 * size, 0.0, -3.0 * size);
+    rendererEnd(renderer);
 }
 
 // The near and far rectangles (first, so that they keep their colour where other lines meet
 // them), the volume's edges from one to the other and, for a perspective volume, the lines
 // from the eye to the near corners that the edges continue.
-void drawVolume(const CameraSetup& setup, const double corners[8][3]) {
-    drawRectangle(corners, 0, colorNearPlane);
-    drawRectangle(corners, 4, colorFarPlane);
-    glColor4fv(colorVolumeEdge);
-    glBegin(GL_LINES);
+void drawVolume(Renderer& renderer, const CameraSetup& setup, const double corners[8][3]) {
+    drawRectangle(renderer, corners, 0, colorNearPlane);
+    drawRectangle(renderer, corners, 4, colorFarPlane);
+    rendererColour(renderer, colorVolumeEdge);
+    rendererBegin(renderer, RenderPrimitive::Lines);
     for (int i = 0; i < 4; ++i) {
-        vertex(corners[i]);
-        vertex(corners[i + 4]);
+        vertex(renderer, corners[i]);
+        vertex(renderer, corners[i + 4]);
     }
-    glEnd();
+    rendererEnd(renderer);
     if (setup.projection != Projection::Orthographic) {
-        glEnable(GL_LINE_STIPPLE);
-        glLineStipple(2, 0x3333);
-        glBegin(GL_LINES);
+        rendererEnable(renderer, RenderCapability::LineStipple, true);
+        rendererLineStipple(renderer, 2, 0x3333);
+        rendererBegin(renderer, RenderPrimitive::Lines);
         for (int i = 0; i < 4; ++i) {
-            glVertex3d(0.0, 0.0, 0.0);
-            vertex(corners[i]);
+            rendererVertex(renderer, 0.0, 0.0, 0.0);
+            vertex(renderer, corners[i]);
         }
-        glEnd();
-        glDisable(GL_LINE_STIPPLE);
+        rendererEnd(renderer);
+        rendererEnable(renderer, RenderCapability::LineStipple, false);
     }
 }
 
@@ -198,57 +198,59 @@ void volumePlanes(const CameraSetup& camera, double planes[6][4]) {
 
 // The model as the main window draws it, with light enough to stand out from the dark ground
 // lit or not: the part outside the viewing volume faint, the part inside in full.
-void drawModelInVolume(const CameraSetup& camera) {
-    static constexpr GLfloat purple[4] = {0.5f, 0.2f, 0.6f, 1.0f};
-    static constexpr GLfloat brightAmbient[4] = {1.6f, 1.6f, 1.6f, 1.0f};
+void drawModelInVolume(Renderer& renderer, const CameraSetup& camera) {
+    static constexpr float purple[4] = {0.5f, 0.2f, 0.6f, 1.0f};
+    static constexpr float brightAmbient[4] = {1.6f, 1.6f, 1.6f, 1.0f};
     double planes[6][4];
     volumePlanes(camera, planes);
 
-    glPushAttrib(GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT |
-                 GL_CURRENT_BIT);
+    rendererPushState(renderer, RENDER_LIGHTING_BIT | RENDER_COLOUR_BUFFER_BIT |
+                                    RENDER_DEPTH_BUFFER_BIT | RENDER_ENABLE_BIT |
+                                    RENDER_CURRENT_BIT);
     {  // the outside view's lighting, blending and clip planes
-        glMaterialfv(GL_FRONT, GL_AMBIENT, purple);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, brightAmbient);
+        rendererMaterialAmbient(renderer, purple);
+        rendererModelAmbient(renderer, brightAmbient);
 
         // Faint everywhere, without depth, so the full part drawn next covers it.
-        glEnable(GL_BLEND);
-        glBlendColor(0.0f, 0.0f, 0.0f, OUTSIDE_PART_OPACITY);
-        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
-        glDepthMask(GL_FALSE);
-        glPushMatrix();
+        rendererEnable(renderer, RenderCapability::Blend, true);
+        rendererBlendConstantAlpha(renderer, OUTSIDE_PART_OPACITY);
+        rendererDepthWrites(renderer, false);
+        rendererPushMatrix(renderer);
         {  // the eye placement
-            applyEyePlacement(camera);
-            drawModel();
+            applyEyePlacement(renderer, camera);
+            drawModel(renderer);
         }
-        glPopMatrix();  // the main eye's coordinates
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
+        rendererPopMatrix(renderer);  // the main eye's coordinates
+        rendererEnable(renderer, RenderCapability::Blend, false);
+        rendererDepthWrites(renderer, true);
 
         for (int i = 0; i < 6; ++i) {
-            glClipPlane(GL_CLIP_PLANE0 + i, planes[i]);
-            glEnable(GL_CLIP_PLANE0 + i);
+            rendererClipPlane(renderer, i, planes[i]);
+            rendererEnable(renderer, clipPlaneCapability(i), true);
         }
-        glPushMatrix();
+        rendererPushMatrix(renderer);
         {  // the eye placement
-            applyEyePlacement(camera);
-            drawModel();
+            applyEyePlacement(renderer, camera);
+            drawModel(renderer);
         }
-        glPopMatrix();  // the main eye's coordinates
+        rendererPopMatrix(renderer);  // the main eye's coordinates
     }
-    glPopAttrib();  // lighting, blending, depth writes, clip planes and colour as they were
+    rendererPopState(
+        renderer);  // lighting, blending, depth writes, clip planes and colour as they were
 }
 
 // Where a point of the scene falls in the window, with the current matrices and viewport.
-void windowPoint(const double point[3], double out[2]) {
+void windowPoint(Renderer& renderer, const double point[3], double out[2]) {
     double modelview[16];
     double projection[16];
     int viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    double depth = 0.0;
-    gluProject(point[0], point[1], point[2], modelview, projection, viewport, &out[0], &out[1],
-               &depth);
+    rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
+    rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
+    rendererGetViewport(renderer, viewport);
+    double window[3] = {};
+    projectToWindow(modelview, projection, viewport, point, window);
+    out[0] = window[0];
+    out[1] = window[1];
 }
 
 // The outside view's labels, in the order they matter: the probed corner's label stays
@@ -283,13 +285,13 @@ void requestLabel(LabelScene& scene, LabelText texts[], OutsideLabel which, cons
 
 // The window points of the four corners of a rectangle of the volume, farthest from the
 // model's picture first: the places there are the likeliest to be clear of it.
-void cornersAwayFromModel(const double corners[8][3], int first, const double modelCentre[2],
-                          double sorted[4][2]) {
+void cornersAwayFromModel(Renderer& renderer, const double corners[8][3], int first,
+                          const double modelCentre[2], double sorted[4][2]) {
     double at[4][2];
     int order[4] = {0, 1, 2, 3};
     double distance[4] = {};
     for (int i = 0; i < 4; ++i) {
-        windowPoint(corners[first + i], at[i]);
+        windowPoint(renderer, corners[first + i], at[i]);
         distance[i] = std::hypot(at[i][0] - modelCentre[0], at[i][1] - modelCentre[1]);
     }
     std::sort(order, order + 4, [&](int a, int b) {
@@ -303,7 +305,7 @@ void cornersAwayFromModel(const double corners[8][3], int first, const double mo
 
 // The rectangle of the window that the model's picture takes: its box with the axes (which
 // reach AXIS_REACH with their letters) projected, and the letters' glyphs beyond their anchors.
-LabelRect modelPicture(const CameraSetup& setup) {
+LabelRect modelPicture(Renderer& renderer, const CameraSetup& setup) {
     constexpr double AXIS_REACH = 1.1;
     const ModelBox box = modelBox(viewState.model);
     double low[3];
@@ -313,78 +315,82 @@ LabelRect modelPicture(const CameraSetup& setup) {
         high[axis] = std::max(box.high[axis], AXIS_REACH);
     }
     LabelRect picture{1.0e30, 1.0e30, -1.0e30, -1.0e30};
-    glPushMatrix();
+    rendererPushMatrix(renderer);
     {  // the model's frame
-        applyEyePlacement(setup);
-        applyModelTransform();
+        applyEyePlacement(renderer, setup);
+        applyModelTransform(renderer);
         for (int corner = 0; corner < 8; ++corner) {
             const double point[3] = {(corner & 1) != 0 ? high[0] : low[0],
                                      (corner & 2) != 0 ? high[1] : low[1],
                                      (corner & 4) != 0 ? high[2] : low[2]};
             double at[2];
-            windowPoint(point, at);
+            windowPoint(renderer, point, at);
             picture.left = std::min(picture.left, at[0]);
             picture.bottom = std::min(picture.bottom, at[1]);
             picture.right = std::max(picture.right, at[0]);
             picture.top = std::max(picture.top, at[1]);
         }
     }
-    glPopMatrix();  // the main eye's coordinates
+    rendererPopMatrix(renderer);  // the main eye's coordinates
     // A letter's glyph reaches 8 pixels right of its anchor, 11 above and 2 below.
     return {picture.left - 2.0, picture.bottom - 2.0, picture.right + 8.0, picture.top + 11.0};
 }
 
 // Draws the placed labels over the picture, in window pixels: the leader lines of the labels
 // that had to move away from their points, then each label's plate and text.
-void drawLabels(const LabelScene& scene, const PlacedLabel placed[], const LabelText texts[]) {
+void drawLabels(Renderer& renderer, const LabelScene& scene, const PlacedLabel placed[],
+                const LabelText texts[]) {
     const TextoverlayFont font = explainText().font;
     const TextoverlayExtent extent = textoverlayTextExtent(font);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererPushMatrix(renderer);
     {  // the window's pixels
-        glLoadIdentity();
-        glOrtho(0.0, scene.width, 0.0, scene.height, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
+        rendererLoadIdentity(renderer);
+        rendererOrtho(renderer, 0.0, scene.width, 0.0, scene.height, -1.0, 1.0);
+        rendererMatrixMode(renderer, RenderMatrix::ModelView);
+        rendererPushMatrix(renderer);
         {  // no placement
-            glLoadIdentity();
-            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+            rendererLoadIdentity(renderer);
+            rendererPushState(renderer, RENDER_ENABLE_BIT | RENDER_CURRENT_BIT);
             {  // flat colours over everything
-                glDisable(GL_LIGHTING);
-                glDisable(GL_DEPTH_TEST);
+                rendererEnable(renderer, RenderCapability::Lighting, false);
+                rendererEnable(renderer, RenderCapability::DepthTest, false);
                 // The lines first, so that no line crosses a plate.
-                glBegin(GL_LINES);
+                rendererBegin(renderer, RenderPrimitive::Lines);
                 for (int i = 0; i < scene.labelCount; ++i) {
                     if (placed[i].shown && placed[i].leader) {
-                        glColor4fv(texts[i].colour);
-                        glVertex2d(placed[i].leaderFrom[0], placed[i].leaderFrom[1]);
-                        glVertex2d(placed[i].leaderTo[0], placed[i].leaderTo[1]);
+                        rendererColour(renderer, texts[i].colour);
+                        rendererVertex(renderer, placed[i].leaderFrom[0], placed[i].leaderFrom[1],
+                                       0.0);
+                        rendererVertex(renderer, placed[i].leaderTo[0], placed[i].leaderTo[1], 0.0);
                     }
                 }
-                glEnd();
+                rendererEnd(renderer);
                 for (int i = 0; i < scene.labelCount; ++i) {
                     const PlacedLabel& label = placed[i];
                     if (!label.shown) {
                         continue;
                     }
-                    glColor4fv(colorLabelPlate);
-                    glRectd(label.box.left, label.box.bottom, label.box.right, label.box.top);
-                    glColor4fv(texts[i].colour);
+                    rendererColour(renderer, colorLabelPlate);
+                    rendererRect(renderer, label.box.left, label.box.bottom, label.box.right,
+                                 label.box.top);
+                    rendererColour(renderer, texts[i].colour);
                     // The ink's top row, counted down from the window's top.
                     const double inkTop =
                         label.box.bottom + LABEL_PADDING + extent.ascent + extent.descent;
+                    rendererTextColour(renderer);
                     textoverlayDrawAt(static_cast<float>(label.box.left + LABEL_PADDING),
                                       static_cast<float>(scene.height - inkTop), font, "%s",
                                       texts[i].text);
                 }
             }
-            glPopAttrib();  // lighting, depth test and colour as they were
+            rendererPopState(renderer);  // lighting, depth test and colour as they were
         }
-        glPopMatrix();  // the outside camera's placement
-        glMatrixMode(GL_PROJECTION);
+        rendererPopMatrix(renderer);  // the outside camera's placement
+        rendererMatrixMode(renderer, RenderMatrix::Projection);
     }
-    glPopMatrix();  // the outside camera's projection
-    glMatrixMode(GL_MODELVIEW);
+    rendererPopMatrix(renderer);  // the outside camera's projection
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
 }
 
 }  // namespace
@@ -404,10 +410,10 @@ void viewingVolumeCorners(const CameraSetup& setup, double corners[8][3]) {
     }
 }
 
-void drawViewingVolume(const CameraSetup& setup) {
+void drawViewingVolume(Renderer& renderer, const CameraSetup& setup) {
     double corners[8][3];
     viewingVolumeCorners(setup, corners);
-    drawVolume(setup, corners);
+    drawVolume(renderer, setup, corners);
 }
 
 OutsideCamera orbitCameraAround(const double low[3], const double high[3],
@@ -552,21 +558,21 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
     return camera;
 }
 
-void beginOrbitView(const OutsideCamera& camera, int width, int height) {
-    glClearColor(outsideBackground[0], outsideBackground[1], outsideBackground[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(camera.fieldOfView, static_cast<double>(width) / height, camera.zNear,
-                   camera.zFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1],
-              camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
+void beginOrbitView(Renderer& renderer, const OutsideCamera& camera, int width, int height) {
+    rendererClearColour(renderer, outsideBackground[0], outsideBackground[1], outsideBackground[2],
+                        1.0f);
+    rendererClear(renderer, true, true);
+    rendererViewport(renderer, 0, 0, width, height);
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererLoadIdentity(renderer);
+    rendererPerspective(renderer, camera.fieldOfView, static_cast<double>(width) / height,
+                        camera.zNear, camera.zFar);
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
+    rendererLoadIdentity(renderer);
+    rendererLookAt(renderer, camera.eye, camera.target, camera.up);
 }
 
-void drawOutsideView() {
+void drawOutsideView(Renderer& renderer) {
     const CameraSetup setup =
         issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
     const int width = std::max(1, explainState.outsideWidth);
@@ -575,26 +581,26 @@ void drawOutsideView() {
     const OutsideCamera camera =
         outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
 
-    beginOrbitView(camera, width, height);
+    beginOrbitView(renderer, camera, width, height);
 
-    drawModelInVolume(setup);
+    drawModelInVolume(renderer, setup);
 
     double corners[8][3];
     viewingVolumeCorners(setup, corners);
-    glDisable(GL_LIGHTING);
-    drawVolume(setup, corners);
+    rendererEnable(renderer, RenderCapability::Lighting, false);
+    drawVolume(renderer, setup, corners);
     // Sized from the eye-to-near distance, so the arrow ends before the near plane; a near
     // plane behind the eye (orthographic only) gives a tenth of the volume's depth instead.
     const double eyeToNear = setup.zNear > 0.0 ? setup.zNear : 0.1 * (setup.zFar - setup.zNear);
-    drawEye(0.2 * eyeToNear);
+    drawEye(renderer, 0.2 * eyeToNear);
     if (explainState.probe >= 0) {
-        glPushMatrix();
+        rendererPushMatrix(renderer);
         {  // the model's frame, for the probe's mark
-            applyEyePlacement(setup);
-            applyModelTransform();
-            drawProbeMark(probedPoint());
+            applyEyePlacement(renderer, setup);
+            applyModelTransform(renderer);
+            drawProbeMark(renderer, probedPoint());
         }
-        glPopMatrix();  // the main eye's coordinates
+        rendererPopMatrix(renderer);  // the main eye's coordinates
     }
 
     // The labels stand beside what they name, off the window's edges and one another, and
@@ -602,7 +608,7 @@ void drawOutsideView() {
     LabelScene scene;
     scene.width = width;
     scene.height = height;
-    scene.obstacles[0] = {modelPicture(setup), true};
+    scene.obstacles[0] = {modelPicture(renderer, setup), true};
     scene.obstacleCount = 1;
     const LabelRect& model = scene.obstacles[0].box;
     const double modelCentre[2] = {(model.left + model.right) / 2.0,
@@ -611,35 +617,35 @@ void drawOutsideView() {
     char text[48];
     if (explainState.probe >= 0) {
         double probeAt[1][2];
-        glPushMatrix();
+        rendererPushMatrix(renderer);
         {  // the model's frame, where the probed point is
-            applyEyePlacement(setup);
-            applyModelTransform();
+            applyEyePlacement(renderer, setup);
+            applyModelTransform(renderer);
             const Homogeneous probed = probedPoint();
             const double point[3] = {probed.x, probed.y, probed.z};
-            windowPoint(point, probeAt[0]);
+            windowPoint(renderer, point, probeAt[0]);
         }
-        glPopMatrix();  // the main eye's coordinates
+        rendererPopMatrix(renderer);  // the main eye's coordinates
         probeName(text, sizeof text);
         requestLabel(scene, texts, PROBE_LABEL, text, colorProbe, probeAt, 1);
     }
     const double origin[3] = {0.0, 0.0, 0.0};
     double eyeAt[1][2];
-    windowPoint(origin, eyeAt[0]);
+    windowPoint(renderer, origin, eyeAt[0]);
     requestLabel(scene, texts, EYE_LABEL, "eye", colorEye, eyeAt, 1);
     double sorted[4][2];
     std::snprintf(text, sizeof text, "near %g", setup.zNear);
-    cornersAwayFromModel(corners, 0, modelCentre, sorted);
+    cornersAwayFromModel(renderer, corners, 0, modelCentre, sorted);
     requestLabel(scene, texts, NEAR_LABEL, text, colorNearPlane, sorted, 4);
     std::snprintf(text, sizeof text, "far %g", setup.zFar);
-    cornersAwayFromModel(corners, 4, modelCentre, sorted);
+    cornersAwayFromModel(renderer, corners, 4, modelCentre, sorted);
     requestLabel(scene, texts, FAR_LABEL, text, colorFarPlane, sorted, 4);
     if (explainState.probe < 0) {
         scene.labels[PROBE_LABEL].anchorCount = 0;  // no probe, no point: no label
     }
     PlacedLabel placed[LABEL_COUNT_MAX];
     layOutLabels(scene, placed);
-    drawLabels(scene, placed, texts);
+    drawLabels(renderer, scene, placed, texts);
 }
 
 namespace {

@@ -1,7 +1,6 @@
 // The vertex probe: one point of the model (a corner of its box, a point of an edge, a crossing
 // of the grid) followed through every stage of the main window's frame, marked in every window,
 // its coordinates in the numbers window.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -171,31 +170,31 @@ void probeModelChanged() {
     }
 }
 
-void drawProbeMark(const Homogeneous& at) {
-    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+void drawProbeMark(Renderer& renderer, const Homogeneous& at) {
+    rendererPushState(renderer, RENDER_ENABLE_BIT | RENDER_POINT_BIT | RENDER_CURRENT_BIT);
     {  // lighting and depth test off, the mark's size and colour
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        glPointSize(PROBE_MARK_SIZE);
-        glColor4fv(colorProbe);
-        glBegin(GL_POINTS);
-        glVertex4d(at.x, at.y, at.z, at.w);
-        glEnd();
+        rendererEnable(renderer, RenderCapability::Lighting, false);
+        rendererEnable(renderer, RenderCapability::DepthTest, false);
+        rendererPointSize(renderer, PROBE_MARK_SIZE);
+        rendererColour(renderer, colorProbe);
+        rendererBegin(renderer, RenderPrimitive::Points);
+        rendererVertex4(renderer, at.x, at.y, at.z, at.w);
+        rendererEnd(renderer);
     }
-    glPopAttrib();  // lighting, depth test, point size and colour as they were
+    rendererPopState(renderer);  // lighting, depth test, point size and colour as they were
 }
 
-void drawMainOverlay() {
+void drawMainOverlay(Renderer& renderer) {
     if (explainState.probe < 0) {
         return;
     }
     // The frame leaves the eye placement on the model-view matrix.
-    glPushMatrix();
+    rendererPushMatrix(renderer);
     {  // the model's frame
-        applyModelTransform();
-        drawProbeMark(probedPoint());
+        applyModelTransform(renderer);
+        drawProbeMark(renderer, probedPoint());
     }
-    glPopMatrix();  // the eye placement
+    rendererPopMatrix(renderer);  // the eye placement
 }
 
 void onMainMouse(int button, int state, int x, int y) {

@@ -80,10 +80,10 @@ void stepTextSize(int steps) {
     explainViewsRedraw();
 }
 
-void drawExplainText(const ExplainText& font, float x, float y, char greekSymbol, const char* text,
-                     int length) {
+void drawExplainText(Renderer& renderer, const ExplainText& font, float x, float y,
+                     char greekSymbol, const char* text, int length) {
     if (greekSymbol != 0) {
-        textoverlaySetAnchor(x, y, 0.0f);
+        rendererTextAnchor(renderer, x, y, 0.0f);
         if (font.loaded && greekSymbol == 'q') {
             textoverlayDraw(font.greek, 0, "%s", "\xce\xb8");  // U+03B8, theta
         } else {
@@ -91,6 +91,6 @@ void drawExplainText(const ExplainText& font, float x, float y, char greekSymbol
         }
         x += static_cast<float>(font.characterWidth);
     }
-    textoverlaySetAnchor(x, y, 0.0f);
+    rendererTextAnchor(renderer, x, y, 0.0f);
     textoverlayDraw(font.font, 0, "%.*s", length, text);
 }

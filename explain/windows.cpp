@@ -1,7 +1,6 @@
 // The explaining windows: opening them beside the main window, following its frames, and
 // their input, which acts on the main window except for the outside camera's own drag and
 // wheel.
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "explain/explain.h"
 
 ExplainState explainState;
+ExplainRenderers explainRenderers;
 
 namespace {
 
@@ -105,7 +105,7 @@ namespace {
 // Creates an explaining window at its place and size, notes its size, forgets what was drawn
 // before and watches it; it is then current. Returns GLUT's id of it.
 int createExplainWindow(const WindowPlacement& placed, const char* title, int& width, int& height,
-                        DrawnSize& drawn) {
+                        DrawnSize& drawn, Renderer& renderer) {
     width = placed.width;
     height = placed.height;
     drawn = DrawnSize{};
@@ -113,6 +113,8 @@ int createExplainWindow(const WindowPlacement& placed, const char* title, int& w
     platformInitWindowPosition(placed.x, placed.y);
     const int window = platformCreateWindow(title);
     watchWindow(false);
+    // The backend started for the main window starts here too, in the same kind of context.
+    rendererStart(renderer, windowRendererBackend);
     return window;
 }
 
@@ -120,8 +122,8 @@ int createExplainWindow(const WindowPlacement& placed, const char* title, int& w
 void openOutsideWindow(const WindowPlacement& placed) {
     explainState.outsideWindow =
         createExplainWindow(placed, "Toravel OpenGL: outside", explainState.outsideWidth,
-                            explainState.outsideHeight, outsideDrawn);
-    initLighting();
+                            explainState.outsideHeight, outsideDrawn, explainRenderers.outside);
+    initLighting(explainRenderers.outside);
     platformOnDisplay(onOutsideDisplay);
     platformOnReshape(onOutsideReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -132,7 +134,7 @@ void openOutsideWindow(const WindowPlacement& placed) {
 void openNumbersWindow(const WindowPlacement& placed) {
     explainState.numbersWindow =
         createExplainWindow(placed, "Toravel OpenGL: numbers", explainState.numbersWidth,
-                            explainState.numbersHeight, numbersDrawn);
+                            explainState.numbersHeight, numbersDrawn, explainRenderers.numbers);
     platformOnDisplay(onNumbersDisplay);
     platformOnReshape(onNumbersReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -148,7 +150,7 @@ void openNumbersWindow(const WindowPlacement& placed) {
 void openClipWindow(const WindowPlacement& placed) {
     explainState.clipWindow =
         createExplainWindow(placed, "Toravel OpenGL: clip space", explainState.clipWidth,
-                            explainState.clipHeight, clipDrawn);
+                            explainState.clipHeight, clipDrawn, explainRenderers.clip);
     platformOnDisplay(onClipDisplay);
     platformOnReshape(onClipReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -214,6 +216,20 @@ void placeExplainWindowsAgain() {
     lastPlacement = placement;
 }
 
+Renderer& currentWindowRenderer() {
+    const int window = platformCurrentWindow();
+    if (window != 0 && window == explainState.outsideWindow) {
+        return explainRenderers.outside;
+    }
+    if (window != 0 && window == explainState.numbersWindow) {
+        return explainRenderers.numbers;
+    }
+    if (window != 0 && window == explainState.clipWindow) {
+        return explainRenderers.clip;
+    }
+    return frameRenderer;
+}
+
 OrbitWindow currentOrbitWindow() {
     if (explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow) {
         return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
@@ -244,8 +260,9 @@ void onOutsideDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawOutsideView();
-    drawKeyHelp(ExplainWindow::Outside, explainState.outsideWidth, explainState.outsideHeight);
+    drawOutsideView(explainRenderers.outside);
+    drawKeyHelp(explainRenderers.outside, ExplainWindow::Outside, explainState.outsideWidth,
+                explainState.outsideHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
                         explainState.outsideHeight, outsideDrawn);
@@ -256,8 +273,9 @@ void onNumbersDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawNumbersView();
-    drawKeyHelp(ExplainWindow::Numbers, explainState.numbersWidth, explainState.numbersHeight);
+    drawNumbersView(explainRenderers.numbers);
+    drawKeyHelp(explainRenderers.numbers, ExplainWindow::Numbers, explainState.numbersWidth,
+                explainState.numbersHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
                         explainState.numbersHeight, numbersDrawn);
@@ -268,8 +286,9 @@ void onClipDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawClipView();
-    drawKeyHelp(ExplainWindow::Clip, explainState.clipWidth, explainState.clipHeight);
+    drawClipView(explainRenderers.clip);
+    drawKeyHelp(explainRenderers.clip, ExplainWindow::Clip, explainState.clipWidth,
+                explainState.clipHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
     presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
                         clipDrawn);

@@ -132,6 +132,9 @@ void applyWindowPlacement(WindowPlacement& placement);
 // The depth buffer the next window asks for, in bits (0: the window system's usual one). With
 // bits asked, configurations with exactly those bits are offered first.
 void platformAskDepthBits(int bits);
+// With `core`, the windows created next get an OpenGL 3.3 core-profile context, the one the
+// shader renderer draws with; without, the window system's usual context (nothing is asked).
+void platformAskCoreContext(bool core);
 // Makes the fault handling know the current window (the main one ends the program with an
 // error line and status 1 when another client destroys it; another is then closed as if by
 // the user). The first call also reads the renderer's largest viewport.

@@ -48,6 +48,9 @@ last counts):
   --depth-bits N     ask for a depth buffer of 16, 24 or 32 bits, which the window gets
                      where the renderer offers one (said in one line when it cannot be
                      had); with --explain the numbers window shows the bits it has
+  --renderer NAME    draw every window with fixed (OpenGL 1.x's fixed functions, the
+                     default) or shaders (a program of our own in an OpenGL 3.3 core
+                     context, as OpenGL ES 3 and WebGL 2 draw)
   A value that is missing, malformed or out of bounds is refused with one line and status 2
   before any window opens. Home (with --explain) gives the set-up's own values back.
 
@@ -263,6 +266,10 @@ bool readDepthBits(const char* value, CommandLine& line, char* /*reason*/, int /
     return true;
 }
 
+bool readRenderer(const char* value, CommandLine& line, char* /*reason*/, int /*size*/) {
+    return rendererBackendNamed(value, line.renderer);
+}
+
 // An option of ours that takes a value: its name, what it takes, and its reader.
 struct ValueOption {
     const char* name;
@@ -279,6 +286,7 @@ constexpr ValueOption valueOptions[] = {
      readCamera},
     {"--eye-distance", "a distance from 0 to 10000", readEyeDistance},
     {"--depth-bits", "16, 24 or 32", readDepthBits},
+    {"--renderer", "fixed or shaders", readRenderer},
 };
 
 // The option of ours that takes a value which the word names, as "--setup" or "--setup=3"

@@ -25,12 +25,13 @@ struct CommandLine {
     bool eyeDistanceGiven = false;             // --eye-distance: the start's eye distance
     float eyeDistance = 0.0f;
     int depthBits = 0;  // --depth-bits: the depth buffer asked for; 0 for GLUT's usual request
+    RendererBackend renderer = RendererBackend::Fixed;  // --renderer: every window's backend
 };
 
 // Reads the program's words: --help, --version, --explain and the start options --setup,
-// --model, --camera, --eye-distance and --depth-bits, whose value is the next word or follows
-// an equals sign (--setup=3). Of an option given twice, the last value counts. A value that is
-// missing, malformed or outside the bounds the editing keys keep is named in one line on
+// --model, --camera, --eye-distance, --depth-bits and --renderer, whose value is the next word or
+// follows an equals sign (--setup=3). Of an option given twice, the last value counts. A value that
+// is missing, malformed or outside the bounds the editing keys keep is named in one line on
 // `errors` and the request is Refused. The values of GLUT's options that take one (-display,
 // -geometry) are skipped, so such a value is never taken for a word of ours; GLUT ignores our
 // words. Every other word that looks like an option is named once on `errors` as ignored.

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     reopenClosedStandardDescriptors();
     ignoreBrokenPipes();
     startConnectTimeout();
-    if (!startViewer(&argc, argv, line.depthBits)) {
+    if (!startViewer(&argc, argv, line.depthBits, line.renderer)) {
         return 2;
     }
     stopConnectTimeout();

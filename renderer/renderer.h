@@ -22,7 +22,7 @@
 enum class RendererBackend { Fixed, Shaders };
 
 // What rendererBegin starts, as glBegin's modes of the same names.
-enum class RenderPrimitive { Points, Lines, LineLoop, LineStrip, Quads };
+enum class RenderPrimitive { Points, Lines, LineLoop, LineStrip, Triangles, Quads };
 
 enum class RenderMatrix { ModelView, Projection };
 
@@ -34,9 +34,15 @@ enum class RenderCapability {
     LineStipple,
     Blend,
     ScissorTest,
+    Light0,     // the one light
+    Normalize,  // normals scaled back to unit length after the model-view matrix
     ClipPlane0,
 };
 inline constexpr int RENDER_CLIP_PLANE_COUNT = 6;
+// Clip plane `index`'s capability.
+constexpr RenderCapability clipPlaneCapability(int index) {
+    return static_cast<RenderCapability>(static_cast<int>(RenderCapability::ClipPlane0) + index);
+}
 
 // The parts of the state rendererPushState saves, as glPushAttrib's groups of the same names
 // (combined with |).
@@ -63,7 +69,6 @@ struct RenderLighting {
     float modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     float materialAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     float materialDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    bool normalize = false;
 };
 
 // The state rendererPushState saves and rendererPopState brings back (all of it in the
@@ -71,7 +76,7 @@ struct RenderLighting {
 struct RenderState {
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float normal[3] = {0.0f, 0.0f, 1.0f};
-    bool enabled[5 + RENDER_CLIP_PLANE_COUNT] = {};  // by RenderCapability
+    bool enabled[7 + RENDER_CLIP_PLANE_COUNT] = {};  // by RenderCapability
     RenderLighting lighting{};
     double clipPlanes[RENDER_CLIP_PLANE_COUNT][4] = {};  // in eye coordinates
     int stippleFactor = 1;
@@ -173,8 +178,6 @@ void rendererLightPosition(Renderer& renderer, const float position[4]);
 void rendererMaterialAmbient(Renderer& renderer, const float rgba[4]);
 void rendererMaterialDiffuse(Renderer& renderer, const float rgba[4]);
 void rendererModelAmbient(Renderer& renderer, const float rgba[4]);
-// Scales normals back to unit length after the model-view matrix (GL_NORMALIZE).
-void rendererNormalize(Renderer& renderer, bool on);
 void rendererLineStipple(Renderer& renderer, int factor, std::uint16_t pattern);
 // Blending, while enabled: by the source's alpha, or by a constant alpha for every source.
 void rendererBlendSourceAlpha(Renderer& renderer);

@@ -111,6 +111,9 @@ TEST(CommandLine, RefusedValuesSayOneLineNamingTheOptionAndTheValue) {
          "--model takes cube, row, grid, teapot or squares, not " + std::string(200, 'x')},
         {{"--depth-bits", "24bits"}, "--depth-bits takes 16, 24 or 32, not 24bits"},
         {{"--depth-bits"}, "--depth-bits needs a value: 16, 24 or 32"},
+        {{"--renderer", "vulkan"}, "--renderer takes fixed or shaders, not vulkan"},
+        {{"--renderer=Shaders"}, "--renderer takes fixed or shaders, not Shaders"},
+        {{"--renderer"}, "--renderer needs a value: fixed or shaders"},
         // A value refused after one taken, and one taken after one refused: refused all the same.
         {{"--setup", "2", "--setup", "7"}, "--setup takes a set-up from 0 to 6, not 7"},
         {{"--model", "x", "--model", "cube"},
@@ -185,6 +188,8 @@ TEST(CommandLine, TakenValuesSetTheStartAndSayNothing) {
         {{"--depth-bits", "16"}, {.depthBits = 16}},
         {{"--depth-bits=24"}, {.depthBits = 24}},
         {{"--depth-bits", "32"}, {.depthBits = 32}},
+        {{"--renderer", "shaders"}, {.renderer = RendererBackend::Shaders}},
+        {{"--renderer=shaders", "--renderer", "fixed"}, {.renderer = RendererBackend::Fixed}},
         // GLUT's values are skipped; words GLUT ignores are left to it.
         {{"-display", "--setup", "--model", "row"}, {.model = ModelKind::RowOfCubes}},
         {{"-geometry", "300x200", "--setup", "2", "hello"}, {.setup = 2}},
@@ -203,6 +208,7 @@ TEST(CommandLine, TakenValuesSetTheStartAndSayNothing) {
         EXPECT_EQ(line.eyeDistanceGiven, expected.eyeDistanceGiven) << describe(c.words);
         EXPECT_EQ(line.eyeDistance, expected.eyeDistance) << describe(c.words);
         EXPECT_EQ(line.depthBits, expected.depthBits) << describe(c.words);
+        EXPECT_EQ(line.renderer, expected.renderer) << describe(c.words);
     }
 }
 

@@ -435,7 +435,10 @@ TEST(ViewerEndToEnd, ARefusedStartOptionEndsWithOneLineAndStatusTwoBeforeTheDisp
          "toravel-viewer: --camera glFrustum(-1, 1, -1, 1, 0, 10): near must be from 0.01 to "
          "9.99, not 0\n"},
         {{"--depth-bits"}, "toravel-viewer: --depth-bits needs a value: 16, 24 or 32\n"},
+        {{"--renderer", "vulkan"},
+         "toravel-viewer: --renderer takes fixed or shaders, not vulkan\n"},
         {{"--setup", "3", "--model", "row"}, ""},
+        {{"--renderer", "shaders"}, ""},
     };
     for (const auto& c : cases) {
         StartOptions options;

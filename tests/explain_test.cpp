@@ -704,7 +704,7 @@ std::string outOfBounds(const CameraSetup& c) {
 std::string issueAndCheck() {
     const CameraSetup issued =
         issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    applyCameraSetup(issued);
+    applyCameraSetup(currentWindowRenderer(), issued);
     std::string fault;
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
@@ -1069,7 +1069,7 @@ TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode));
         loadCameraSetup(c.mode);
         glutSetWindow(explainState.outsideWindow);
-        drawOutsideView();
+        drawOutsideView(explainRenderers.outside);
         EXPECT_NO_GL_ERROR();
 
         const int width = explainState.outsideWidth;
@@ -1189,7 +1189,8 @@ TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
         loadCameraSetup(mode);
         glutSetWindow(explainState.outsideWindow);
-        const std::vector<FeedbackRecord> glyphs = bitmapsOf(captureFeedback(drawOutsideView));
+        const std::vector<FeedbackRecord> glyphs =
+            bitmapsOf(captureFeedback([] { drawOutsideView(explainRenderers.outside); }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
             outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
@@ -1252,7 +1253,8 @@ TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
         loadCameraSetup(mode);
         glutSetWindow(explainState.outsideWindow);
-        const std::vector<FeedbackRecord> lines = linesOf(captureFeedback(drawOutsideView));
+        const std::vector<FeedbackRecord> lines =
+            linesOf(captureFeedback([] { drawOutsideView(explainRenderers.outside); }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
             outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
@@ -1402,7 +1404,7 @@ TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
     auto draw = [&](int lightingOn) {
         viewState.lightingOn = lightingOn;
         glutSetWindow(explainState.outsideWindow);
-        drawOutsideView();
+        drawOutsideView(explainRenderers.outside);
         EXPECT_NO_GL_ERROR();
         return readBackBuffer(width, height);
     };
@@ -1451,9 +1453,9 @@ TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
     const ViewState before = viewState;
     const WindowSize sizeBefore = windowSize;
     glutSetWindow(explainState.outsideWindow);
-    drawOutsideView();
+    drawOutsideView(explainRenderers.outside);
     glutSetWindow(explainState.numbersWindow);
-    drawNumbersView();
+    drawNumbersView(explainRenderers.numbers);
     EXPECT_NO_GL_ERROR();
     glutSetWindow(explainState.mainWindow);
     EXPECT_EQ(std::memcmp(&before, &viewState, sizeof before), 0);
@@ -1889,8 +1891,8 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
             SCOPED_TRACE("set-up " + std::to_string(mode) + ", corner " + std::to_string(corner));
             loadCameraSetup(mode);
             explainState.probe = corner;
-            drawFrame();
-            drawMainOverlay();
+            drawFrame(frameRenderer);
+            drawMainOverlay(frameRenderer);
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             double sumX = 0.0;
             double sumY = 0.0;
@@ -1949,7 +1951,7 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
         const double f = viewState.camera.zFar;
         // Depth 0.5 half way for a parallel projection, at 2 f n / (f + n) for a perspective.
         const double half = c.mode == 0 ? (n + f) / 2 : 2 * f * n / (f + n);
-        drawNumbersView();
+        drawNumbersView(explainRenderers.numbers);
         const std::vector<Rgb> pixels = readBackBuffer(width, height);
         const double x = x0 + (half - n) / (f - n) * (x1 - x0);
         const double y = y0 + 0.5 * (y1 - y0);
@@ -2064,7 +2066,7 @@ TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
     auto depth = [&](double s) { return f * (s - n) / ((f - n) * s); };
     const int width = explainState.numbersWidth;
     const int height = explainState.numbersHeight;
-    drawNumbersView();
+    drawNumbersView(explainRenderers.numbers);
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     glutSetWindow(explainState.mainWindow);
     const double x0 = 580 + 40;
@@ -2119,7 +2121,7 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     const int height = 2 * 6 + 11 * rows;
     glutSetWindow(explainState.numbersWindow);
     ASSERT_TRUE(resizeCurrentWindow(width, height));
-    drawNumbersView();
+    drawNumbersView(explainRenderers.numbers);
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     const Rgb ground{31, 31, 38};  // (0.12, 0.12, 0.15)
     // Which 11-pixel rows below the top margin hold ink, and any ink in the margins.
@@ -2306,7 +2308,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         EXPECT_EQ(viewState.gridOn, model == ModelKind::Grid ? 1 : 0);
         loadCameraSetup(0);
         viewState.lightingOn = 1;
-        drawFrame();
+        drawFrame(frameRenderer);
         const std::vector<Rgb> first = readBackBuffer(200, 200);
         for (const auto& earlier : pictures) {
             EXPECT_NE(earlier, first) << "two models draw the same picture";
@@ -2317,7 +2319,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         for (const auto& turn : turns) {
             viewState.angleX = turn[0];
             viewState.angleY = turn[1];
-            drawFrame();
+            drawFrame(frameRenderer);
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             // Every lit pixel of the shape (the axes are flat colours) falls inside the rectangle
             // the probe's eight corners span in the window.
@@ -3391,7 +3393,7 @@ TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall)
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        applyEyePlacement(camera);
+        applyEyePlacement(currentWindowRenderer(), camera);
         glGetDoublev(GL_MODELVIEW_MATRIX, gl);
         glPopMatrix();
         EXPECT_NO_GL_ERROR();
@@ -3693,7 +3695,7 @@ TEST_F(ExplainTest, TheF1PanelDrawsTheHeadingAndEveryRowOfEntriesInsideItself) {
         explainState.keysShown[w] = true;
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawKeyHelp(c.window, c.width, c.height);
+        drawKeyHelp(currentWindowRenderer(), c.window, c.width, c.height);
         EXPECT_NO_GL_ERROR();
         const std::vector<Rgb> pixels = readBackBuffer(c.width, c.height);
         explainState.keysShown[w] = false;

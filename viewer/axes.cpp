@@ -1,6 +1,4 @@
 // The model's axes, their labels and the optional reference grid.
-#include <GL/gl.h>
-
 #include "textoverlay/textoverlay.h"
 #include "viewer/viewer.h"
 
@@ -22,42 +20,43 @@ const Axis axes[3] = {
 };
 
 // The grid's lines from the geometry table, in the model's plane z = 0.
-void drawGrid() {
-    glColor4fv(colorGrey);
-    drawModelLines(ModelKind::Grid);
+void drawGrid(Renderer& renderer) {
+    rendererColour(renderer, colorGrey);
+    drawModelLines(renderer, ModelKind::Grid);
 }
 
 }  // namespace
 
-void drawAxes() {
+void drawAxes(Renderer& renderer) {
     // Lines and labels show flat colours; the caller's lighting comes back at the end.
-    const GLboolean lightingWasOn = glIsEnabled(GL_LIGHTING);
-    glDisable(GL_LIGHTING);
+    const bool lightingWasOn = rendererEnabled(renderer, RenderCapability::Lighting);
+    rendererEnable(renderer, RenderCapability::Lighting, false);
 
     // A label whose start falls outside the window is left out whole, not clipped at the edge.
     const int edgeModeWas = textoverlayEdgeMode();
     textoverlaySetEdgeMode(TEXTOVERLAY_EDGE_SKIP);
 
-    glPushMatrix();
+    rendererPushMatrix(renderer);
     {  // the model frame
         for (const Axis& axis : axes) {
-            glColor4fv(axis.colour);
-            glBegin(GL_LINES);
-            glVertex3f(0.0f, 0.0f, 0.0f);
-            glVertex3f(axis.tip.x, axis.tip.y, axis.tip.z);
-            glEnd();
+            rendererColour(renderer, axis.colour);
+            rendererBegin(renderer, RenderPrimitive::Lines);
+            rendererVertex(renderer, 0.0f, 0.0f, 0.0f);
+            rendererVertex(renderer, axis.tip.x, axis.tip.y, axis.tip.z);
+            rendererEnd(renderer);
             // The label takes the axis colour: the raster colour is fixed at the anchor.
-            textoverlaySetAnchor(axis.labelAnchor.x, axis.labelAnchor.y, axis.labelAnchor.z);
+            rendererTextAnchor(renderer, axis.labelAnchor.x, axis.labelAnchor.y,
+                               axis.labelAnchor.z);
             textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", axis.label);
         }
         if (viewState.gridOn != 0) {
-            drawGrid();
+            drawGrid(renderer);
         }
     }
-    glPopMatrix();  // the model frame
+    rendererPopMatrix(renderer);  // the model frame
 
     textoverlaySetEdgeMode(edgeModeWas);
-    if (lightingWasOn == GL_TRUE) {
-        glEnable(GL_LIGHTING);
+    if (lightingWasOn) {
+        rendererEnable(renderer, RenderCapability::Lighting, true);
     }
 }

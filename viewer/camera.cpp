@@ -1,7 +1,5 @@
 // The current camera and what the frame, the explaining views and the editing of the camera
 // derive from a camera row: its calls, its cross-sections and its angles.
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -108,32 +106,33 @@ CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width,
     return issued;
 }
 
-void applyEyePlacement(const CameraSetup& setup) {
+void applyEyePlacement(Renderer& renderer, const CameraSetup& setup) {
     if (setup.lookAt) {
-        gluLookAt(setup.eye[0], setup.eye[1], setup.eye[2], setup.centre[0], setup.centre[1],
-                  setup.centre[2], setup.up[0], setup.up[1], setup.up[2]);
+        rendererLookAt(renderer, setup.eye, setup.centre, setup.up);
     } else if (setup.eyeDistance != 0.0f) {
-        glTranslatef(0.0f, 0.0f, -setup.eyeDistance);
+        rendererTranslate(renderer, 0.0f, 0.0f, -setup.eyeDistance);
     }
 }
 
-void applyCameraSetup(const CameraSetup& setup) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+void applyCameraSetup(Renderer& renderer, const CameraSetup& setup) {
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererLoadIdentity(renderer);
     switch (setup.projection) {
         case Projection::Orthographic:
-            glOrtho(setup.left, setup.right, setup.bottom, setup.top, setup.zNear, setup.zFar);
+            rendererOrtho(renderer, setup.left, setup.right, setup.bottom, setup.top, setup.zNear,
+                          setup.zFar);
             break;
         case Projection::Frustum:
-            glFrustum(setup.left, setup.right, setup.bottom, setup.top, setup.zNear, setup.zFar);
+            rendererFrustum(renderer, setup.left, setup.right, setup.bottom, setup.top, setup.zNear,
+                            setup.zFar);
             break;
         case Projection::Perspective:
-            gluPerspective(setup.fieldOfView, setup.aspect, setup.zNear, setup.zFar);
+            rendererPerspective(renderer, setup.fieldOfView, setup.aspect, setup.zNear, setup.zFar);
             break;
     }
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    applyEyePlacement(setup);
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
+    rendererLoadIdentity(renderer);
+    applyEyePlacement(renderer, setup);
 }
 
 int formatProjectionCall(const CameraSetup& setup, char* text, int size) {

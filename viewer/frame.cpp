@@ -1,49 +1,46 @@
 // One frame of the viewer: the camera set-up, the model transform, the cube.
-#include <GL/glu.h>
-#include <GL/glut.h>
-
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "viewer/viewer.h"
 
-void applyModelTransform() {
+void applyModelTransform(Renderer& renderer) {
     const Vector3& t = viewState.translation;
-    glTranslatef(t.x, t.y, t.z);
-    glRotatef(viewState.angleX, 1.0f, 0.0f, 0.0f);
-    glRotatef(viewState.angleY, 0.0f, 1.0f, 0.0f);
-    glScalef(viewState.scale, viewState.scale, viewState.scale);
+    rendererTranslate(renderer, t.x, t.y, t.z);
+    rendererRotate(renderer, viewState.angleX, 1.0f, 0.0f, 0.0f);
+    rendererRotate(renderer, viewState.angleY, 0.0f, 1.0f, 0.0f);
+    rendererScale(renderer, viewState.scale, viewState.scale, viewState.scale);
 }
 
-void drawFrame() {
-    glClearColor(0.6f, 0.6f, 0.6f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void drawFrame(Renderer& renderer) {
+    rendererClearColour(renderer, 0.6f, 0.6f, 0.6f, 1.0f);
+    rendererClear(renderer, true, true);
 
-    glViewport(0, 0, windowSize.width, windowSize.height);
+    rendererViewport(renderer, 0, 0, windowSize.width, windowSize.height);
 
-    applyCameraSetup(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
-                                  windowSize.height));
-    drawModel();
+    applyCameraSetup(renderer, issuedCamera(viewState.camera, viewState.stretchFixed,
+                                            windowSize.width, windowSize.height));
+    drawModel(renderer);
 }
 
-void drawModel() {
+void drawModel(Renderer& renderer) {
     // Directional, so the eye placement's translation leaves its direction as at start-up.
-    static constexpr GLfloat fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, fromUpperRightFront);
+    static constexpr float fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    rendererLightPosition(renderer, fromUpperRightFront);
     if (viewState.lightingOn != 0) {
-        glEnable(GL_LIGHTING);
+        rendererEnable(renderer, RenderCapability::Lighting, true);
     } else {
-        glDisable(GL_LIGHTING);
+        rendererEnable(renderer, RenderCapability::Lighting, false);
     }
 
-    glPushMatrix();
+    rendererPushMatrix(renderer);
     {  // the model's own frame
-        applyModelTransform();
-        drawAxes();
-        drawModelShape();
+        applyModelTransform(renderer);
+        drawAxes(renderer);
+        drawModelShape(renderer);
     }
-    glPopMatrix();  // back to the eye placement
+    rendererPopMatrix(renderer);  // back to the eye placement
 }
 
 void onReshape(int width, int height) {
@@ -55,7 +52,7 @@ void onReshape(int width, int height) {
 }
 
 void (*viewStateFollower)() = nullptr;
-void (*frameOverlay)() = nullptr;
+void (*frameOverlay)(Renderer& renderer) = nullptr;
 
 void viewStateChanged() {
     platformRedisplay();
@@ -70,97 +67,98 @@ void onDisplay() {
     if (!currentWindowDrawable()) {
         return;
     }
-    drawFrame();
+    drawFrame(frameRenderer);
     if (frameOverlay != nullptr) {
-        frameOverlay();
+        frameOverlay(frameRenderer);
     }
-    glFlush();
+    rendererFlush(frameRenderer);
     if (!currentWindowDrawable()) {
         return;
     }
     platformSwapBuffers();
-    reportGlError();
+    reportGlError(frameRenderer);
     reportFrameDrawn();
 }
 
 namespace {
 
 // A part's vertices as filled quads in its own colour (the squares).
-void drawFilledPart(const ModelGeometry& model, const ModelPart& part) {
-    glColor4fv(part.colour);
-    glBegin(GL_QUADS);
+void drawFilledPart(Renderer& renderer, const ModelGeometry& model, const ModelPart& part) {
+    rendererColour(renderer, part.colour);
+    rendererBegin(renderer, RenderPrimitive::Quads);
     for (int i = part.firstVertex; i < part.firstVertex + part.vertexCount; ++i) {
-        glVertex3d(model.vertices[i].x, model.vertices[i].y, model.vertices[i].z);
+        rendererVertex(renderer, model.vertices[i].x, model.vertices[i].y, model.vertices[i].z);
     }
-    glEnd();
+    rendererEnd(renderer);
 }
 
 }  // namespace
 
-void drawModelLines(ModelKind kind) {
+void drawModelLines(Renderer& renderer, ModelKind kind) {
     const ModelGeometry& model = modelGeometry(kind);
-    glBegin(GL_LINES);
+    rendererBegin(renderer, RenderPrimitive::Lines);
     for (int i = 0; i < model.lineCount; ++i) {
         const ModelPoint& from = model.vertices[model.lines[i].from];
         const ModelPoint& to = model.vertices[model.lines[i].to];
-        glVertex3d(from.x, from.y, from.z);
-        glVertex3d(to.x, to.y, to.z);
+        rendererVertex(renderer, from.x, from.y, from.z);
+        rendererVertex(renderer, to.x, to.y, to.z);
     }
-    glEnd();
+    rendererEnd(renderer);
 }
 
-void drawModelShape() {
+void drawModelShape(Renderer& renderer) {
     const ModelGeometry& model = modelGeometry(viewState.model);
     switch (viewState.model) {
         case ModelKind::CubeAndAxes:
-            drawCube();
+            drawCube(renderer);
             return;
         case ModelKind::RowOfCubes:
             for (int i = 0; i < model.partCount; ++i) {
                 const ModelPoint& centre = model.parts[i].centre;
-                glPushMatrix();
+                rendererPushMatrix(renderer);
                 {  // the i-th cube, farther along the model's -z
-                    glTranslated(centre.x, centre.y, centre.z);
-                    drawCube();
+                    rendererTranslate(renderer, centre.x, centre.y, centre.z);
+                    drawCube(renderer);
                 }
-                glPopMatrix();  // the model frame
+                rendererPopMatrix(renderer);  // the model frame
             }
             return;
         case ModelKind::Grid:
             return;  // the axes draw the grid while `gridOn` is set
         case ModelKind::Teapot:
-            glutWireTeapot(TEAPOT_SIZE);
+            rendererWireTeapot(renderer, TEAPOT_SIZE);
             return;
         case ModelKind::NearlyCoplanarSquares:
-            glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
+            rendererPushState(renderer,
+                              RENDER_LIGHTING_BIT | RENDER_CURRENT_BIT | RENDER_ENABLE_BIT);
             {  // flat colours, so that the fight between the two shows
-                glDisable(GL_LIGHTING);
+                rendererEnable(renderer, RenderCapability::Lighting, false);
                 // The back square (the second part) first: where both depths come out the
                 // same, the front one, drawn second, fails GL_LESS and the back one's colour
                 // shows through.
                 for (int i = model.partCount - 1; i >= 0; --i) {
-                    drawFilledPart(model, model.parts[i]);
+                    drawFilledPart(renderer, model, model.parts[i]);
                 }
             }
-            glPopAttrib();  // lighting and the current colour as they were
+            rendererPopState(renderer);  // lighting and the current colour as they were
             return;
     }
 }
 
-void drawCube() {
-    glPushMatrix();
+void drawCube(Renderer& renderer) {
+    rendererPushMatrix(renderer);
     {  // edges of 1.3 centred on the model's origin
-        glutWireCube(CUBE_EDGE);
+        rendererWireCube(renderer, CUBE_EDGE);
     }
-    glPopMatrix();  // the model frame, untouched
+    rendererPopMatrix(renderer);  // the model frame, untouched
 }
 
-void reportGlError() {
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
+void reportGlError(Renderer& renderer) {
+    const int error = rendererError(renderer);
+    if (error != 0) {
         // Never waits for a reader: a line that cannot go at once is dropped.
         char line[48];
-        std::snprintf(line, sizeof line, "Attention, erreur OpenGL %d\n", static_cast<int>(error));
+        std::snprintf(line, sizeof line, "Attention, erreur OpenGL %d\n", error);
         writeLineWithoutBlocking(STDOUT_FILENO, line);
     }
 }

@@ -1,6 +1,4 @@
 // Start-up of the viewer: the window, the fixed light and material, the callbacks.
-#include <GL/glu.h>
-
 #include <cstdio>
 
 #include "viewer/viewer.h"
@@ -8,6 +6,8 @@
 ViewState viewState;
 WindowSize windowSize;
 DepthBuffer mainDepthBuffer;
+Renderer frameRenderer;
+RendererBackend windowRendererBackend = RendererBackend::Fixed;
 
 namespace {
 
@@ -25,9 +25,8 @@ void requestDisplayMode(int bits) {
 
 // Notes the bits the current window's depth buffer has, and says so when they are not those
 // asked for (a GLUT may take "depth" as any depth buffer and leave the count to the driver).
-void checkDepthBuffer(int asked) {
-    GLint bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
+void checkDepthBuffer(Renderer& renderer, int asked) {
+    const int bits = rendererDepthBits(renderer);
     mainDepthBuffer.bits = bits;
     if (asked != 0 && bits != asked) {
         std::fprintf(stderr,
@@ -39,7 +38,7 @@ void checkDepthBuffer(int asked) {
 
 }  // namespace
 
-bool startViewer(int* argc, char** argv, int depthBits) {
+bool startViewer(int* argc, char** argv, int depthBits, RendererBackend backend) {
     WindowPlacement placement;
     if (!readWindowPlacement(*argc, argv, placement)) {
         return false;
@@ -48,13 +47,18 @@ bool startViewer(int* argc, char** argv, int depthBits) {
     requestDisplayMode(depthBits);
     mainDepthBuffer.asked = depthBits;
     platformAskDepthBits(depthBits);  // the configurations offered follow it
+    windowRendererBackend = backend;
+    platformAskCoreContext(backend == RendererBackend::Shaders);
     applyWindowPlacement(placement);
     platformCreateWindow("Toravel OpenGL");
     watchWindow(true);
     fitFirstWindowToScreen();
-    checkDepthBuffer(depthBits);
+    if (!rendererStart(frameRenderer, backend)) {
+        return false;
+    }
+    checkDepthBuffer(frameRenderer, depthBits);
 
-    initLighting();
+    initLighting(frameRenderer);
 
     platformOnKeyboard(onKeyboard);
     platformOnSpecialKey(onSpecialKey);
@@ -69,14 +73,14 @@ bool startViewer(int* argc, char** argv, int depthBits) {
     return true;
 }
 
-void initLighting() {
-    static constexpr GLfloat purple[4] = {0.5f, 0.2f, 0.6f, 1.0f};
-    static constexpr GLfloat fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+void initLighting(Renderer& renderer) {
+    static constexpr float purple[4] = {0.5f, 0.2f, 0.6f, 1.0f};
+    static constexpr float fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
 
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, purple);
-    glLightfv(GL_LIGHT0, GL_POSITION, fromUpperRightFront);
-    glEnable(GL_LIGHT0);
-    glColor4fv(purple);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_NORMALIZE);
+    rendererMaterialDiffuse(renderer, purple);
+    rendererLightPosition(renderer, fromUpperRightFront);
+    rendererEnable(renderer, RenderCapability::Light0, true);
+    rendererColour(renderer, purple);
+    rendererEnable(renderer, RenderCapability::DepthTest, true);
+    rendererEnable(renderer, RenderCapability::Normalize, true);
 }

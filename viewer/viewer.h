@@ -6,6 +6,7 @@
 
 #include "geometry/geometry.h"
 #include "platform/platform.h"
+#include "renderer/renderer.h"
 
 // A point or displacement in model or eye coordinates.
 struct Vector3 {
@@ -151,10 +152,16 @@ extern DepthBuffer mainDepthBuffer;
 // `depthBits` bits is asked for when that is not 0; one that cannot be had is said in one
 // line on standard error, and the program goes on with what GLUT gives. Returns false, with a
 // line on standard error and before any connection to the display, when -geometry is refused.
-bool startViewer(int* argc, char** argv, int depthBits = 0);
+// Every window draws through a renderer with `backend`; the shader backend asks the window
+// system for an OpenGL 3.3 core context. False, with a line, when the backend cannot start.
+bool startViewer(int* argc, char** argv, int depthBits = 0,
+                 RendererBackend backend = RendererBackend::Fixed);
+// The main window's renderer, and the backend every window's renderer takes.
+extern Renderer frameRenderer;
+extern RendererBackend windowRendererBackend;
 // Sets the fixed light, the material and the depth test once, while the model-view matrix is
 // still the identity, so the light stays fixed relative to the eye.
-void initLighting();
+void initLighting(Renderer& renderer);
 
 // Frame (frame.cpp)
 
@@ -163,22 +170,22 @@ void onDisplay();
 // The reshape callback: records the window's new size for the frames to come.
 void onReshape(int width, int height);
 // Draws one complete frame into the back buffer without presenting it.
-void drawFrame();
+void drawFrame(Renderer& renderer);
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
-void drawCube();
+void drawCube(Renderer& renderer);
 // Draws the current model's shape (without the axes) in the current model frame.
-void drawModelShape();
+void drawModelShape(Renderer& renderer);
 // Draws a model's lines from the geometry table as GL_LINES, in the current colour.
-void drawModelLines(ModelKind model);
+void drawModelLines(Renderer& renderer, ModelKind model);
 // Makes set-up `mode` the current one: `cameraMode` and a fresh copy of its row, stretch not
 // fixed; edits of the previous camera are forgotten.
 void loadCameraSetup(int mode);
 // Loads the camera's projection, then leaves the model-view matrix selected holding only the
 // eye placement. The window's shape is ignored unless the caller fixed the stretch.
-void applyCameraSetup(const CameraSetup& setup);
+void applyCameraSetup(Renderer& renderer, const CameraSetup& setup);
 // Multiplies the current matrix by the eye placement: the model pushed `eyeDistance` away, or
 // the look-at camera's gluLookAt.
-void applyEyePlacement(const CameraSetup& setup);
+void applyEyePlacement(Renderer& renderer, const CameraSetup& setup);
 // Writes the projection call of a camera as the frame issues it, such as
 // "gluPerspective(31, 1, 2, 10)"; returns what snprintf returns.
 int formatProjectionCall(const CameraSetup& setup, char* text, int size);
@@ -193,13 +200,13 @@ const char* readNumber(const char* text, double& value);
 // Draws the model in the eye's frame (the current matrix holds the eye placement): the eye's
 // fixed light, lighting on or off from `lightingOn`, then the axes and the cube at the model
 // transform.
-void drawModel();
+void drawModel(Renderer& renderer);
 // Moves, turns and scales the model from `viewState` onto the current matrix: points are
 // scaled, turned about Y, then about X (both axes fixed to the eye), then moved along the
 // eye's axes.
-void applyModelTransform();
+void applyModelTransform(Renderer& renderer);
 // Prints the error line for the first pending OpenGL error, if there is one.
-void reportGlError();
+void reportGlError(Renderer& renderer);
 
 // Window status (input.cpp)
 
@@ -216,7 +223,7 @@ void viewStateChanged();
 extern void (*viewStateFollower)();
 // Drawn by the display callback over the frame, before it is presented, when set: the
 // explaining views' marks. Unset, the frame is the viewer's own.
-extern void (*frameOverlay)();
+extern void (*frameOverlay)(Renderer& renderer);
 // The largest width and the largest height among the window-size presets.
 WindowSize largestPresetSize();
 
@@ -241,4 +248,4 @@ void onPassiveMotion(int x, int y);
 
 // Draws the three unit axes with their labels, and the grid when it is on, with lighting off.
 // Leaves the current colour at the last colour drawn.
-void drawAxes();
+void drawAxes(Renderer& renderer);

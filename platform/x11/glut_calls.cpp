@@ -26,6 +26,13 @@ void platformInitDisplayMode(unsigned int mode) {
     glutInitDisplayMode(mode);
 }
 
+void platformAskCoreContext(bool core) {
+    if (core) {
+        glutInitContextVersion(3, 3);
+        glutInitContextProfile(GLUT_CORE_PROFILE);
+    }
+}
+
 void platformInitDisplayString(const char* mode) {
     glutInitDisplayString(mode);
 }

@@ -41,7 +41,6 @@ void lightPosition(const float position[4]);
 void materialAmbient(const float rgba[4]);
 void materialDiffuse(const float rgba[4]);
 void modelAmbient(const float rgba[4]);
-void normalize(bool on);
 void lineStipple(int factor, std::uint16_t pattern);
 void blendSourceAlpha();
 void blendConstantAlpha(float alpha);

@@ -25,6 +25,10 @@ GLenum capabilityName(RenderCapability capability) {
             return GL_BLEND;
         case RenderCapability::ScissorTest:
             return GL_SCISSOR_TEST;
+        case RenderCapability::Light0:
+            return GL_LIGHT0;
+        case RenderCapability::Normalize:
+            return GL_NORMALIZE;
         default:
             break;
     }
@@ -42,6 +46,8 @@ GLenum primitiveName(RenderPrimitive primitive) {
             return GL_LINE_LOOP;
         case RenderPrimitive::LineStrip:
             return GL_LINE_STRIP;
+        case RenderPrimitive::Triangles:
+            return GL_TRIANGLES;
         case RenderPrimitive::Quads:
             return GL_QUADS;
     }
@@ -204,14 +210,6 @@ void materialDiffuse(const float rgba[4]) {
 
 void modelAmbient(const float rgba[4]) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, rgba);
-}
-
-void normalize(bool on) {
-    if (on) {
-        glEnable(GL_NORMALIZE);
-    } else {
-        glDisable(GL_NORMALIZE);
-    }
 }
 
 void lineStipple(int factor, std::uint16_t pattern) {

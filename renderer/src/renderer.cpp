@@ -68,14 +68,13 @@ void restoreState(RenderState& state, const RenderState& saved, unsigned bits) {
     }
     if ((bits & RENDER_ENABLE_BIT) != 0) {
         std::copy(std::begin(saved.enabled), std::end(saved.enabled), std::begin(state.enabled));
-        state.lighting.normalize = saved.lighting.normalize;
     }
     if ((bits & RENDER_LIGHTING_BIT) != 0) {
-        const bool normalize = state.lighting.normalize;
         state.lighting = saved.lighting;
-        state.lighting.normalize = normalize;  // an enable, not part of the lighting
-        state.enabled[capabilityIndex(RenderCapability::Lighting)] =
-            saved.enabled[capabilityIndex(RenderCapability::Lighting)];
+        for (const RenderCapability enable :
+             {RenderCapability::Lighting, RenderCapability::Light0}) {
+            state.enabled[capabilityIndex(enable)] = saved.enabled[capabilityIndex(enable)];
+        }
     }
     if ((bits & RENDER_COLOUR_BUFFER_BIT) != 0) {
         state.blendConstantAlpha = saved.blendConstantAlpha;
@@ -366,11 +365,6 @@ void rendererMaterialDiffuse(Renderer& renderer, const float rgba[4]) {
 void rendererModelAmbient(Renderer& renderer, const float rgba[4]) {
     copyColour(rgba, renderer.state.lighting.modelAmbient);
     FIXED_CALL(renderer, modelAmbient(rgba));
-}
-
-void rendererNormalize(Renderer& renderer, bool on) {
-    renderer.state.lighting.normalize = on;
-    FIXED_CALL(renderer, normalize(on));
 }
 
 void rendererLineStipple(Renderer& renderer, int factor, std::uint16_t pattern) {
