@@ -98,8 +98,9 @@ void light(Renderer& r, bool normalize) {
     rendererMaterialAmbient(r, ambient);
     rendererMaterialDiffuse(r, diffuse);
     rendererModelAmbient(r, scene);
-    rendererNormalize(r, normalize);
+    rendererEnable(r, RenderCapability::Normalize, normalize);
     rendererEnable(r, RenderCapability::Lighting, true);
+    rendererEnable(r, RenderCapability::Light0, true);
 }
 
 void turn(Renderer& r, double aboutX, double aboutY) {
@@ -166,6 +167,14 @@ const Scene scenes[] = {
          rendererScale(r, 1.5, 1.5, 0.8);
          drawFigures(r);
      }},
+    {"lighting on, the light off: the scene's ambient alone", Match::Lines,
+     [](Renderer& r) {
+         setView(r, true);
+         light(r, true);
+         rendererEnable(r, RenderCapability::Light0, false);
+         turn(r, 30, 50);
+         drawFigures(r);
+     }},
     {"dashed 1 x 0x3333 in perspective", Match::Lines,
      [](Renderer& r) { dashed(r, true, 1, 0x3333); }},
     {"dashed 2 x 0x0F0F in perspective", Match::Lines,
@@ -184,9 +193,7 @@ const Scene scenes[] = {
          rendererRotate(r, 40, 0, 0, 1);
          rendererClipPlane(r, 3, slanted);
          rendererEnable(r, RenderCapability::ClipPlane0, true);
-         rendererEnable(
-             r, static_cast<RenderCapability>(static_cast<int>(RenderCapability::ClipPlane0) + 3),
-             true);
+         rendererEnable(r, clipPlaneCapability(3), true);
          drawFigures(r);
          rendererWireCube(r, 1.6);
      }},
@@ -211,7 +218,7 @@ const Scene scenes[] = {
          }
          rendererEnd(r);
      }},
-    {"filled rectangles and quads in a scissor box", Match::Lines,
+    {"filled rectangles, quads and triangles in a scissor box", Match::Lines,
      [](Renderer& r) {
          setView(r, false);
          rendererScissor(r, 20, 30, 110, 95);
@@ -226,6 +233,15 @@ const Scene scenes[] = {
              const float colour[4] = {0.2f + 0.1f * i, 0.9f - 0.1f * i, 0.3f, 1.0f};
              rendererColour(r, colour);
              rendererVertex(r, corners[i][0], corners[i][1], 0.0);
+         }
+         rendererEnd(r);
+         rendererBegin(r, RenderPrimitive::Triangles);
+         const double triangles[6][2] = {{0.5, -1.1}, {1.1, -0.9}, {0.7, -0.1},
+                                         {-0.4, 0.7}, {0.2, 0.75}, {-0.1, 1.15}};
+         for (int i = 0; i < 6; ++i) {
+             const float colour[4] = {0.9f - 0.15f * i, 0.2f + 0.1f * i, 0.8f, 1.0f};
+             rendererColour(r, colour);
+             rendererVertex(r, triangles[i][0], triangles[i][1], 0.0);
          }
          rendererEnd(r);
      }},
@@ -449,8 +465,6 @@ GLFWwindow* openShaderWindow(Api api) {
 const std::vector<Picture>& fixedPictures() {
     static const std::vector<Picture> pictures = [] {
         openTestWindow("fixed renderer", SIZE, SIZE);
-        // The renderer's one light is OpenGL's first, which the program switches on once.
-        glEnable(GL_LIGHT0);
         textoverlaySetMatrices(nullptr, nullptr);  // the context's own matrices
         return drawScenes(RendererBackend::Fixed);
     }();

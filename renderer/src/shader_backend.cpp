@@ -50,6 +50,7 @@ struct UniformLocations {
     GLint modelView = -1;
     GLint normalMatrix = -1;
     GLint lighting = -1;
+    GLint lightOn = -1;
     GLint normalizeNormals = -1;
     GLint lightPosition = -1;
     GLint sceneColour = -1;
@@ -101,11 +102,11 @@ namespace shader_backend {
 namespace {
 
 // The shaders. Lighting is the fixed pipeline's for one light with no specular part and no
-// emission: the scene's colour (model ambient times material ambient), the light's ambient
-// product and the diffuse product times the cosine to the light, clamped, with the material's
-// diffuse alpha. A clip plane's distance below 0 discards the fragment; a dashed line's fragment
-// finds its pixel along the major axis from the segment's start and is discarded where the
-// pattern's bit is 0, as glLineStipple counts.
+// emission: the scene's colour (model ambient times material ambient) and, while the light is
+// on, its ambient product and the diffuse product times the cosine to the light, clamped, with
+// the material's diffuse alpha. A clip plane's distance below 0 discards the fragment; a dashed
+// line's fragment finds its pixel along the major axis from the segment's start and is discarded
+// where the pattern's bit is 0, as glLineStipple counts.
 constexpr const char* VERTEX_BODY = R"(
 in vec4 position;
 in vec4 colour;
@@ -116,6 +117,7 @@ uniform mat4 modelViewProjection;
 uniform mat4 modelView;
 uniform mat3 normalMatrix;
 uniform bool lighting;
+uniform bool lightOn;
 uniform bool normalizeNormals;
 uniform vec4 lightPosition;
 uniform vec3 sceneColour;
@@ -145,8 +147,8 @@ void main() {
         vec3 toLight = lightPosition.w == 0.0 ? lightPosition.xyz
                                               : lightPosition.xyz / lightPosition.w - eye.xyz / eye.w;
         float facing = max(dot(n, normalize(toLight)), 0.0);
-        vertexColour = vec4(clamp(sceneColour + ambientProduct + facing * diffuseProduct, 0.0, 1.0),
-                            clamp(diffuseAlpha, 0.0, 1.0));
+        vec3 lit = lightOn ? ambientProduct + facing * diffuseProduct : vec3(0.0);
+        vertexColour = vec4(clamp(sceneColour + lit, 0.0, 1.0), clamp(diffuseAlpha, 0.0, 1.0));
     } else {
         vertexColour = clamp(colour, 0.0, 1.0);
     }
@@ -274,6 +276,7 @@ void findUniforms(GLuint program, UniformLocations& u) {
     u.modelView = glGetUniformLocation(program, "modelView");
     u.normalMatrix = glGetUniformLocation(program, "normalMatrix");
     u.lighting = glGetUniformLocation(program, "lighting");
+    u.lightOn = glGetUniformLocation(program, "lightOn");
     u.normalizeNormals = glGetUniformLocation(program, "normalizeNormals");
     u.lightPosition = glGetUniformLocation(program, "lightPosition");
     u.sceneColour = glGetUniformLocation(program, "sceneColour");
@@ -365,7 +368,8 @@ void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& recor
 
     const RenderLighting& light = renderer.state.lighting;
     glUniform1i(u.lighting, isOn(renderer, RenderCapability::Lighting) ? 1 : 0);
-    glUniform1i(u.normalizeNormals, light.normalize ? 1 : 0);
+    glUniform1i(u.lightOn, isOn(renderer, RenderCapability::Light0) ? 1 : 0);
+    glUniform1i(u.normalizeNormals, isOn(renderer, RenderCapability::Normalize) ? 1 : 0);
     glUniform4fv(u.lightPosition, 1, light.lightPosition);
     float scene[3];
     float ambient[3];
@@ -384,9 +388,7 @@ void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& recor
     int mask = 0;
     for (int i = 0; i < RENDER_CLIP_PLANE_COUNT; ++i) {
         toFloats(renderer.state.clipPlanes[i], 4, &planes[4 * i]);
-        const auto plane =
-            static_cast<RenderCapability>(static_cast<int>(RenderCapability::ClipPlane0) + i);
-        mask |= isOn(renderer, plane) ? 1 << i : 0;
+        mask |= isOn(renderer, clipPlaneCapability(i)) ? 1 << i : 0;
     }
     glUniform4fv(u.clipPlanes, RENDER_CLIP_PLANE_COUNT, planes);
     glUniform1i(u.clipMask, mask);
@@ -421,6 +423,7 @@ GLenum drawMode(RenderPrimitive primitive) {
         case RenderPrimitive::LineLoop:  // drawn as a strip closed by its first vertex
         case RenderPrimitive::LineStrip:
             return GL_LINE_STRIP;
+        case RenderPrimitive::Triangles:
         case RenderPrimitive::Quads:  // drawn as two triangles each
             return GL_TRIANGLES;
     }
@@ -469,12 +472,12 @@ void beginPrimitive(const Renderer& renderer, ShaderBackendRecord& record,
     record.primitive = primitive;
     record.windowPixels = windowPixels;
     // Lines are followed through the window where they are dashed or cut by a clip plane.
-    const bool line = !windowPixels && primitive != RenderPrimitive::Points &&
-                      primitive != RenderPrimitive::Quads;
+    const bool line = !windowPixels && (primitive == RenderPrimitive::Lines ||
+                                        primitive == RenderPrimitive::LineStrip ||
+                                        primitive == RenderPrimitive::LineLoop);
     bool cut = false;
     for (int i = 0; i < RENDER_CLIP_PLANE_COUNT; ++i) {
-        cut = cut || isOn(renderer, static_cast<RenderCapability>(
-                                        static_cast<int>(RenderCapability::ClipPlane0) + i));
+        cut = cut || isOn(renderer, clipPlaneCapability(i));
     }
     record.dashed = line && isOn(renderer, RenderCapability::LineStipple);
     record.lines = record.dashed || (line && cut);
@@ -515,9 +518,7 @@ double markSegment(const Renderer& renderer, const ShaderBackendRecord& record, 
     const Homogeneous eyeA = transformPoint(modelView, a);
     const Homogeneous eyeB = transformPoint(modelView, b);
     for (int i = 0; i < RENDER_CLIP_PLANE_COUNT; ++i) {
-        const auto plane =
-            static_cast<RenderCapability>(static_cast<int>(RenderCapability::ClipPlane0) + i);
-        if (!isOn(renderer, plane)) {
+        if (!isOn(renderer, clipPlaneCapability(i))) {
             continue;
         }
         const double* p = renderer.state.clipPlanes[i];
@@ -586,6 +587,12 @@ void addVertex(const Renderer& renderer, ShaderBackendRecord& record, StoredVert
                 const StoredVertex last = record.store[VERTEX_CAPACITY - 1];
                 drawStore(renderer, record);
                 push(record, last);
+            }
+            push(record, vertex);
+            break;
+        case RenderPrimitive::Triangles:
+            if (index % 3 == 0) {
+                makeRoom(renderer, record, 3);  // a triangle's three corners go into one draw
             }
             push(record, vertex);
             break;
