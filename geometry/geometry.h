@@ -100,3 +100,8 @@ inline constexpr int BOX_EDGES[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5},
 // The teapot's points, TEAPOT_STEPS by TEAPOT_STEPS for each patch in turn (the first parameter
 // slower), as glutWireTeapot(TEAPOT_SIZE) draws them. Writes TEAPOT_VERTEX_COUNT points.
 void teapotPoints(ModelPoint points[]);
+// The unit normal of the teapot's surface at each of those points, in the same order, as
+// glutWireTeapot lights them: the tangent along a patch's second parameter crossed with the
+// tangent along its first (outward), straight up at the lid's knob and straight down at the
+// bottom's centre, where the patches' first rows shrink to a point. The same at every size.
+void teapotNormals(ModelPoint normals[]);

@@ -3,6 +3,8 @@
 // spout in y to make two each, 32 in all; each cut into points as glutWireTeapot cuts it.
 #include "geometry/geometry.h"
 
+#include <cmath>
+
 namespace {
 
 // Each patch: 16 indices into TEAPOT_CONTROL, four rows of four.
@@ -171,15 +173,41 @@ void bernstein(double t, double weights[4]) {
     weights[3] = t * t * t;
 }
 
-}  // namespace
+// The derivatives of the four cubic Bernstein weights at t.
+void bernsteinSlopes(double t, double slopes[4]) {
+    const double s = 1.0 - t;
+    slopes[0] = -3.0 * s * s;
+    slopes[1] = 3.0 * s * s - 6.0 * t * s;
+    slopes[2] = 6.0 * t * s - 3.0 * t * t;
+    slopes[3] = 3.0 * t * t;
+}
 
-void teapotPoints(ModelPoint points[]) {
+// The patches whose first row of control points is one point, where the surface has no
+// tangents to cross: the lid's knob (its normal straight up) and the bottom's centre (down).
+constexpr int TEAPOT_KNOB_PATCH = 3;
+constexpr int TEAPOT_BOTTOM_PATCH = 5;
+
+// The patch's control points weighted by `u` over the rows and `v` over the columns.
+void weighPatch(int patch, const double u[4], const double v[4], double out[3]) {
+    out[0] = out[1] = out[2] = 0.0;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const double* c = TEAPOT_CONTROL[TEAPOT_PATCHES[patch][4 * row + column]];
+            const double w = u[row] * v[column];
+            out[0] += w * c[0];
+            out[1] += w * c[1];
+            out[2] += w * c[2];
+        }
+    }
+}
+
+// Visits every point of every patch's copies in the table's order: `visit(patch, step of the
+// first parameter, the copy's mirror in x and in y, the first parameter's weights and their
+// slopes, the second's weights and their slopes)`.
+template <typename Visit>
+void forEachTeapotPoint(Visit visit) {
     // The mirrors, in x and in y, of each patch's copies.
     static constexpr double MIRRORS[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    // At size s the teapot is scaled by s / 2 and turned -90 degrees about x (its z up becomes
-    // the model's y, its -y the model's z).
-    const double scale = TEAPOT_SIZE / 2.0;
-    int at = 0;
     for (int patch = 0; patch < 10; ++patch) {
         const bool fourWay = patch < TEAPOT_FOUR_WAY_PATCHES;
         for (int copy = 0; copy < 4; ++copy) {
@@ -187,27 +215,64 @@ void teapotPoints(ModelPoint points[]) {
                 continue;  // mirrored in y only
             }
             for (int i = 0; i < TEAPOT_STEPS; ++i) {
+                const double s = static_cast<double>(i) / (TEAPOT_STEPS - 1);
                 double u[4];
-                bernstein(static_cast<double>(i) / (TEAPOT_STEPS - 1), u);
+                double du[4];
+                bernstein(s, u);
+                bernsteinSlopes(s, du);
                 for (int j = 0; j < TEAPOT_STEPS; ++j) {
+                    const double t = static_cast<double>(j) / (TEAPOT_STEPS - 1);
                     double v[4];
-                    bernstein(static_cast<double>(j) / (TEAPOT_STEPS - 1), v);
-                    double p[3] = {0.0, 0.0, 0.0};
-                    for (int row = 0; row < 4; ++row) {
-                        for (int column = 0; column < 4; ++column) {
-                            const double* c =
-                                TEAPOT_CONTROL[TEAPOT_PATCHES[patch][4 * row + column]];
-                            const double w = u[row] * v[column];
-                            p[0] += w * c[0];
-                            p[1] += w * c[1];
-                            p[2] += w * c[2];
-                        }
-                    }
-                    points[at++] = {p[0] * MIRRORS[copy][0] * scale,
-                                    (p[2] - TEAPOT_HALF_HEIGHT) * scale,
-                                    -p[1] * MIRRORS[copy][1] * scale};
+                    double dv[4];
+                    bernstein(t, v);
+                    bernsteinSlopes(t, dv);
+                    visit(patch, i, MIRRORS[copy][0], MIRRORS[copy][1], u, du, v, dv);
                 }
             }
         }
     }
+}
+
+// A vector of the teapot's own frame (z up) in the model's: the teapot is turned -90 degrees
+// about x (its z up becomes the model's y, its -y the model's z), after mirroring the copy.
+ModelPoint toModel(const double p[3], double mirrorX, double mirrorY) {
+    return {p[0] * mirrorX, p[2], -p[1] * mirrorY};
+}
+
+}  // namespace
+
+void teapotPoints(ModelPoint points[]) {
+    // At size s the teapot is scaled by s / 2 about its half height.
+    const double scale = TEAPOT_SIZE / 2.0;
+    int at = 0;
+    forEachTeapotPoint([&](int patch, int, double mirrorX, double mirrorY, const double* u,
+                           const double*, const double* v, const double*) {
+        double p[3];
+        weighPatch(patch, u, v, p);
+        p[2] -= TEAPOT_HALF_HEIGHT;
+        const ModelPoint model = toModel(p, mirrorX, mirrorY);
+        points[at++] = {model.x * scale, model.y * scale, model.z * scale};
+    });
+}
+
+void teapotNormals(ModelPoint normals[]) {
+    int at = 0;
+    forEachTeapotPoint([&](int patch, int i, double mirrorX, double mirrorY, const double* u,
+                           const double* du, const double* v, const double* dv) {
+        if (i == 0 && (patch == TEAPOT_KNOB_PATCH || patch == TEAPOT_BOTTOM_PATCH)) {
+            normals[at++] = {0.0, patch == TEAPOT_KNOB_PATCH ? 1.0 : -1.0, 0.0};
+            return;
+        }
+        // The tangents along the second parameter and along the first, crossed in that order.
+        double alongSecond[3];
+        double alongFirst[3];
+        weighPatch(patch, u, dv, alongSecond);
+        weighPatch(patch, du, v, alongFirst);
+        const ModelPoint a = toModel(alongSecond, 1.0, 1.0);
+        const ModelPoint b = toModel(alongFirst, 1.0, 1.0);
+        const double n[3] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        // A mirrored copy's normal is the mirrored normal, so it keeps its side of the surface.
+        normals[at++] = {n[0] / length * mirrorX, n[1] / length, n[2] / length * mirrorY};
+    });
 }

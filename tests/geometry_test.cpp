@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "explain/explain.h"
@@ -329,3 +330,73 @@ TEST_F(GeometryPictures, TeapotLinesAreGlutsLines) {
 }
 
 }  // namespace
+
+// The teapot's normals: unit length; across the surface, at right angles to both of its
+// directions there (the central differences of the neighbouring points along either parameter,
+// so only the patches' inner points); pointing out of the body (away from the axis through the
+// knob), up at the lid's knob and down at the bottom's centre, where a patch's first row is one
+// point. The table's order: patches of 100 points, the rim's four copies first, then the body's
+// eight, the lid's eight and the bottom's four.
+TEST(GeometryTable, TeapotNormalsStandOutOfTheSurface) {
+    static ModelPoint points[TEAPOT_VERTEX_COUNT];
+    static ModelPoint normals[TEAPOT_VERTEX_COUNT];
+    teapotPoints(points);
+    teapotNormals(normals);
+    constexpr int N = TEAPOT_STEPS;
+    auto dot = [](const ModelPoint& a, const ModelPoint& b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z;
+    };
+    auto unitDifference = [](const ModelPoint& a, const ModelPoint& b) {
+        const double dx = a.x - b.x;
+        const double dy = a.y - b.y;
+        const double dz = a.z - b.z;
+        const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        return ModelPoint{dx / length, dy / length, dz / length};
+    };
+    double worstLength = 0.0;
+    double worstSlant = 0.0;
+    int inwardBody = 0;
+    for (int p = 0; p < TEAPOT_PATCH_COUNT; ++p) {
+        for (int i = 0; i < N; ++i) {
+            for (int j = 0; j < N; ++j) {
+                const int at = p * N * N + i * N + j;
+                const ModelPoint& n = normals[at];
+                worstLength = std::max(worstLength, std::fabs(std::sqrt(dot(n, n)) - 1.0));
+                if (i > 0 && i < N - 1 && j > 0 && j < N - 1) {
+                    const ModelPoint alongFirst = unitDifference(points[at + N], points[at - N]);
+                    const ModelPoint alongSecond = unitDifference(points[at + 1], points[at - 1]);
+                    worstSlant = std::max({worstSlant, std::fabs(dot(n, alongFirst)),
+                                           std::fabs(dot(n, alongSecond))});
+                }
+                if (p >= 4 && p < 12) {
+                    const ModelPoint radial{points[at].x, 0.0, points[at].z};
+                    inwardBody += dot(n, radial) > 0.0 ? 0 : 1;
+                }
+            }
+        }
+    }
+    std::printf(
+        "normals: length off 1 by %.2e at most; cosine with the surface %.4f at most; %d "
+        "of the body's 800 pointing in\n",
+        worstLength, worstSlant, inwardBody);
+    EXPECT_LT(worstLength, 1e-12);
+    // Central differences over a tenth of a patch follow its tangents to within six degrees.
+    EXPECT_LT(worstSlant, 0.1);
+    EXPECT_EQ(inwardBody, 0);
+    // The knob (z = 3.15 in the teapot's frame, 3.15 - 1.575 above the model's origin at scale
+    // 0.325) and the bottom's centre (z = 0): each first row of those patches is that one point.
+    const double knob = (3.15 - 1.575) * 0.325;
+    for (int copy = 0; copy < 4; ++copy) {
+        for (const auto& [patch, y, ny] :
+             {std::tuple{12, knob, 1.0}, std::tuple{20, -1.575 * 0.325, -1.0}}) {
+            for (int j = 0; j < N; ++j) {
+                const int at = (patch + copy) * N * N + j;
+                EXPECT_NEAR(points[at].y, y, 1e-12) << "patch " << patch + copy;
+                EXPECT_NEAR(std::hypot(points[at].x, points[at].z), 0.0, 1e-12);
+                EXPECT_EQ(normals[at].x, 0.0);
+                EXPECT_EQ(normals[at].y, ny);
+                EXPECT_EQ(normals[at].z, 0.0);
+            }
+        }
+    }
+}
