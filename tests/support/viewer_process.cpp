@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -188,6 +189,11 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& arguments,
     }
     envp.push_back(nullptr);
     std::vector<std::string> words = {TORAVEL_VIEWER_PATH};
+    // The suite runs the end-to-end tests once more with the shader renderer.
+    if (const char* renderer = std::getenv("TORAVEL_TEST_RENDERER"); renderer != nullptr) {
+        words.emplace_back("--renderer");
+        words.emplace_back(renderer);
+    }
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
