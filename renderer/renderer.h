@@ -119,7 +119,8 @@ struct Renderer {
 // Readies the renderer of the current context: the matrices are identities and the state is
 // OpenGL's initial one. The shader backend builds its program and vertex store here, once.
 // False, with a line on standard error, when the backend cannot run in this context (or was
-// not built in).
+// not built in). A renderer started before, whose window (and context) is gone, is started
+// afresh: what it held is freed first.
 bool rendererStart(Renderer& renderer, RendererBackend backend);
 // Frees what rendererStart made; the context must be current.
 void rendererStop(Renderer& renderer);

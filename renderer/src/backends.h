@@ -66,6 +66,8 @@ namespace shader_backend {
 
 bool start(Renderer& renderer);
 void stop(Renderer& renderer);
+// Frees the backend's memory without a call to OpenGL: its context is gone with its window.
+void forget(Renderer& renderer);
 // The viewport, the scissor box, the clear colour or a capability changed in the record.
 void viewportChanged(Renderer& renderer);
 void clear(Renderer& renderer, bool colour, bool depth);

@@ -127,6 +127,8 @@ bool rendererBackendNamed(const char* name, RendererBackend& backend) {
 }
 
 bool rendererStart(Renderer& renderer, RendererBackend backend) {
+    // A renderer started again (its window opened again) had a context that is gone.
+    shader_backend::forget(renderer);
     renderer = Renderer{};
     renderer.backend = backend;
     resetStack(renderer.modelView);

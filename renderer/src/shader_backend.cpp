@@ -710,6 +710,11 @@ void stop(Renderer& renderer) {
     renderer.shaders = nullptr;
 }
 
+void forget(Renderer& renderer) {
+    delete renderer.shaders;
+    renderer.shaders = nullptr;
+}
+
 void viewportChanged(Renderer& renderer) {
     if (renderer.shaders != nullptr) {
         applyState(renderer);
