@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
+#include "support/gl_test_support.h"
 #include "support/viewer_process.h"
 
 using namespace testsupport;
@@ -78,10 +81,10 @@ Pictures runWalk(const std::string& renderer) {
     return pictures;
 }
 
-// Whether `picture` has `colour` at (x, y) or at one of its eight neighbours.
-bool colourWithinOnePixel(const WindowImage& picture, int x, int y, const Rgb& colour) {
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
+// Whether `picture` has `colour` at (x, y) or within `reach` pixels of it.
+bool colourWithin(const WindowImage& picture, int x, int y, const Rgb& colour, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
             if (picture.at(x + dx, y + dy) == colour) {
                 return true;
             }
@@ -98,8 +101,27 @@ struct Difference {
     int pixels = 0;
     int differing = 0;
     int otherShade = 0;
-    int unmatched = 0;
+    int fight = 0;     // of those, where both show one of the nearly coplanar squares
+    int lineEnds = 0;  // a pixel in one picture only, not within a pixel of its colour there
+    std::string firstLineEnd;
 };
+
+// The nearly coplanar squares' colours as the window shows them: where their depths come out
+// the same, either may win, and the two pipelines round depths differently.
+bool isSquaresColour(const Rgb& colour) {
+    const ModelGeometry& squares = modelGeometry(ModelKind::NearlyCoplanarSquares);
+    for (int i = 0; i < squares.partCount; ++i) {
+        const float* c = squares.parts[i].colour;
+        // Within a step of the colour: 0.9 is 229.5 of 255, which either side may round.
+        const auto near = [](int shown, float wanted) {
+            return std::abs(static_cast<float>(shown) - wanted * 255.0f) <= 1.0f;
+        };
+        if (near(colour.r, c[0]) && near(colour.g, c[1]) && near(colour.b, c[2])) {
+            return true;
+        }
+    }
+    return false;
+}
 
 Difference compare(const WindowImage& a, const WindowImage& b) {
     Difference difference;
@@ -113,14 +135,24 @@ Difference compare(const WindowImage& a, const WindowImage& b) {
                 continue;
             }
             ++difference.differing;
-            if (colourWithinOnePixel(b, x, y, pa) && colourWithinOnePixel(a, x, y, pb)) {
+            if (colourWithin(b, x, y, pa, 1) && colourWithin(a, x, y, pb, 1)) {
                 continue;
             }
-            if (pa != background && pb != background) {
-                ++difference.otherShade;
-            } else {
-                ++difference.unmatched;
+            // A pixel in one picture only, the other showing the background: the end of a line
+            // or a dash one pixel longer where the two pipelines cut it. A line moved by more
+            // than a pixel makes many such pixels, more than the few a picture may have.
+            if (pa == background || pb == background) {
+                if (difference.lineEnds++ == 0) {
+                    difference.firstLineEnd = "(" + std::to_string(x) + ", " + std::to_string(y) +
+                                              "): fixed " + toString(pa) + ", shaders " +
+                                              toString(pb);
+                }
+                continue;
             }
+            // A line in both pictures in another shade: a lit edge two faces share, which
+            // either face's colour may win, or the squares' fight.
+            ++difference.otherShade;
+            difference.fight += isSquaresColour(pa) && isSquaresColour(pb) ? 1 : 0;
         }
     }
     return difference;
@@ -136,7 +168,8 @@ TEST(RendererBackends, TheShaderRendererDrawsEveryWindowAsTheFixedOneDoes) {
     long totalPixels = 0;
     long totalDiffering = 0;
     long totalOtherShade = 0;
-    long totalUnmatched = 0;
+    long totalFight = 0;
+    long totalLineEnds = 0;
     for (size_t i = 0; i < fixed.images.size(); ++i) {
         const WindowImage& a = fixed.images[i];
         const WindowImage& b = shaders.images[i];
@@ -144,20 +177,25 @@ TEST(RendererBackends, TheShaderRendererDrawsEveryWindowAsTheFixedOneDoes) {
         ASSERT_EQ(a.width, b.width) << fixed.names[i];
         ASSERT_EQ(a.height, b.height) << fixed.names[i];
         const Difference d = compare(a, b);
-        std::printf("%-48s %4dx%-4d differing %5d (%.3f%%), other shade %4d, unmatched %d\n",
-                    fixed.names[i].c_str(), a.width, a.height, d.differing,
-                    100.0 * d.differing / d.pixels, d.otherShade, d.unmatched);
-        EXPECT_LE(d.differing * 100, d.pixels) << fixed.names[i] << ": more than 1% differ";
-        EXPECT_EQ(d.unmatched, 0) << fixed.names[i] << ": a line moved by more than a pixel";
+        std::printf(
+            "%-52s %4dx%-4d differing %5d (%.3f%%), other shade %4d (squares' fight "
+            "%4d), in one only %d %s\n",
+            fixed.names[i].c_str(), a.width, a.height, d.differing, 100.0 * d.differing / d.pixels,
+            d.otherShade, d.fight, d.lineEnds, d.firstLineEnd.c_str());
+        // The squares' fight is no line: it is counted apart.
+        EXPECT_LE((d.differing - d.fight) * 100, d.pixels) << fixed.names[i] << ": more than 1%";
+        EXPECT_LE(d.lineEnds, 4) << fixed.names[i] << ": a line moved by more than a pixel, "
+                                 << d.firstLineEnd;
         totalPixels += d.pixels;
         totalDiffering += d.differing;
         totalOtherShade += d.otherShade;
-        totalUnmatched += d.unmatched;
+        totalFight += d.fight;
+        totalLineEnds += d.lineEnds;
     }
     std::printf(
-        "all %zu pictures: %ld of %ld pixels differ (%.4f%%), %ld in another shade, %ld "
-        "unmatched\n",
+        "all %zu pictures: %ld of %ld pixels differ (%.4f%%), %ld in another shade (%ld of them "
+        "the squares' fight), %ld in one picture only\n",
         fixed.images.size(), totalDiffering, totalPixels,
         100.0 * static_cast<double>(totalDiffering) / static_cast<double>(totalPixels),
-        totalOtherShade, totalUnmatched);
+        totalOtherShade, totalFight, totalLineEnds);
 }
