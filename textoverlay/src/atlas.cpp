@@ -1,11 +1,12 @@
 // The glyph-atlas path. The built-in fonts' glyphs lie, one byte per bit, in one texture per
-// context; a loaded font's line is composed on the CPU as for glDrawPixels and its coverage
-// uploaded into a second texture, and so is a built-in font's line of several glyphs at scale
-// 1, from the glyph texture's cells (a software renderer spends most of an output setting up
-// quads, so one quad per line costs far less than one per glyph). Each glyph, or composed
-// line, becomes a quad placed on whole window pixels,
-// exactly where glBitmap (or glDrawPixels) would set its pixels, and the shader fetches texels
-// by their integer coordinates, so no filtering or rounding can move a pixel. During an output
+// context, made once; a loaded font's glyphs lie in the context's glyph pages, and a run of
+// them whose ink meets is composed on the CPU as for glDrawPixels and its coverage uploaded
+// into a second texture. Each glyph becomes a quad placed on whole window pixels, exactly where
+// glBitmap (or glDrawPixels) would set its pixels, and the shader fetches texels by their
+// integer coordinates, so no filtering or rounding can move a pixel; a built-in font's line at
+// scale 1 is one quad per run of glyphs, the shader finding each pixel's glyph from the run's
+// entries (a software renderer spends most of an output setting up quads, so one quad per line
+// costs far less than one per glyph). During an output
 // the viewport spans the largest the renderer has, so glyphs reach past the caller's viewport
 // to the window edge as bitmaps do; the scissor box, stencil and depth function stay the
 // caller's, and the quads take the anchor's depth through the caller's depth range as
@@ -38,6 +39,12 @@ constexpr int GLYPH_TEXTURE_WIDTH = CELL_WIDTH * CELLS_PER_ROW;
 constexpr int GLYPH_TEXTURE_HEIGHT = 128;
 constexpr int CELL_CAPACITY = CELLS_PER_ROW * (GLYPH_TEXTURE_HEIGHT / CELL_HEIGHT);
 constexpr int ASCII_GLYPHS = LAST_GLYPH_CODE - FIRST_GLYPH_CODE + 1;
+// The most glyphs one quad of a built-in font's line draws, and the uniform vectors that hold
+// the run's length and their entries, four to a vector; the rows its quads' texels start at.
+constexpr int RUN_CAPACITY = 126;
+constexpr int RUN_HEADER = 2;
+constexpr int RUN_VECTORS = (RUN_HEADER + RUN_CAPACITY + 3) / 4;
+constexpr int RUN_ROWS = 64;
 // The side of a page of loaded fonts' glyphs, in texels (or the largest texture, if smaller).
 constexpr int GLYPH_PAGE_SIZE = 512;
 
@@ -113,14 +120,29 @@ void main() {
     gl_Position = vec4(position.xy * windowToClip - 1.0, position.z, 1.0);
 }
 )";
+// A built-in font's run of glyphs is one quad whose texel s counts window columns from the
+// quad's left edge and whose t counts the glyph rows from -RUN_ROWS (other quads' texels are
+// never negative). `run` holds the run's length and step, then each glyph's cell: the glyphs
+// lie `step` columns apart and no two cells overlap, so a pixel's column divided by the step
+// gives its glyph. The shader has no branch, which a software renderer would run both ways.
 constexpr const char* FRAGMENT_BODY = R"(
 uniform sampler2D glyphs;
 uniform vec4 colour;
+uniform ivec4 run[RUN_VECTORS];
 in vec2 glyphTexel;
 out vec4 fragmentColour;
 void main() {
-    float coverage = texelFetch(glyphs, ivec2(floor(glyphTexel)), 0).r;
-    if (coverage == 0.0) {
+    ivec2 texel = ivec2(floor(glyphTexel));
+    int step = max(run[0].y, 1);
+    int glyph = clamp(int((float(texel.x) + 0.5) / float(step)), 0, max(run[0].x - 1, 0));
+    int column = texel.x - glyph * step;
+    int entry = glyph + RUN_HEADER;
+    int cell = run[entry >> 2][entry & 3];
+    ivec2 runTexel = ivec2(cell % CELLS_PER_ROW * CELL_WIDTH + min(column, CELL_WIDTH - 1),
+                           cell / CELLS_PER_ROW * CELL_HEIGHT + texel.y + RUN_ROWS);
+    bool inRun = texel.y < 0;
+    float coverage = texelFetch(glyphs, inRun ? runTexel : texel, 0).r;
+    if (coverage == 0.0 || (inRun && column >= CELL_WIDTH)) {
         discard;
     }
     fragmentColour = vec4(colour.rgb, colour.a * coverage);
@@ -139,10 +161,20 @@ const char* desktopHeader(int major, int minor) {
     return minor == 2 ? "#version 150\n" : minor == 1 ? "#version 140\n" : "#version 130\n";
 }
 
+// The glyph texture's layout and the run's size, as the shaders name them.
+const char* shaderConstants() {
+    static char text[160];
+    std::snprintf(text, sizeof text,
+                  "#define CELL_WIDTH %d\n#define CELL_HEIGHT %d\n#define CELLS_PER_ROW %d\n"
+                  "#define RUN_VECTORS %d\n#define RUN_HEADER %d\n#define RUN_ROWS %d\n",
+                  CELL_WIDTH, CELL_HEIGHT, CELLS_PER_ROW, RUN_VECTORS, RUN_HEADER, RUN_ROWS);
+    return text;
+}
+
 GLuint compileShader(GLenum type, const char* header, const char* body) {
     const GLuint shader = glCreateShader(type);
-    const char* sources[2] = {header, body};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[3] = {header, shaderConstants(), body};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -187,6 +219,7 @@ GLuint buildProgram(const char* header, bool es) {
 // Quads are batched, six vertices of five floats each (window x, y, depth in normalised device
 // coordinates, texel s, t); a batch holds every glyph of an output in one draw.
 constexpr int QUAD_CAPACITY = 4096;
+static_assert(QUAD_CAPACITY * 6 <= 65535, "the ring's vertex index is kept in 16 bits");
 constexpr int FLOATS_PER_VERTEX = 5;
 constexpr int FLOATS_PER_QUAD = 6 * FLOATS_PER_VERTEX;
 float vertices[QUAD_CAPACITY * FLOATS_PER_QUAD];
@@ -217,10 +250,13 @@ void makeAtlas(AtlasObjects& atlas) {
         return;
     }
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, atlas.maxViewport);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &atlas.maxTextureSize);
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    atlas.maxTextureSize = static_cast<std::uint16_t>(std::clamp(maxTextureSize, 0, 65535));
     glUseProgram(atlas.program);
     glUniform1i(glGetUniformLocation(atlas.program, "glyphs"), 0);
     atlas.colourLocation = glGetUniformLocation(atlas.program, "colour");
+    atlas.runLocation = glGetUniformLocation(atlas.program, "run");
     const GLint windowToClip = glGetUniformLocation(atlas.program, "windowToClip");
     glUniform2f(windowToClip, 2.0f / static_cast<float>(std::max(1, atlas.maxViewport[0])),
                 2.0f / static_cast<float>(std::max(1, atlas.maxViewport[1])));
@@ -325,20 +361,21 @@ GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int quads) {
     return 0;
 #else
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-    if (static_cast<std::size_t>(atlas.ringOffset) + static_cast<std::size_t>(bytes) >
-        sizeof vertices) {
-        atlas.ringOffset = 0;
+    constexpr auto VERTEX_BYTES = static_cast<GLintptr>(FLOATS_PER_VERTEX * sizeof(float));
+    GLintptr offset = atlas.ringVertex * VERTEX_BYTES;
+    if (static_cast<std::size_t>(offset) + static_cast<std::size_t>(bytes) > sizeof vertices) {
+        offset = 0;
         access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
     }
-    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, atlas.ringOffset, bytes, access);
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, access);
     if (mapped != nullptr) {
         std::memcpy(mapped, vertices, static_cast<std::size_t>(bytes));
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {  // the driver would not map it: written in place, waiting if it must
-        glBufferSubData(GL_ARRAY_BUFFER, atlas.ringOffset, bytes, vertices);
+        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
     }
-    const GLint first = atlas.ringOffset / (FLOATS_PER_VERTEX * static_cast<int>(sizeof(float)));
-    atlas.ringOffset += static_cast<int>(bytes);
+    const auto first = static_cast<GLint>(offset / VERTEX_BYTES);
+    atlas.ringVertex = static_cast<std::uint16_t>(first + quads * 6);
     return first;
 #endif
 }
@@ -456,105 +493,136 @@ float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX,
     return x;
 }
 
-// A built-in font's line at scale 1 with at least COMPOSE_MIN_GLYPHS glyphs is composed, from
-// the glyph texture's cells, into one coverage image of up to LINE_PART_TEXELS columns and
-// drawn as one quad per copy: the renderer then sets up a few large quads instead of one per
-// glyph, which is where a long line's time went. Each glyph lies at the column its own quad
-// would take, and the image holds exactly the texels those quads would show (a pixel two
-// glyphs set is set once, as their bitmaps set it), so the pixels are the same.
-constexpr int COMPOSE_MIN_GLYPHS = 8;
-constexpr int LINE_PART_TEXELS = 2048;
-unsigned char composedLine[LINE_PART_TEXELS * CELL_HEIGHT];
+// A built-in font's line at scale 1 with at least RUN_MIN_GLYPHS glyphs is drawn as one quad
+// per run of up to RUN_CAPACITY glyphs (and per copy), its glyphs' columns and cells given to
+// the shader as uniforms: the renderer then sets up a few large quads instead of one per glyph,
+// which is where a long line's time went, and nothing is uploaded into a texture the previous
+// output's draw may still read (a software renderer would wait for that draw to finish). Each
+// pixel shows the texels the glyphs' own quads would show there, so the pixels are the same.
+constexpr int RUN_MIN_GLYPHS = 8;
+GLint runEntries[RUN_VECTORS * 4];  // the length and the step, then the entries
 
-// The widest composed image the context's textures hold (OpenGL 3 promises only 1024 texels).
-int linePartWidth() {
-    return std::min(LINE_PART_TEXELS, output.atlas->maxTextureSize);
-}
+// A run of glyphs as the shader takes them.
+struct GlyphRun {
+    int length = 0;      // entries in runEntries after the length and the step
+    int leftColumn = 0;  // the window column of the first entry's cell
+    int width = 0;       // from there to the right edge of the last entry's cell
+    int step = 0;        // the columns from each entry to the next, if all alike and no two
+                         // cells overlap; else 0
+};
 
-// Composes the glyphs of `line` from glyph `first` on that fit one image, from the window
-// column `firstColumn` of the pen `x` (the positions added up as in addBuiltinGlyphs); moves
-// `first` and `x` past them and returns the image (its width 0 when no glyph sets a pixel).
-ComposedLine composeBuiltinPart(const AtlasLine& line, int& first, float& x) {
-    const int height = glyphHeight(line.font);
-    ComposedLine part;
-    part.pixels = composedLine;
-    part.rows = height;
-    const int leftColumn = bitmapColumn(x);
-    int width = 0;
+// Collects the glyphs of `line` from glyph `first` that one run holds, from the first that
+// sets a pixel to the last, at the columns addBuiltinGlyphs gives them; moves `first` and the
+// pen `x` past them.
+GlyphRun collectRun(const AtlasLine& line, int& first, float& x) {
+    GlyphRun run;
+    int entries = 0;  // with the blank glyphs after the last that sets a pixel
     for (; first < line.count; ++first) {
         const char32_t code = line.codes[first];
-        const int offset = bitmapColumn(x) - leftColumn;
-        if (offset > 0 && offset + CELL_WIDTH > linePartWidth()) {  // each part takes a glyph
-            break;
-        }
         const int cell = glyphCell(line.font, code);
-        if (!blankCell[cell]) {
-            if (offset + CELL_WIDTH > width) {  // clears the new columns
-                for (int row = 0; row < height; ++row) {
-                    std::memset(&composedLine[row * LINE_PART_TEXELS + width], 0,
-                                static_cast<std::size_t>(offset + CELL_WIDTH - width));
-                }
-                width = offset + CELL_WIDTH;
+        const bool inked = !blankCell[cell];
+        if (inked || entries > 0) {
+            if (entries == RUN_CAPACITY) {
+                break;
             }
-            const int left = cell % CELLS_PER_ROW * CELL_WIDTH;
-            const int bottom = cell / CELLS_PER_ROW * CELL_HEIGHT;
-            for (int row = 0; row < height; ++row) {
-                const unsigned char* texels =
-                    &glyphImage[(bottom + row) * GLYPH_TEXTURE_WIDTH + left];
-                unsigned char* target = &composedLine[row * LINE_PART_TEXELS + offset];
-                for (int bit = 0; bit < CELL_WIDTH; ++bit) {
-                    target[bit] |= texels[bit];
-                }
+            const int column = bitmapColumn(x);
+            if (entries == 0) {
+                run.leftColumn = column;
+            }
+            const int offset = column - run.leftColumn;
+            runEntries[RUN_HEADER + entries++] = offset * 1024 + cell;
+            if (inked) {
+                run.length = entries;
+                run.width = offset + CELL_WIDTH;
             }
         }
         x += glyphAdvance(line.font, code);
     }
-    part.width = width;
-    part.originX = leftColumn;
-    return part;
+    run.step = run.length > 1 ? runEntries[RUN_HEADER + 1] >> 10 : CELL_WIDTH;
+    for (int i = 0; i < run.length; ++i) {
+        if (runEntries[RUN_HEADER + i] >> 10 != i * run.step) {
+            run.step = 0;
+        }
+    }
+    if (run.step < CELL_WIDTH) {
+        run.step = 0;
+    }
+    for (int i = 0; i < run.length && run.step > 0; ++i) {
+        runEntries[RUN_HEADER + i] &= 1023;  // the shader takes the cells alone
+    }
+    return run;
 }
 
-bool uploadLinePart(const ComposedLine& part, int stride);
-
-// Whether `line` is drawn from composed images: scale 1, enough glyphs, and, where the style
-// draws moved copies, all of them in one image (so that every copy lies under all the text).
-bool composesBuiltinLine(const AtlasLine& line, int moveCount) {
-    if (line.scale != 1 || line.count < COMPOSE_MIN_GLYPHS) {
+// Whether `line` is drawn in runs: scale 1, enough glyphs, and, where the style draws moved
+// copies, all of them in one run (so that every copy lies under all the text).
+bool drawsBuiltinRuns(const AtlasLine& line, int moveCount) {
+    if (line.scale != 1 || line.count < RUN_MIN_GLYPHS) {
         return false;
     }
     if (moveCount == 0) {
         return true;
     }
-    float reach = 0.0f;
+    int firstInked = -1;
+    int lastInked = -1;
     for (int i = 0; i < line.count; ++i) {
-        reach += glyphAdvance(line.font, line.codes[i]);
+        if (!blankCell[glyphCell(line.font, line.codes[i])]) {
+            firstInked = firstInked < 0 ? i : firstInked;
+            lastInked = i;
+        }
     }
-    return reach + 2.0f * CELL_WIDTH <= static_cast<float>(linePartWidth());
+    return lastInked - firstInked < RUN_CAPACITY;
 }
 
-// Draws a built-in font's line from composed images: for each image, the moved copies of
-// `moves` in the style's colour, then the glyphs; returns where the pen ends.
-float addComposedBuiltinLine(const AtlasLine& line, const int (*moves)[2], int moveCount) {
+// Adds a run's copy moved by `move` with `key`: one quad over the run, or, where its glyphs
+// are not evenly spaced, one quad per glyph as addBuiltinGlyphs makes them.
+void addRunCopy(const BatchKey& key, const GlyphRun& run, const int move[2], float bottom,
+                float rows, float z) {
+    const auto left = static_cast<float>(run.leftColumn + move[0]);
+    if (run.step > 0) {
+        const auto width = static_cast<float>(run.width);
+        addQuad(key, left, bottom + static_cast<float>(move[1]), width, rows, 0.0f, -RUN_ROWS,
+                width, rows, z);
+        return;
+    }
+    for (int i = 0; i < run.length; ++i) {
+        const int entry = runEntries[RUN_HEADER + i];
+        const int cell = entry & 1023;
+        if (!blankCell[cell]) {
+            addQuad(key, left + static_cast<float>(entry >> 10),
+                    bottom + static_cast<float>(move[1]), CELL_WIDTH, rows,
+                    static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH),
+                    static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT), CELL_WIDTH, rows, z);
+        }
+    }
+}
+
+// Draws a built-in font's line in runs: for each run, the moved copies of `moves` in the
+// style's colour, then the glyphs; returns where the pen ends.
+float addBuiltinRuns(const AtlasLine& line, const int (*moves)[2], int moveCount) {
+    AtlasObjects& atlas = *output.atlas;
     const float z = deviceDepth(line.start[2]);
     const auto bottom = static_cast<float>(bitmapColumn(line.start[1]) - 2);
+    const auto rows = static_cast<float>(glyphHeight(line.font));
+    const int stay[2] = {0, 0};
     float x = line.start[0];
     int next = 0;
     while (next < line.count) {
-        const ComposedLine part = composeBuiltinPart(line, next, x);
-        if (part.width == 0 || !uploadLinePart(part, LINE_PART_TEXELS)) {
+        const GlyphRun run = collectRun(line, next, x);
+        if (run.length == 0) {
             continue;
         }
-        const GLuint texture = output.atlas->lineTexture;
-        const auto width = static_cast<float>(part.width);
-        const auto rows = static_cast<float>(part.rows);
-        for (int m = 0; m < moveCount; ++m) {
-            addQuad(keyFor(texture, line.styleColour, true, false),
-                    static_cast<float>(part.originX + moves[m][0]),
-                    bottom + static_cast<float>(moves[m][1]), width, rows, 0.0f, 0.0f, width, rows,
-                    z);
+        if (run.step > 0) {
+            flushBatch();  // the quads batched so far read the entries as they are
+            GLint header[4] = {run.length, run.step, 0, 0};
+            std::copy(header, header + RUN_HEADER, runEntries);
+            glUniform4iv(atlas.runLocation, (RUN_HEADER + run.length + 3) / 4, runEntries);
         }
-        addQuad(keyFor(texture, line.colour, false, false), static_cast<float>(part.originX),
-                bottom, width, rows, 0.0f, 0.0f, width, rows, z);
+        for (int m = 0; m < moveCount; ++m) {
+            addRunCopy(keyFor(atlas.glyphTexture, line.styleColour, true, false), run, moves[m],
+                       bottom, rows, z);
+        }
+        addRunCopy(keyFor(atlas.glyphTexture, line.colour, false, false), run, stay, bottom, rows,
+                   z);
     }
     return x;
 }
@@ -567,8 +635,7 @@ constexpr int HALO_MOVES[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
 // false if the renderer cannot hold it.
 bool uploadLinePart(const ComposedLine& part, int stride) {
     AtlasObjects& atlas = *output.atlas;
-    if (part.width > std::min(atlas.maxTextureSize, 65535) ||
-        part.rows > std::min(atlas.maxTextureSize, 65535)) {
+    if (part.width > atlas.maxTextureSize || part.rows > atlas.maxTextureSize) {
         return false;
     }
     flushBatch();  // the quads batched so far show the texture as it is
@@ -581,7 +648,7 @@ bool uploadLinePart(const ComposedLine& part, int stride) {
     }
     if (part.width > atlas.lineTextureWidth || part.rows > atlas.lineTextureRows) {
         // Grown in steps, so that lines of one font soon stop reallocating it.
-        const int largest = std::min(atlas.maxTextureSize, 65535);
+        const int largest = atlas.maxTextureSize;
         atlas.lineTextureWidth = static_cast<std::uint16_t>(std::min(
             std::max(int{atlas.lineTextureWidth}, (part.width + 255) / 256 * 256), largest));
         atlas.lineTextureRows = static_cast<std::uint16_t>(
@@ -700,7 +767,7 @@ void addComposedParts(const AtlasLine& line, bool decoration, const int (*moves)
 float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount) {
     AtlasObjects& atlas = *output.atlas;
     if (atlas.glyphPages == nullptr) {
-        atlas.glyphPages = makeGlyphPages(std::min(GLYPH_PAGE_SIZE, atlas.maxTextureSize));
+        atlas.glyphPages = makeGlyphPages(std::min(GLYPH_PAGE_SIZE, int{atlas.maxTextureSize}));
     }
     int next = 0;
     int pen = 0;
@@ -966,8 +1033,8 @@ float drawAtlasLine(const AtlasLine& line) {
         }
         return addLoadedLine(line, false, stay, 1);
     }
-    if (composesBuiltinLine(line, moveCount)) {
-        return addComposedBuiltinLine(line, moves, moveCount);
+    if (drawsBuiltinRuns(line, moveCount)) {
+        return addBuiltinRuns(line, moves, moveCount);
     }
     for (int m = 0; m < moveCount; ++m) {
         addBuiltinGlyphs(keyFor(glyphTexture, line.styleColour, true, false), line,

@@ -41,10 +41,11 @@ struct AtlasObjects {
     GlyphPagesRecord glyphPages;         // loaded fonts' glyphs, made at their first output
     std::uint16_t lineTextureWidth = 0;  // no wider and taller than textures may be (16384 or
     std::uint16_t lineTextureRows = 0;   // 32768 on today's renderers)
+    std::uint16_t maxTextureSize = 0;    // the renderer's, at most 65535
+    std::uint16_t ringVertex = 0;        // where the next batch's vertices go in the vertex buffer
     GLint colourLocation = -1;
-    int ringOffset = 0;  // where the next batch's vertices go in the vertex buffer, in bytes
+    GLint runLocation = -1;  // the run entries of a built-in font's line
     GLint maxViewport[2] = {};
-    GLint maxTextureSize = 0;
 };
 
 // Deletes the context's atlas objects (the context must be current) and forgets them.
