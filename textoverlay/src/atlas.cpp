@@ -340,12 +340,37 @@ struct AtlasOutput {
     bool depthTest = false;
     AtlasCallerState caller;
     BatchKey batch;
+    int firstQuad = 0;  // where its batch starts in `vertices`: after what a batch holds
     int quads = 0;
     GLuint boundTexture = 0;
     bool blendForced = false;
     bool depthWrites = true;  // as the caller left them
+    bool holding = false;     // its quads go to the batch, drawn later
+    ContextFonts* fonts = nullptr;
 };
 AtlasOutput output;
+
+// The outputs a batch holds (textoverlayBeginBatch to textoverlayEndBatch): their quads, in
+// `vertices` from the front, in segments of one key each, drawn in order at the end of the
+// batch, or when the batch is full or an output needs it drawn first. Built-in fonts only,
+// whose quads need no upload; an output's quads, colour and depth are fixed when it is made.
+// Half of `vertices` is left to the outputs drawn at once (in another context) meanwhile.
+constexpr int HELD_CAPACITY = QUAD_CAPACITY / 2;
+constexpr int SEGMENT_CAPACITY = 256;
+struct HeldSegment {
+    BatchKey key;
+    int firstQuad = 0;
+    int quads = 0;
+};
+struct HeldOutputs {
+    bool open = false;
+    ContextKey context;  // whose outputs it holds
+    bool depthTest = false;
+    int quads = 0;
+    int segments = 0;
+};
+HeldSegment heldSegments[SEGMENT_CAPACITY];
+HeldOutputs held;
 
 // Puts the batched quads' vertices into the vertex buffer and returns the first vertex's
 // index there. The buffer is written as a ring: each batch goes after the one before, mapped
@@ -354,10 +379,11 @@ AtlasOutput output;
 // the buffer's old contents are given up (the driver keeps them for the draws that read them)
 // and the ring starts again at the front. A web build, which cannot map buffers, replaces the
 // front of the buffer.
-GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int quads) {
+GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int firstQuad, int quads) {
     const auto bytes = static_cast<GLsizeiptr>(quads) * FLOATS_PER_QUAD * sizeof(float);
+    const float* source = &vertices[firstQuad * FLOATS_PER_QUAD];
 #ifdef __EMSCRIPTEN__
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, source);
     return 0;
 #else
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
@@ -369,10 +395,10 @@ GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int quads) {
     }
     void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, access);
     if (mapped != nullptr) {
-        std::memcpy(mapped, vertices, static_cast<std::size_t>(bytes));
+        std::memcpy(mapped, source, static_cast<std::size_t>(bytes));
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {  // the driver would not map it: written in place, waiting if it must
-        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
+        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, source);
     }
     const auto first = static_cast<GLint>(offset / VERTEX_BYTES);
     atlas.ringVertex = static_cast<std::uint16_t>(first + quads * 6);
@@ -380,12 +406,9 @@ GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int quads) {
 #endif
 }
 
-// Draws the batched quads with their key's texture, colour, blending and depth writes.
-void flushBatch() {
-    if (output.quads == 0) {
-        return;
-    }
-    const BatchKey& key = output.batch;
+// Draws `quads` quads of `vertices` from `firstQuad` with the key's texture, colour, blending
+// and depth writes.
+void drawQuads(const BatchKey& key, int firstQuad, int quads) {
     if (output.boundTexture != key.texture) {
         glBindTexture(GL_TEXTURE_2D, key.texture);
         output.boundTexture = key.texture;
@@ -415,9 +438,52 @@ void flushBatch() {
         glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
         output.depthWrites = depthWrites;
     }
-    const GLint first = writeVertices(*output.atlas, output.quads);
-    glDrawArrays(GL_TRIANGLES, first, output.quads * 6);
-    output.quads = 0;
+    const GLint first = writeVertices(*output.atlas, firstQuad, quads);
+    glDrawArrays(GL_TRIANGLES, first, quads * 6);
+}
+
+// Draws the batched quads.
+void flushBatch() {
+    if (output.quads > 0) {
+        drawQuads(output.batch, output.firstQuad, output.quads);
+        output.quads = 0;
+    }
+}
+
+bool setUpOutput(ContextFonts& fonts, bool depthTest);
+void restoreAfterOutput();
+
+// Draws what the batch holds, in one backup, setup and restore, in the context of `fonts`
+// (current), and empties it; an output under way goes on after.
+void drawHeld(ContextFonts& fonts) {
+    const int segments = held.segments;
+    held.quads = 0;
+    held.segments = 0;
+    if (segments == 0) {
+        return;
+    }
+    const AtlasOutput holdingOutput = output;
+    if (setUpOutput(fonts, held.depthTest)) {
+        for (int i = 0; i < segments; ++i) {
+            drawQuads(heldSegments[i].key, heldSegments[i].firstQuad, heldSegments[i].quads);
+        }
+        restoreAfterOutput();
+    }
+    output = holdingOutput;
+}
+
+// Adds a quad's first vertex slot in the batch with `key`, drawing what the batch holds first
+// where it is full; returns the quad's index in `vertices`.
+int holdQuad(const BatchKey& key) {
+    const bool sameKey = held.segments > 0 && key == heldSegments[held.segments - 1].key;
+    if (held.quads == HELD_CAPACITY || (!sameKey && held.segments == SEGMENT_CAPACITY)) {
+        drawHeld(*output.fonts);
+    }
+    if (held.segments == 0 || !(key == heldSegments[held.segments - 1].key)) {
+        heldSegments[held.segments++] = HeldSegment{key, held.quads, 0};
+    }
+    ++heldSegments[held.segments - 1].quads;
+    return held.quads++;
 }
 
 // Adds a quad of window pixels from (left, bottom), `width` by `height`, showing the texels
@@ -425,13 +491,19 @@ void flushBatch() {
 // coordinates.
 void addQuad(const BatchKey& key, float left, float bottom, float width, float height, float s,
              float t, float texelWidth, float texelHeight, float z) {
-    if (output.quads > 0 && !(key == output.batch)) {
-        flushBatch();
+    int quad = 0;
+    if (output.holding) {
+        quad = holdQuad(key);
+    } else {
+        if (output.quads > 0 && !(key == output.batch)) {
+            flushBatch();
+        }
+        if (output.firstQuad + output.quads == QUAD_CAPACITY) {
+            flushBatch();
+        }
+        output.batch = key;
+        quad = output.firstQuad + output.quads++;
     }
-    if (output.quads == QUAD_CAPACITY) {
-        flushBatch();
-    }
-    output.batch = key;
     const float right = left + width;
     const float top = bottom + height;
     const float corners[6][4] = {
@@ -442,7 +514,7 @@ void addQuad(const BatchKey& key, float left, float bottom, float width, float h
         {right, top, s + texelWidth, t + texelHeight},
         {left, top, s, t + texelHeight},
     };
-    float* vertex = &vertices[output.quads * FLOATS_PER_QUAD];
+    float* vertex = &vertices[quad * FLOATS_PER_QUAD];
     for (const auto& corner : corners) {
         vertex[0] = corner[0];
         vertex[1] = corner[1];
@@ -451,7 +523,6 @@ void addQuad(const BatchKey& key, float left, float bottom, float width, float h
         vertex[4] = corner[3];
         vertex += FLOATS_PER_VERTEX;
     }
-    ++output.quads;
 }
 
 BatchKey keyFor(GLuint texture, const float colour[4], bool decoration, bool coverage) {
@@ -553,10 +624,11 @@ GlyphRun collectRun(const AtlasLine& line, int& first, float& x) {
     return run;
 }
 
-// Whether `line` is drawn in runs: scale 1, enough glyphs, and, where the style draws moved
-// copies, all of them in one run (so that every copy lies under all the text).
+// Whether `line` is drawn in runs: scale 1, enough glyphs, not into a batch (whose draws have
+// no run entries of their own), and, where the style draws moved copies, all of them in one run
+// (so that every copy lies under all the text).
 bool drawsBuiltinRuns(const AtlasLine& line, int moveCount) {
-    if (line.scale != 1 || line.count < RUN_MIN_GLYPHS) {
+    if (line.scale != 1 || line.count < RUN_MIN_GLYPHS || output.holding) {
         return false;
     }
     if (moveCount == 0) {
@@ -951,7 +1023,10 @@ void releaseAtlas(AtlasObjects& atlas) {
     atlas = AtlasObjects{};
 }
 
-bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
+namespace {
+
+// Saves the caller's state and sets the output's own, as beginAtlasOutput says.
+bool setUpOutput(ContextFonts& fonts, bool depthTest) {
     AtlasObjects& atlas = fonts.atlas;
     if (atlas.failed) {
         setLastError("the context refused the text's shader program");
@@ -959,6 +1034,8 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
     }
     output = AtlasOutput{};
     output.atlas = &atlas;
+    output.fonts = &fonts;
+    output.firstQuad = held.quads;
     output.fixedFunction = hasFixedFunction(fonts.kind);
     output.depthTest = depthTest;
 
@@ -1006,6 +1083,50 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
     return true;
 }
 
+// Draws what is still batched and puts the caller's state back.
+void restoreAfterOutput() {
+    flushBatch();
+    AtlasCallerState& caller = output.caller;
+    if (output.blendForced) {
+        glBlendFuncSeparate(static_cast<GLenum>(caller.blendSource[0]),
+                            static_cast<GLenum>(caller.blendDestination[0]),
+                            static_cast<GLenum>(caller.blendSource[1]),
+                            static_cast<GLenum>(caller.blendDestination[1]));
+        glBlendEquationSeparate(static_cast<GLenum>(caller.blendEquation[0]),
+                                static_cast<GLenum>(caller.blendEquation[1]));
+        setEnabled(GL_BLEND, caller.blend == GL_TRUE);
+    }
+    if (output.depthWrites != (caller.depthWrites == GL_TRUE)) {
+        glDepthMask(caller.depthWrites);
+    }
+    restoreCallerState(caller, *output.atlas);
+    output = AtlasOutput{};
+}
+
+}  // namespace
+
+bool beginAtlasOutput(ContextFonts& fonts, const ContextKey& context, bool depthTest, bool loaded) {
+    if (held.open) {
+        const bool sameContext = held.quads == 0 || held.context == context;
+        if (!loaded && fonts.atlas.made && !fonts.atlas.failed && sameContext) {
+            if (held.quads > 0 && held.depthTest != depthTest) {
+                drawHeld(fonts);
+            }
+            held.context = context;
+            held.depthTest = depthTest;
+            output = AtlasOutput{};
+            output.atlas = &fonts.atlas;
+            output.fonts = &fonts;
+            output.holding = true;
+            return true;
+        }
+        if (sameContext) {
+            drawHeld(fonts);  // what the batch holds comes before this output
+        }
+    }
+    return setUpOutput(fonts, depthTest);
+}
+
 float drawAtlasLine(const AtlasLine& line) {
     const bool loaded = isLoadedFont(line.font);
     const GLuint glyphTexture = output.atlas->glyphTexture;
@@ -1046,22 +1167,33 @@ float drawAtlasLine(const AtlasLine& line) {
 }
 
 void endAtlasOutput() {
-    flushBatch();
-    AtlasCallerState& caller = output.caller;
-    if (output.blendForced) {
-        glBlendFuncSeparate(static_cast<GLenum>(caller.blendSource[0]),
-                            static_cast<GLenum>(caller.blendDestination[0]),
-                            static_cast<GLenum>(caller.blendSource[1]),
-                            static_cast<GLenum>(caller.blendDestination[1]));
-        glBlendEquationSeparate(static_cast<GLenum>(caller.blendEquation[0]),
-                                static_cast<GLenum>(caller.blendEquation[1]));
-        setEnabled(GL_BLEND, caller.blend == GL_TRUE);
+    if (output.holding) {
+        output = AtlasOutput{};
+        return;
     }
-    if (output.depthWrites != (caller.depthWrites == GL_TRUE)) {
-        glDepthMask(caller.depthWrites);
+    restoreAfterOutput();
+}
+
+void openAtlasBatch() {
+    held.open = true;
+}
+
+void closeAtlasBatch(ContextFonts* fonts, const ContextKey& context) {
+    if (held.quads > 0) {
+        if (fonts != nullptr && held.context == context) {
+            drawHeld(*fonts);
+        } else {
+            setLastError("the batch's context is not current at its end: it drew nothing");
+        }
     }
-    restoreCallerState(caller, *output.atlas);
-    output = AtlasOutput{};
+    held = HeldOutputs{};
+}
+
+void forgetAtlasBatch(const ContextKey& context) {
+    if (held.quads > 0 && held.context == context) {
+        held.quads = 0;
+        held.segments = 0;
+    }
 }
 
 const float* givenColour() {

@@ -168,6 +168,10 @@ ContextFonts* currentFonts(bool build) {
     return &contextRecords[lastRecord].fonts;
 }
 
+ContextKey lastFontsContext() {
+    return lastRecord < contextRecords.size() ? contextRecords[lastRecord].key : ContextKey{};
+}
+
 void releaseCurrentFonts() {
     const void* context = currentContextKey().context;
     for (std::size_t i = contextRecords.size(); i-- > 0;) {
@@ -180,7 +184,8 @@ void releaseCurrentFonts() {
                 glDeleteLists(base, FONT_BLOCK_SIZE);
             }
         }
-        // The record's atlas objects go with it.
+        // The record's atlas objects go with it, and the outputs a batch holds for it.
+        forgetAtlasBatch(contextRecords[i].key);
         releaseAtlas(contextRecords[i].fonts.atlas);
         contextRecords[i] = std::move(contextRecords.back());
         contextRecords.pop_back();

@@ -38,6 +38,9 @@ ContextKind currentContextKind();
 // an output may draw.
 ContextFonts* currentFonts(bool build);
 
+// The context of the fonts currentFonts last gave.
+ContextKey lastFontsContext();
+
 // Deletes the current context's font lists and forgets them.
 void releaseCurrentFonts();
 

@@ -955,7 +955,7 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
         } else {
             std::copy(givenColour(), givenColour() + 4, colour);
         }
-        if (!beginAtlasOutput(fonts, depthTest != 0)) {
+        if (!beginAtlasOutput(fonts, lastFontsContext(), depthTest != 0, loaded)) {
             return;
         }
     }
@@ -1171,6 +1171,15 @@ void textoverlayDrawAtV(float x, float y, TextoverlayFont font, const char* form
                         va_list arguments) {
     formatText(state.textBuffer, format, arguments);
     renderBufferAtPixel(x, y, 0.0f, 0, font);
+}
+
+void textoverlayBeginBatch(void) {
+    openAtlasBatch();
+}
+
+void textoverlayEndBatch(void) {
+    ContextFonts* fonts = callPlace() == CallPlace::Drawable ? currentFonts(false) : nullptr;
+    closeAtlasBatch(fonts, fonts != nullptr ? lastFontsContext() : ContextKey{});
 }
 
 void textoverlayDrawAt(float x, float y, TextoverlayFont font, const char* format, ...) {
