@@ -103,11 +103,14 @@ void restoreCallerUnpack(const GLint caller[GLYPH_UNPACK_COUNT]) {
 }
 
 CallPlace callPlace() {
-    const ContextKey key = currentContextKey();
+    return callPlace(currentContextKey());
+}
+
+CallPlace callPlace(const ContextKey& key) {
     if (key.context == nullptr) {
         return CallPlace::NoContext;
     }
-    if (!hasFixedFunction(currentContextKind())) {
+    if (!hasFixedFunction(currentContextKind(key))) {
         return CallPlace::Drawable;
     }
     // A query between glBegin and glEnd is refused and leaves its result as it was; outside,
@@ -121,12 +124,19 @@ CallPlace callPlace() {
 }
 
 ContextKind currentContextKind() {
-    const ContextFonts* fonts = currentFonts(false);
+    return currentContextKind(currentContextKey());
+}
+
+ContextKind currentContextKind(const ContextKey& key) {
+    const ContextFonts* fonts = currentFonts(key, false);
     return fonts != nullptr ? fonts->kind : queryContextKind();
 }
 
 ContextFonts* currentFonts(bool build) {
-    const ContextKey key = currentContextKey();
+    return currentFonts(currentContextKey(), build);
+}
+
+ContextFonts* currentFonts(const ContextKey& key, bool build) {
     if (key.context == nullptr) {
         return nullptr;
     }

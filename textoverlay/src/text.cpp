@@ -1002,7 +1002,9 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
 // The current context's fonts where an output may draw, compiled at its first output; nullptr
 // with no context current, inside glBegin/glEnd or while the caller compiles a list.
 ContextFonts* fontsForOutput() {
-    ContextFonts* fonts = callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
+    const ContextKey context = currentContextKey();
+    ContextFonts* fonts =
+        callPlace(context) == CallPlace::Drawable ? currentFonts(context, true) : nullptr;
     // Only the fixed-function pipeline has the switches to look for (a core context refuses
     // to be asked), and only its bitmaps and pixel rectangles go through them.
     if (fonts != nullptr && !fonts->fragmentFeatures.known && hasFixedFunction(fonts->kind)) {
@@ -1091,7 +1093,8 @@ TextoverlayState* textoverlayStateRecord(void) {
 }
 
 void textoverlaySetAnchor(float x, float y, float z) {
-    if (callPlace() != CallPlace::Drawable) {
+    const ContextKey context = currentContextKey();
+    if (callPlace(context) != CallPlace::Drawable) {
         // With no context, between glBegin and glEnd or while the caller compiles a list, no
         // anchor is set and nothing goes into the caller's list.
         state.anchorValid = 0;
@@ -1110,7 +1113,7 @@ void textoverlaySetAnchor(float x, float y, float z) {
         if (state.anchorValid != 0) {
             std::memcpy(state.anchorPos, window, sizeof window);
         }
-    } else if (!hasFixedFunction(currentContextKind())) {
+    } else if (!hasFixedFunction(currentContextKind(context))) {
         // No matrices to project with and none given: no place, and no OpenGL call.
         state.anchorValid = 0;
         setLastError(
@@ -1178,8 +1181,10 @@ void textoverlayBeginBatch(void) {
 }
 
 void textoverlayEndBatch(void) {
-    ContextFonts* fonts = callPlace() == CallPlace::Drawable ? currentFonts(false) : nullptr;
-    closeAtlasBatch(fonts, fonts != nullptr ? lastFontsContext() : ContextKey{});
+    const ContextKey context = currentContextKey();
+    ContextFonts* fonts =
+        callPlace(context) == CallPlace::Drawable ? currentFonts(context, false) : nullptr;
+    closeAtlasBatch(fonts, context);
 }
 
 void textoverlayDrawAt(float x, float y, TextoverlayFont font, const char* format, ...) {
