@@ -51,6 +51,14 @@ constexpr int GLYPH_PAGE_SIZE = 512;
 unsigned char glyphImage[GLYPH_TEXTURE_WIDTH * GLYPH_TEXTURE_HEIGHT];
 bool blankCell[CELL_CAPACITY];  // cells with no bit set draw no quad
 
+// The first texel of a cell: its column and its row.
+int cellColumn(int cell) {
+    return cell % CELLS_PER_ROW * CELL_WIDTH;
+}
+int cellRow(int cell) {
+    return cell / CELLS_PER_ROW * CELL_HEIGHT;
+}
+
 int firstWideCell() {
     return FONT_COUNT * ASCII_GLYPHS;
 }
@@ -90,8 +98,8 @@ void composeGlyphImage() {
             rows = missingGlyphBitmap(font);
             height = glyphHeight(font);
         }
-        const int left = cell % CELLS_PER_ROW * CELL_WIDTH;
-        const int bottom = cell / CELLS_PER_ROW * CELL_HEIGHT;
+        const int left = cellColumn(cell);
+        const int bottom = cellRow(cell);
         bool blank = true;
         for (int row = 0; row < height; ++row) {
             const unsigned char bits = rows != nullptr ? rows[row] : 0xFF;
@@ -122,9 +130,10 @@ void main() {
 )";
 // A built-in font's run of glyphs is one quad whose texel s counts window columns from the
 // quad's left edge and whose t counts the glyph rows from -RUN_ROWS (other quads' texels are
-// never negative). `run` holds the run's length and step, then each glyph's cell: the glyphs
-// lie `step` columns apart and no two cells overlap, so a pixel's column divided by the step
-// gives its glyph. The shader has no branch, which a software renderer would run both ways.
+// never negative). `run` holds the run's length and step, then each glyph's cell as its first
+// texel (column plus 1024 times row): the glyphs lie `step` columns apart and no two cells
+// overlap, so a pixel's column divided by the step gives its glyph. The shader has no branch,
+// which a software renderer would run both ways.
 constexpr const char* FRAGMENT_BODY = R"(
 uniform sampler2D glyphs;
 uniform vec4 colour;
@@ -134,12 +143,12 @@ out vec4 fragmentColour;
 void main() {
     ivec2 texel = ivec2(floor(glyphTexel));
     int step = max(run[0].y, 1);
-    int glyph = clamp(int((float(texel.x) + 0.5) / float(step)), 0, max(run[0].x - 1, 0));
+    int glyph = clamp(int((float(texel.x) + 0.5) / float(step)), 0, RUN_LAST);
     int column = texel.x - glyph * step;
     int entry = glyph + RUN_HEADER;
     int cell = run[entry >> 2][entry & 3];
-    ivec2 runTexel = ivec2(cell % CELLS_PER_ROW * CELL_WIDTH + min(column, CELL_WIDTH - 1),
-                           cell / CELLS_PER_ROW * CELL_HEIGHT + texel.y + RUN_ROWS);
+    ivec2 runTexel = ivec2((cell & 1023) + min(column, CELL_WIDTH - 1),
+                           (cell >> 10) + texel.y + RUN_ROWS);
     bool inRun = texel.y < 0;
     float coverage = texelFetch(glyphs, inRun ? runTexel : texel, 0).r;
     if (coverage == 0.0 || (inRun && column >= CELL_WIDTH)) {
@@ -163,11 +172,11 @@ const char* desktopHeader(int major, int minor) {
 
 // The glyph texture's layout and the run's size, as the shaders name them.
 const char* shaderConstants() {
-    static char text[160];
+    static char text[256];
     std::snprintf(text, sizeof text,
-                  "#define CELL_WIDTH %d\n#define CELL_HEIGHT %d\n#define CELLS_PER_ROW %d\n"
-                  "#define RUN_VECTORS %d\n#define RUN_HEADER %d\n#define RUN_ROWS %d\n",
-                  CELL_WIDTH, CELL_HEIGHT, CELLS_PER_ROW, RUN_VECTORS, RUN_HEADER, RUN_ROWS);
+                  "#define CELL_WIDTH %d\n#define RUN_VECTORS %d\n#define RUN_HEADER %d\n"
+                  "#define RUN_LAST %d\n#define RUN_ROWS %d\n",
+                  CELL_WIDTH, RUN_VECTORS, RUN_HEADER, RUN_VECTORS * 4 - RUN_HEADER - 1, RUN_ROWS);
     return text;
 }
 
@@ -555,8 +564,7 @@ float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX,
         if (!blankCell[cell]) {
             addQuad(key, static_cast<float>(bitmapColumn(x)), bottom,
                     static_cast<float>(CELL_WIDTH * scale), static_cast<float>(height * scale),
-                    static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH),
-                    static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT),
+                    static_cast<float>(cellColumn(cell)), static_cast<float>(cellRow(cell)),
                     static_cast<float>(CELL_WIDTH), static_cast<float>(height), z);
         }
         x += glyphAdvance(line.font, code) * static_cast<float>(scale);
@@ -619,7 +627,9 @@ GlyphRun collectRun(const AtlasLine& line, int& first, float& x) {
         run.step = 0;
     }
     for (int i = 0; i < run.length && run.step > 0; ++i) {
-        runEntries[RUN_HEADER + i] &= 1023;  // the shader takes the cells alone
+        // The shader takes the cell's first texel alone: its column, and its row times 1024.
+        const int cell = runEntries[RUN_HEADER + i] & 1023;
+        runEntries[RUN_HEADER + i] = cellColumn(cell) + cellRow(cell) * 1024;
     }
     return run;
 }
@@ -662,8 +672,8 @@ void addRunCopy(const BatchKey& key, const GlyphRun& run, const int move[2], flo
         if (!blankCell[cell]) {
             addQuad(key, left + static_cast<float>(entry >> 10),
                     bottom + static_cast<float>(move[1]), CELL_WIDTH, rows,
-                    static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH),
-                    static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT), CELL_WIDTH, rows, z);
+                    static_cast<float>(cellColumn(cell)), static_cast<float>(cellRow(cell)),
+                    CELL_WIDTH, rows, z);
         }
     }
 }
@@ -1135,9 +1145,8 @@ float drawAtlasLine(const AtlasLine& line) {
         addQuad(keyFor(glyphTexture, line.styleColour, true, false),
                 static_cast<float>(line.box[0]), static_cast<float>(line.box[1]),
                 static_cast<float>(line.box[2]), static_cast<float>(line.box[3]),
-                static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH) + 0.5f,
-                static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT) + 0.5f, 0.0f, 0.0f,
-                deviceDepth(line.start[2]));
+                static_cast<float>(cellColumn(cell)) + 0.5f,
+                static_cast<float>(cellRow(cell)) + 0.5f, 0.0f, 0.0f, deviceDepth(line.start[2]));
     }
     // A halo's copies moved a pixel each way, a shadow's a glyph pixel right and down.
     const int shadowMove[1][2] = {{line.scale, -line.scale}};
