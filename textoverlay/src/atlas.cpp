@@ -43,13 +43,16 @@ constexpr int ASCII_GLYPHS = LAST_GLYPH_CODE - FIRST_GLYPH_CODE + 1;
 // the run's length and their entries, four to a vector; the rows its quads' texels start at.
 constexpr int RUN_CAPACITY = 126;
 constexpr int RUN_HEADER = 2;
-constexpr int RUN_VECTORS = (RUN_HEADER + RUN_CAPACITY + 3) / 4;
+constexpr int RUN_VECTORS = 1 + RUN_CAPACITY;
 constexpr int RUN_ROWS = 64;
 // The side of a page of loaded fonts' glyphs, in texels (or the largest texture, if smaller).
 constexpr int GLYPH_PAGE_SIZE = 512;
 
 unsigned char glyphImage[GLYPH_TEXTURE_WIDTH * GLYPH_TEXTURE_HEIGHT];
 bool blankCell[CELL_CAPACITY];  // cells with no bit set draw no quad
+// Each cell's bits as a run's shader takes them: four rows to an integer, bottom row first, a
+// row's eight bits from its left column up.
+GLint cellBits[CELL_CAPACITY][4];
 
 // The first texel of a cell: its column and its row.
 int cellColumn(int cell) {
@@ -101,11 +104,13 @@ void composeGlyphImage() {
         const int left = cellColumn(cell);
         const int bottom = cellRow(cell);
         bool blank = true;
+        std::fill(cellBits[cell], cellBits[cell] + 4, 0);
         for (int row = 0; row < height; ++row) {
             const unsigned char bits = rows != nullptr ? rows[row] : 0xFF;
             for (int bit = 0; bit < CELL_WIDTH; ++bit) {
                 if ((bits >> (7 - bit) & 1) != 0) {
                     glyphImage[(bottom + row) * GLYPH_TEXTURE_WIDTH + left + bit] = 255;
+                    cellBits[cell][row / 4] |= 1 << (row % 4 * 8 + bit);
                     blank = false;
                 }
             }
@@ -130,10 +135,9 @@ void main() {
 )";
 // A built-in font's run of glyphs is one quad whose texel s counts window columns from the
 // quad's left edge and whose t counts the glyph rows from -RUN_ROWS (other quads' texels are
-// never negative). `run` holds the run's length and step, then each glyph's cell as its first
-// texel (column plus 1024 times row): the glyphs lie `step` columns apart and no two cells
-// overlap, so a pixel's column divided by the step gives its glyph. The shader has no branch,
-// which a software renderer would run both ways.
+// never negative). `run` holds the run's length and step, then each glyph's bits (see
+// cellBits): the glyphs lie `step` columns apart and no two cells overlap, so a pixel's column
+// divided by the step gives its glyph, and its bit comes from the uniforms alone.
 constexpr const char* FRAGMENT_BODY = R"(
 uniform sampler2D glyphs;
 uniform vec4 colour;
@@ -142,16 +146,20 @@ in vec2 glyphTexel;
 out vec4 fragmentColour;
 void main() {
     ivec2 texel = ivec2(floor(glyphTexel));
-    int step = max(run[0].y, 1);
-    int glyph = clamp(int((float(texel.x) + 0.5) / float(step)), 0, RUN_LAST);
-    int column = texel.x - glyph * step;
-    int entry = glyph + RUN_HEADER;
-    int cell = run[entry >> 2][entry & 3];
-    ivec2 runTexel = ivec2((cell & 1023) + min(column, CELL_WIDTH - 1),
-                           (cell >> 10) + texel.y + RUN_ROWS);
-    bool inRun = texel.y < 0;
-    float coverage = texelFetch(glyphs, inRun ? runTexel : texel, 0).r;
-    if (coverage == 0.0 || (inRun && column >= CELL_WIDTH)) {
+    float coverage = 0.0;
+    if (texel.y >= 0) {
+        coverage = texelFetch(glyphs, texel, 0).r;
+    } else {
+        int step = max(run[0].y, 1);
+        int glyph = clamp(int((float(texel.x) + 0.5) / float(step)), 0, RUN_VECTORS - 2);
+        int column = texel.x - glyph * step;
+        int row = texel.y + RUN_ROWS;
+        ivec4 rows = run[glyph + 1];
+        int four = row < 4 ? rows.x : row < 8 ? rows.y : row < 12 ? rows.z : rows.w;
+        int bit = (four >> ((row & 3) * 8 + min(column, CELL_WIDTH - 1))) & 1;
+        coverage = column < CELL_WIDTH && bit != 0 ? 1.0 : 0.0;
+    }
+    if (coverage == 0.0) {
         discard;
     }
     fragmentColour = vec4(colour.rgb, colour.a * coverage);
@@ -174,9 +182,8 @@ const char* desktopHeader(int major, int minor) {
 const char* shaderConstants() {
     static char text[256];
     std::snprintf(text, sizeof text,
-                  "#define CELL_WIDTH %d\n#define RUN_VECTORS %d\n#define RUN_HEADER %d\n"
-                  "#define RUN_LAST %d\n#define RUN_ROWS %d\n",
-                  CELL_WIDTH, RUN_VECTORS, RUN_HEADER, RUN_VECTORS * 4 - RUN_HEADER - 1, RUN_ROWS);
+                  "#define CELL_WIDTH %d\n#define RUN_VECTORS %d\n#define RUN_ROWS %d\n",
+                  CELL_WIDTH, RUN_VECTORS, RUN_ROWS);
     return text;
 }
 
@@ -579,7 +586,8 @@ float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX,
 // output's draw may still read (a software renderer would wait for that draw to finish). Each
 // pixel shows the texels the glyphs' own quads would show there, so the pixels are the same.
 constexpr int RUN_MIN_GLYPHS = 8;
-GLint runEntries[RUN_VECTORS * 4];  // the length and the step, then the entries
+GLint runEntries[RUN_HEADER + RUN_CAPACITY];  // the length and the step, then the entries
+GLint runBits[RUN_VECTORS][4];  // what the shader takes: the length and step, then the bits
 
 // A run of glyphs as the shader takes them.
 struct GlyphRun {
@@ -625,11 +633,6 @@ GlyphRun collectRun(const AtlasLine& line, int& first, float& x) {
     }
     if (run.step < CELL_WIDTH) {
         run.step = 0;
-    }
-    for (int i = 0; i < run.length && run.step > 0; ++i) {
-        // The shader takes the cell's first texel alone: its column, and its row times 1024.
-        const int cell = runEntries[RUN_HEADER + i] & 1023;
-        runEntries[RUN_HEADER + i] = cellColumn(cell) + cellRow(cell) * 1024;
     }
     return run;
 }
@@ -695,9 +698,13 @@ float addBuiltinRuns(const AtlasLine& line, const int (*moves)[2], int moveCount
         }
         if (run.step > 0) {
             flushBatch();  // the quads batched so far read the entries as they are
-            GLint header[4] = {run.length, run.step, 0, 0};
-            std::copy(header, header + RUN_HEADER, runEntries);
-            glUniform4iv(atlas.runLocation, (RUN_HEADER + run.length + 3) / 4, runEntries);
+            runBits[0][0] = run.length;
+            runBits[0][1] = run.step;
+            for (int i = 0; i < run.length; ++i) {
+                const GLint* bits = cellBits[runEntries[RUN_HEADER + i] & 1023];
+                std::copy(bits, bits + 4, runBits[1 + i]);
+            }
+            glUniform4iv(atlas.runLocation, 1 + run.length, &runBits[0][0]);
         }
         for (int m = 0; m < moveCount; ++m) {
             addRunCopy(keyFor(atlas.glyphTexture, line.styleColour, true, false), run, moves[m],
