@@ -4,13 +4,12 @@
 // into a second texture. Each glyph becomes a quad placed on whole window pixels, exactly where
 // glBitmap (or glDrawPixels) would set its pixels, and the shader fetches texels by their
 // integer coordinates, so no filtering or rounding can move a pixel; a built-in font's line at
-// scale 1 is one quad per run of glyphs, the shader finding each pixel's glyph from the run's
-// entries (a software renderer spends most of an output setting up quads, so one quad per line
-// costs far less than one per glyph). During an output
-// the viewport spans the largest the renderer has, so glyphs reach past the caller's viewport
-// to the window edge as bitmaps do; the scissor box, stencil and depth function stay the
-// caller's, and the quads take the anchor's depth through the caller's depth range as
-// glWindowPos does.
+// scale 1 is one quad per run of glyphs, the shader finding each pixel's glyph and bit in the
+// run's uniforms (a software renderer spends most of an output setting up quads, so one quad
+// per line costs far less than one per glyph). During an output the viewport spans the largest
+// the renderer has, so glyphs reach past the caller's viewport to the window edge as bitmaps do;
+// the scissor box, stencil and depth function stay the caller's, and the quads take the anchor's
+// depth through the caller's depth range as glWindowPos does.
 #include "atlas.h"
 
 #include <GL/gl.h>
@@ -40,9 +39,9 @@ constexpr int GLYPH_TEXTURE_HEIGHT = 128;
 constexpr int CELL_CAPACITY = CELLS_PER_ROW * (GLYPH_TEXTURE_HEIGHT / CELL_HEIGHT);
 constexpr int ASCII_GLYPHS = LAST_GLYPH_CODE - FIRST_GLYPH_CODE + 1;
 // The most glyphs one quad of a built-in font's line draws, and the uniform vectors that hold
-// the run's length and their entries, four to a vector; the rows its quads' texels start at.
+// the run's length and step, then a vector of bits per glyph; the row its quads' texels start
+// at.
 constexpr int RUN_CAPACITY = 126;
-constexpr int RUN_HEADER = 2;
 constexpr int RUN_VECTORS = 1 + RUN_CAPACITY;
 constexpr int RUN_ROWS = 64;
 // The side of a page of loaded fonts' glyphs, in texels (or the largest texture, if smaller).
@@ -580,18 +579,18 @@ float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX,
 }
 
 // A built-in font's line at scale 1 with at least RUN_MIN_GLYPHS glyphs is drawn as one quad
-// per run of up to RUN_CAPACITY glyphs (and per copy), its glyphs' columns and cells given to
-// the shader as uniforms: the renderer then sets up a few large quads instead of one per glyph,
+// per run of up to RUN_CAPACITY glyphs (and per copy), its glyphs' bits given to the shader as
+// uniforms: the renderer then sets up a few large quads instead of one per glyph,
 // which is where a long line's time went, and nothing is uploaded into a texture the previous
 // output's draw may still read (a software renderer would wait for that draw to finish). Each
-// pixel shows the texels the glyphs' own quads would show there, so the pixels are the same.
+// pixel shows the bit the glyphs' own quads would show there, so the pixels are the same.
 constexpr int RUN_MIN_GLYPHS = 8;
-GLint runEntries[RUN_HEADER + RUN_CAPACITY];  // the length and the step, then the entries
-GLint runBits[RUN_VECTORS][4];  // what the shader takes: the length and step, then the bits
+GLint runEntries[RUN_CAPACITY];  // each glyph's column from the run's left edge * 1024 + cell
+GLint runBits[RUN_VECTORS][4];   // what the shader takes: the length and step, then the bits
 
 // A run of glyphs as the shader takes them.
 struct GlyphRun {
-    int length = 0;      // entries in runEntries after the length and the step
+    int length = 0;      // entries in runEntries
     int leftColumn = 0;  // the window column of the first entry's cell
     int width = 0;       // from there to the right edge of the last entry's cell
     int step = 0;        // the columns from each entry to the next, if all alike and no two
@@ -617,7 +616,7 @@ GlyphRun collectRun(const AtlasLine& line, int& first, float& x) {
                 run.leftColumn = column;
             }
             const int offset = column - run.leftColumn;
-            runEntries[RUN_HEADER + entries++] = offset * 1024 + cell;
+            runEntries[entries++] = offset * 1024 + cell;
             if (inked) {
                 run.length = entries;
                 run.width = offset + CELL_WIDTH;
@@ -625,9 +624,9 @@ GlyphRun collectRun(const AtlasLine& line, int& first, float& x) {
         }
         x += glyphAdvance(line.font, code);
     }
-    run.step = run.length > 1 ? runEntries[RUN_HEADER + 1] >> 10 : CELL_WIDTH;
+    run.step = run.length > 1 ? runEntries[1] >> 10 : CELL_WIDTH;
     for (int i = 0; i < run.length; ++i) {
-        if (runEntries[RUN_HEADER + i] >> 10 != i * run.step) {
+        if (runEntries[i] >> 10 != i * run.step) {
             run.step = 0;
         }
     }
@@ -670,7 +669,7 @@ void addRunCopy(const BatchKey& key, const GlyphRun& run, const int move[2], flo
         return;
     }
     for (int i = 0; i < run.length; ++i) {
-        const int entry = runEntries[RUN_HEADER + i];
+        const int entry = runEntries[i];
         const int cell = entry & 1023;
         if (!blankCell[cell]) {
             addQuad(key, left + static_cast<float>(entry >> 10),
@@ -701,7 +700,7 @@ float addBuiltinRuns(const AtlasLine& line, const int (*moves)[2], int moveCount
             runBits[0][0] = run.length;
             runBits[0][1] = run.step;
             for (int i = 0; i < run.length; ++i) {
-                const GLint* bits = cellBits[runEntries[RUN_HEADER + i] & 1023];
+                const GLint* bits = cellBits[runEntries[i] & 1023];
                 std::copy(bits, bits + 4, runBits[1 + i]);
             }
             glUniform4iv(atlas.runLocation, 1 + run.length, &runBits[0][0]);
