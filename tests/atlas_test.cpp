@@ -647,6 +647,71 @@ TEST_F(AtlasTest, ABatchSetsThePixelsOfTheSameOutputsDrawnOneByOne) {
     }
 }
 
+// A batch whose context is not current at its end, or whose context's fonts are released,
+// draws nothing; the first says why. Either way the next batch draws as it should.
+TEST_F(AtlasTest, ABatchDrawsOnlyInItsOwnContext) {
+    GLFWwindow* first = openWindow(Api::Core);
+    ASSERT_NE(first, nullptr);
+    GLFWwindow* second = openWindow(Api::Core);  // current now
+    ASSERT_NE(second, nullptr);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    textoverlaySetColour(white);
+    const auto drawLabels = [] {
+        for (int i = 0; i < 5; ++i) {
+            textoverlayDrawAt(4.0f + 30.0f * static_cast<float>(i), 40.0f, TEXTOVERLAY_FONT_NORMAL,
+                              "%d", i);
+        }
+    };
+    glfwMakeContextCurrent(first);
+    drawGeometry();
+    const std::vector<unsigned char> geometry = readPicture();
+    drawLabels();  // the context's first outputs make its glyph textures
+    const std::vector<unsigned char> labels = readPicture();
+
+    // Ended with the other context current: nothing drawn in either, and the reason given.
+    drawGeometry();
+    textoverlayBeginBatch();
+    drawLabels();
+    glfwMakeContextCurrent(second);
+    drawGeometry();
+    textoverlayEndBatch();
+    const std::string reason = textoverlayLastError();
+    const int inSecond = differingPixels(readPicture(), geometry, 0);
+    glfwMakeContextCurrent(first);
+    const int inFirst = differingPixels(readPicture(), geometry, 0);
+
+    // Released: forgotten; the next batch (whose first output makes the textures again, and so
+    // draws at once) draws as one by one.
+    drawGeometry();
+    textoverlayBeginBatch();
+    drawLabels();
+    textoverlayReleaseFonts();
+    textoverlayEndBatch();
+    const int afterRelease = differingPixels(readPicture(), geometry, 0);
+    textoverlayBeginBatch();
+    drawLabels();
+    textoverlayEndBatch();
+    const int nextBatch = differingPixels(readPicture(), labels, 0);
+    std::printf(
+        "pixels drawn: ended in another context %d and %d, expected 0 and 0 (\"%s\"); "
+        "released %d, expected 0; the next batch differing from one by one %d, "
+        "expected 0 of %d\n",
+        inFirst, inSecond, reason.c_str(), afterRelease, nextBatch,
+        differingPixels(labels, geometry, 0));
+    EXPECT_EQ(inFirst, 0);
+    EXPECT_EQ(inSecond, 0);
+    EXPECT_NE(reason.find("batch"), std::string::npos);
+    EXPECT_EQ(afterRelease, 0);
+    EXPECT_EQ(nextBatch, 0);
+    EXPECT_GT(differingPixels(labels, geometry, 0), 100);
+    EXPECT_EQ(glGetError(), NO_ERROR);
+    textoverlayReleaseFonts();
+    glfwMakeContextCurrent(second);
+    textoverlayReleaseFonts();
+    glfwDestroyWindow(second);
+    glfwDestroyWindow(first);
+}
+
 TEST_F(AtlasTest, AnchorsAtGivenMatricesLandWhereTheProjectionPutsThem) {
     // The x of the normal font, top row first, from its row 10 down to its row 2 (the
     // baseline), as the font's table has it.
