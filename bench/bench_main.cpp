@@ -143,6 +143,18 @@ private:
                             "glRasterPos + glutBitmapString", micro("BM_GlutStringScatterLabels"),
                             "us", 0.5});
         }
+        const struct {
+            const char* ours;
+            const char* text;
+        } coreScatter[] = {
+            {"BM_ScatterLabelsCore/0", "200 labels at 3D points, 3.3 core, one by one"},
+            {"BM_ScatterLabelsCore/1", "200 labels at 3D points, 3.3 core, in a batch"}};
+        for (const auto& scatter : coreScatter) {
+            if (has(scatter.ours) && has("BM_GlutStringScatterLabels")) {
+                rows.push_back({scatter.text, micro(scatter.ours), "glRasterPos + glutBitmapString",
+                                micro("BM_GlutStringScatterLabels"), "us", 0.5});
+            }
+        }
         for (const int length : {10, 70, 1999}) {
             std::string suffix = "/";
             suffix += std::to_string(length);

@@ -158,6 +158,45 @@ void BM_GlutStringScatterLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_GlutStringScatterLabels)->UseRealTime();
 
+// The same 200 labels in a 3.3 core context (the glyph textures), its viewport the bench
+// window's 200 by 200 pixels and the same matrices given with textoverlaySetMatrices, drawn
+// one by one (argument 0) or in a batch (1).
+void BM_ScatterLabelsCore(benchmark::State& state) {
+    float modelView[16];
+    float projection[16];
+    bench::benchWindow();
+    useScatterFrame();
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glDisable(GL_DEPTH_TEST);
+    bench::coreTextWindow();
+    glViewport(0, 0, 200, 200);
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float cyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    textoverlaySetColour(cyan);
+    textoverlaySetMatrices(modelView, projection);
+    const bool batch = state.range(0) != 0;
+    const ScatterLabel* labels = scatterLabels();
+    for (auto _ : state) {
+        if (batch) {
+            textoverlayBeginBatch();
+        }
+        for (int i = 0; i < SCATTER_COUNT; ++i) {
+            textoverlaySetAnchor(labels[i].point[0], labels[i].point[1], labels[i].point[2]);
+            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", labels[i].text);
+        }
+        if (batch) {
+            textoverlayEndBatch();
+        }
+        glFinish();
+    }
+    textoverlaySetMatrices(nullptr, nullptr);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, bench::TEXT_WINDOW_WIDTH, bench::TEXT_WINDOW_HEIGHT);
+}
+BENCHMARK(BM_ScatterLabelsCore)->Arg(0)->Arg(1)->UseRealTime();
+
 // Texts of 10, 70 and 1999 characters from the left edge of an 800 by 200 window: 10 and 70
 // characters all show, 1999 run far past the right edge (80 show).
 void BM_DrawText(benchmark::State& state) {

@@ -369,6 +369,22 @@ const TextCase TEXT_CASES[] = {
                  TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS TEN_DIGITS,
      .x = 3.0f,
      .y = 70.0f},
+    {.name = "small font, uneven advances",
+     .text = "fifty fine files, 1.5e+3",
+     .font = TEXTOVERLAY_FONT_SMALL},
+    {.name = "marks, eight columns apart",
+     .text = "FfTtFfTtFf",
+     .font = TEXTOVERLAY_FONT_MARKS,
+     .y = 30.0f},
+    {.name = "a line from a fractional column",
+     .text = "starts between pixels, ten apart",
+     .x = 2.37f,
+     .y = 50.0f},
+    {.name = "halo, line of spaces and glyphs",
+     .text = "  spaced   out  ",
+     .x = 7.5f,
+     .y = 30.0f,
+     .style = TEXTOVERLAY_STYLE_HALO},
     {.name = "shadow at scale 2",
      .text = "shadow",
      .scale = 2,
@@ -517,6 +533,183 @@ TEST_F(AtlasTest, BuiltInFontsSetTheSamePixelsAsTheBitmaps) {
             EXPECT_EQ(depthDiffering, 0);
         }
     }
+}
+
+namespace {
+
+// What a batch is tried with: labels only, more labels than a batch holds at once (900 in
+// colours that change at every label), built-in fonts, or a loaded font among them.
+enum class BatchMix { Labels, Full, BuiltIn, Loaded };
+
+// The outputs a batch is tried with: 60 labels at points through the rectangle's depth, depth
+// tested, in two colours; but for Labels, one of them without the depth test, then texts at
+// pixels (which take no depth test): a long line, a halo, a box, scale 2; with Loaded, a loaded
+// font's line among the labels.
+void drawBatchOutputs(Api api, BatchMix mix) {
+    const float colours[2][4] = {{1.0f, 0.9f, 0.2f, 1.0f}, {0.3f, 1.0f, 1.0f, 1.0f}};
+    const float styleColour[4] = {0.0f, 0.6f, 0.0f, 1.0f};
+    textoverlaySetMatrices(MODEL_VIEW.m, PROJECTION.m);
+    const int labels = mix == BatchMix::Full ? 900 : 60;
+    for (int i = 0; i < labels; ++i) {
+        useTextColour(api, colours[i % 2]);
+        textoverlaySetAnchor(
+            -3.0f + 0.6f * static_cast<float>(i % 10),
+            -1.5f + 3.0f * static_cast<float>(i / 10) / static_cast<float>(labels / 10),
+            -1.5f + 0.5f * static_cast<float>(i % 7));
+        if (i == 40 && (mix == BatchMix::BuiltIn || mix == BatchMix::Loaded)) {
+            textoverlayDraw(TEXTOVERLAY_FONT_SMALL, 0, "no depth test");
+        } else {
+            textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%d", i);
+        }
+        if (i == 30 && mix == BatchMix::Loaded) {
+            textoverlayDrawAt(10.0f, 50.0f, loadedFonts[1], "a loaded font between");
+        }
+    }
+    textoverlaySetMatrices(nullptr, nullptr);
+    if (mix == BatchMix::Labels || mix == BatchMix::Full) {
+        return;
+    }
+    textoverlayDrawAt(4.0f, 6.0f, TEXTOVERLAY_FONT_NORMAL, "a line of thirty-two characters.");
+    textoverlaySetTextStyle(TEXTOVERLAY_STYLE_HALO, styleColour, 2);
+    textoverlayDrawAt(20.0f, 60.0f, TEXTOVERLAY_FONT_NORMAL, "haloed words");
+    textoverlaySetTextStyle(TEXTOVERLAY_STYLE_BOX, styleColour, 2);
+    textoverlayDrawAt(150.0f, 40.0f, TEXTOVERLAY_FONT_GREEK, "box");
+    textoverlaySetTextStyle(TEXTOVERLAY_STYLE_PLAIN, nullptr, 0);
+    textoverlaySetTextScale(2);
+    textoverlayDrawAt(120.0f, 70.0f, TEXTOVERLAY_FONT_NORMAL, "x2");
+    textoverlaySetTextScale(1);
+}
+
+}  // namespace
+
+TEST_F(AtlasTest, ABatchSetsThePixelsOfTheSameOutputsDrawnOneByOne) {
+    ASSERT_TRUE(loadTheFonts());
+    for (const Api api : {Api::Compatibility, Api::Core, Api::Es}) {
+        GLFWwindow* window = openWindow(api);
+        if (window == nullptr && api == Api::Es) {
+            std::printf("no OpenGL ES 3.0 context to be had; the ES case is left out\n");
+            continue;
+        }
+        ASSERT_NE(window, nullptr) << apiName(api);
+        for (const BatchMix mix :
+             {BatchMix::Labels, BatchMix::Full, BatchMix::BuiltIn, BatchMix::Loaded}) {
+            const char* mixName = mix == BatchMix::Labels    ? "labels"
+                                  : mix == BatchMix::Full    ? "900 labels"
+                                  : mix == BatchMix::BuiltIn ? "built-in fonts"
+                                                             : "with a loaded font";
+            SCOPED_TRACE(std::string(apiName(api)) + ", " + mixName);
+            drawGeometry();
+            const std::vector<unsigned char> geometry = readPicture();
+            drawBatchOutputs(api, mix);
+            const std::vector<unsigned char> oneByOne = readPicture();
+            const std::vector<GLuint> oneByOneDepth =
+                api != Api::Es ? readDepth() : std::vector<GLuint>{};
+
+            drawGeometry();
+            textoverlayBeginBatch();
+            drawBatchOutputs(api, mix);
+            // With the glyph textures, labels alike in all but place and colour are all held
+            // until the end; display lists draw at once. (In the other mixes, an output with
+            // another depth test or in a loaded font has the batch draw what it holds first.)
+            const int beforeTheEnd = differingPixels(readPicture(), geometry, 0);
+            textoverlayEndBatch();
+            EXPECT_EQ(glGetError(), NO_ERROR);
+            const std::vector<unsigned char> batched = readPicture();
+            const int textPixels = differingPixels(oneByOne, geometry, 0);
+            const int differing = differingPixels(batched, oneByOne, 0);
+            int depthDiffering = 0;
+            if (api != Api::Es) {
+                const std::vector<GLuint> depth = readDepth();
+                for (size_t k = 0; k < depth.size(); ++k) {
+                    depthDiffering += depth[k] != oneByOneDepth[k] ? 1 : 0;
+                }
+            }
+            const bool holdsAll = api != Api::Compatibility && mix == BatchMix::Labels;
+            const bool drawsAll = api == Api::Compatibility && mix != BatchMix::Loaded;
+            std::printf(
+                "%-14s %-19s text pixels %5d; drawn before the batch's end: expected "
+                "%s, observed %d; differing after it: expected 0, observed %d; depths "
+                "differing: expected 0, observed %d\n",
+                apiName(api), mixName, textPixels,
+                holdsAll   ? "0"
+                : drawsAll ? "all"
+                           : "some",
+                beforeTheEnd, differing, depthDiffering);
+            EXPECT_GT(textPixels, 300);
+            if (holdsAll || drawsAll) {
+                EXPECT_EQ(beforeTheEnd, holdsAll ? 0 : textPixels);
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(depthDiffering, 0);
+        }
+        textoverlayReleaseFonts();
+        glfwDestroyWindow(window);
+    }
+}
+
+// A batch whose context is not current at its end, or whose context's fonts are released,
+// draws nothing; the first says why. Either way the next batch draws as it should.
+TEST_F(AtlasTest, ABatchDrawsOnlyInItsOwnContext) {
+    GLFWwindow* first = openWindow(Api::Core);
+    ASSERT_NE(first, nullptr);
+    GLFWwindow* second = openWindow(Api::Core);  // current now
+    ASSERT_NE(second, nullptr);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    textoverlaySetColour(white);
+    const auto drawLabels = [] {
+        for (int i = 0; i < 5; ++i) {
+            textoverlayDrawAt(4.0f + 30.0f * static_cast<float>(i), 40.0f, TEXTOVERLAY_FONT_NORMAL,
+                              "%d", i);
+        }
+    };
+    glfwMakeContextCurrent(first);
+    drawGeometry();
+    const std::vector<unsigned char> geometry = readPicture();
+    drawLabels();  // the context's first outputs make its glyph textures
+    const std::vector<unsigned char> labels = readPicture();
+
+    // Ended with the other context current: nothing drawn in either, and the reason given.
+    drawGeometry();
+    textoverlayBeginBatch();
+    drawLabels();
+    glfwMakeContextCurrent(second);
+    drawGeometry();
+    textoverlayEndBatch();
+    const std::string reason = textoverlayLastError();
+    const int inSecond = differingPixels(readPicture(), geometry, 0);
+    glfwMakeContextCurrent(first);
+    const int inFirst = differingPixels(readPicture(), geometry, 0);
+
+    // Released: forgotten; the next batch (whose first output makes the textures again, and so
+    // draws at once) draws as one by one.
+    drawGeometry();
+    textoverlayBeginBatch();
+    drawLabels();
+    textoverlayReleaseFonts();
+    textoverlayEndBatch();
+    const int afterRelease = differingPixels(readPicture(), geometry, 0);
+    textoverlayBeginBatch();
+    drawLabels();
+    textoverlayEndBatch();
+    const int nextBatch = differingPixels(readPicture(), labels, 0);
+    std::printf(
+        "pixels drawn: ended in another context %d and %d, expected 0 and 0 (\"%s\"); "
+        "released %d, expected 0; the next batch differing from one by one %d, "
+        "expected 0 of %d\n",
+        inFirst, inSecond, reason.c_str(), afterRelease, nextBatch,
+        differingPixels(labels, geometry, 0));
+    EXPECT_EQ(inFirst, 0);
+    EXPECT_EQ(inSecond, 0);
+    EXPECT_NE(reason.find("batch"), std::string::npos);
+    EXPECT_EQ(afterRelease, 0);
+    EXPECT_EQ(nextBatch, 0);
+    EXPECT_GT(differingPixels(labels, geometry, 0), 100);
+    EXPECT_EQ(glGetError(), NO_ERROR);
+    textoverlayReleaseFonts();
+    glfwMakeContextCurrent(second);
+    textoverlayReleaseFonts();
+    glfwDestroyWindow(second);
+    glfwDestroyWindow(first);
 }
 
 TEST_F(AtlasTest, AnchorsAtGivenMatricesLandWhereTheProjectionPutsThem) {
@@ -736,10 +929,19 @@ TEST_F(AtlasTest, AnOutputLeavesTheCallersStateAsItWas) {
     textoverlaySetMatrices(matrices[0], matrices[1]);
     textoverlaySetAnchor(0.0f, 0.0f, 0.0f);
     ASSERT_EQ(textoverlayAnchor(nullptr), 1);
-    for (const int style : {TEXTOVERLAY_STYLE_PLAIN, TEXTOVERLAY_STYLE_BOX}) {
+    // Each style alone, then in a batch (whose outputs draw at its end).
+    for (const int pass : {0, 1, 2}) {
+        const int style = pass == 1 ? TEXTOVERLAY_STYLE_BOX : TEXTOVERLAY_STYLE_PLAIN;
         textoverlaySetTextStyle(style, nullptr, 1);
+        if (pass == 2) {
+            textoverlayBeginBatch();
+        }
         textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "state");
         textoverlayDrawAt(1.0f, 1.0f, TEXTOVERLAY_FONT_SMALL, "1.5");
+        textoverlayDrawAt(1.0f, 20.0f, TEXTOVERLAY_FONT_NORMAL, "a longer line, in runs");
+        if (pass == 2) {
+            textoverlayEndBatch();
+        }
         EXPECT_EQ(glGetError(), NO_ERROR) << "style " << style;
         glActiveTexture(GL_TEXTURE0);
         GLint unitZero = 0;
@@ -749,7 +951,7 @@ TEST_F(AtlasTest, AnOutputLeavesTheCallersStateAsItWas) {
         for (const auto& value : values) {
             GLint observed = -1;
             glGetIntegerv(value.query, &observed);
-            EXPECT_EQ(observed, value.expected) << value.name << ", style " << style;
+            EXPECT_EQ(observed, value.expected) << value.name << ", pass " << pass;
         }
         for (const auto& on : switchesOn) {
             EXPECT_EQ(glIsEnabled(on.capability), GL_TRUE) << on.name << ", style " << style;

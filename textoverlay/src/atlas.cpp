@@ -1,15 +1,15 @@
 // The glyph-atlas path. The built-in fonts' glyphs lie, one byte per bit, in one texture per
-// context; a loaded font's line is composed on the CPU as for glDrawPixels and its coverage
-// uploaded into a second texture, and so is a built-in font's line of several glyphs at scale
-// 1, from the glyph texture's cells (a software renderer spends most of an output setting up
-// quads, so one quad per line costs far less than one per glyph). Each glyph, or composed
-// line, becomes a quad placed on whole window pixels,
-// exactly where glBitmap (or glDrawPixels) would set its pixels, and the shader fetches texels
-// by their integer coordinates, so no filtering or rounding can move a pixel. During an output
-// the viewport spans the largest the renderer has, so glyphs reach past the caller's viewport
-// to the window edge as bitmaps do; the scissor box, stencil and depth function stay the
-// caller's, and the quads take the anchor's depth through the caller's depth range as
-// glWindowPos does.
+// context, made once; a loaded font's glyphs lie in the context's glyph pages, and a run of
+// them whose ink meets is composed on the CPU as for glDrawPixels and its coverage uploaded
+// into a second texture. Each glyph becomes a quad placed on whole window pixels, exactly where
+// glBitmap (or glDrawPixels) would set its pixels, and the shader fetches texels by their
+// integer coordinates, so no filtering or rounding can move a pixel; a built-in font's line at
+// scale 1 is one quad per run of glyphs, the shader finding each pixel's glyph and bit in the
+// run's uniforms (a software renderer spends most of an output setting up quads, so one quad
+// per line costs far less than one per glyph). During an output the viewport spans the largest
+// the renderer has, so glyphs reach past the caller's viewport to the window edge as bitmaps do;
+// the scissor box, stencil and depth function stay the caller's, and the quads take the anchor's
+// depth through the caller's depth range as glWindowPos does.
 #include "atlas.h"
 
 #include <GL/gl.h>
@@ -38,11 +38,28 @@ constexpr int GLYPH_TEXTURE_WIDTH = CELL_WIDTH * CELLS_PER_ROW;
 constexpr int GLYPH_TEXTURE_HEIGHT = 128;
 constexpr int CELL_CAPACITY = CELLS_PER_ROW * (GLYPH_TEXTURE_HEIGHT / CELL_HEIGHT);
 constexpr int ASCII_GLYPHS = LAST_GLYPH_CODE - FIRST_GLYPH_CODE + 1;
+// The most glyphs one quad of a built-in font's line draws, and the uniform vectors that hold
+// the run's length and step, then a vector of bits per glyph; the row its quads' texels start
+// at.
+constexpr int RUN_CAPACITY = 126;
+constexpr int RUN_VECTORS = 1 + RUN_CAPACITY;
+constexpr int RUN_ROWS = 64;
 // The side of a page of loaded fonts' glyphs, in texels (or the largest texture, if smaller).
 constexpr int GLYPH_PAGE_SIZE = 512;
 
 unsigned char glyphImage[GLYPH_TEXTURE_WIDTH * GLYPH_TEXTURE_HEIGHT];
 bool blankCell[CELL_CAPACITY];  // cells with no bit set draw no quad
+// Each cell's bits as a run's shader takes them: four rows to an integer, bottom row first, a
+// row's eight bits from its left column up.
+GLint cellBits[CELL_CAPACITY][4];
+
+// The first texel of a cell: its column and its row.
+int cellColumn(int cell) {
+    return cell % CELLS_PER_ROW * CELL_WIDTH;
+}
+int cellRow(int cell) {
+    return cell / CELLS_PER_ROW * CELL_HEIGHT;
+}
 
 int firstWideCell() {
     return FONT_COUNT * ASCII_GLYPHS;
@@ -83,14 +100,16 @@ void composeGlyphImage() {
             rows = missingGlyphBitmap(font);
             height = glyphHeight(font);
         }
-        const int left = cell % CELLS_PER_ROW * CELL_WIDTH;
-        const int bottom = cell / CELLS_PER_ROW * CELL_HEIGHT;
+        const int left = cellColumn(cell);
+        const int bottom = cellRow(cell);
         bool blank = true;
+        std::fill(cellBits[cell], cellBits[cell] + 4, 0);
         for (int row = 0; row < height; ++row) {
             const unsigned char bits = rows != nullptr ? rows[row] : 0xFF;
             for (int bit = 0; bit < CELL_WIDTH; ++bit) {
                 if ((bits >> (7 - bit) & 1) != 0) {
                     glyphImage[(bottom + row) * GLYPH_TEXTURE_WIDTH + left + bit] = 255;
+                    cellBits[cell][row / 4] |= 1 << (row % 4 * 8 + bit);
                     blank = false;
                 }
             }
@@ -113,13 +132,32 @@ void main() {
     gl_Position = vec4(position.xy * windowToClip - 1.0, position.z, 1.0);
 }
 )";
+// A built-in font's run of glyphs is one quad whose texel s counts window columns from the
+// quad's left edge and whose t counts the glyph rows from -RUN_ROWS (other quads' texels are
+// never negative). `run` holds the run's length and step, then each glyph's bits (see
+// cellBits): the glyphs lie `step` columns apart and no two cells overlap, so a pixel's column
+// divided by the step gives its glyph, and its bit comes from the uniforms alone.
 constexpr const char* FRAGMENT_BODY = R"(
 uniform sampler2D glyphs;
 uniform vec4 colour;
+uniform ivec4 run[RUN_VECTORS];
 in vec2 glyphTexel;
 out vec4 fragmentColour;
 void main() {
-    float coverage = texelFetch(glyphs, ivec2(floor(glyphTexel)), 0).r;
+    ivec2 texel = ivec2(floor(glyphTexel));
+    float coverage = 0.0;
+    if (texel.y >= 0) {
+        coverage = texelFetch(glyphs, texel, 0).r;
+    } else {
+        int step = max(run[0].y, 1);
+        int glyph = clamp(int((float(texel.x) + 0.5) / float(step)), 0, RUN_VECTORS - 2);
+        int column = texel.x - glyph * step;
+        int row = texel.y + RUN_ROWS;
+        ivec4 rows = run[glyph + 1];
+        int four = row < 4 ? rows.x : row < 8 ? rows.y : row < 12 ? rows.z : rows.w;
+        int bit = (four >> ((row & 3) * 8 + min(column, CELL_WIDTH - 1))) & 1;
+        coverage = column < CELL_WIDTH && bit != 0 ? 1.0 : 0.0;
+    }
     if (coverage == 0.0) {
         discard;
     }
@@ -139,10 +177,19 @@ const char* desktopHeader(int major, int minor) {
     return minor == 2 ? "#version 150\n" : minor == 1 ? "#version 140\n" : "#version 130\n";
 }
 
+// The glyph texture's layout and the run's size, as the shaders name them.
+const char* shaderConstants() {
+    static char text[256];
+    std::snprintf(text, sizeof text,
+                  "#define CELL_WIDTH %d\n#define RUN_VECTORS %d\n#define RUN_ROWS %d\n",
+                  CELL_WIDTH, RUN_VECTORS, RUN_ROWS);
+    return text;
+}
+
 GLuint compileShader(GLenum type, const char* header, const char* body) {
     const GLuint shader = glCreateShader(type);
-    const char* sources[2] = {header, body};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[3] = {header, shaderConstants(), body};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -187,6 +234,7 @@ GLuint buildProgram(const char* header, bool es) {
 // Quads are batched, six vertices of five floats each (window x, y, depth in normalised device
 // coordinates, texel s, t); a batch holds every glyph of an output in one draw.
 constexpr int QUAD_CAPACITY = 4096;
+static_assert(QUAD_CAPACITY * 6 <= 65535, "the ring's vertex index is kept in 16 bits");
 constexpr int FLOATS_PER_VERTEX = 5;
 constexpr int FLOATS_PER_QUAD = 6 * FLOATS_PER_VERTEX;
 float vertices[QUAD_CAPACITY * FLOATS_PER_QUAD];
@@ -217,10 +265,13 @@ void makeAtlas(AtlasObjects& atlas) {
         return;
     }
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, atlas.maxViewport);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &atlas.maxTextureSize);
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    atlas.maxTextureSize = static_cast<std::uint16_t>(std::clamp(maxTextureSize, 0, 65535));
     glUseProgram(atlas.program);
     glUniform1i(glGetUniformLocation(atlas.program, "glyphs"), 0);
     atlas.colourLocation = glGetUniformLocation(atlas.program, "colour");
+    atlas.runLocation = glGetUniformLocation(atlas.program, "run");
     const GLint windowToClip = glGetUniformLocation(atlas.program, "windowToClip");
     glUniform2f(windowToClip, 2.0f / static_cast<float>(std::max(1, atlas.maxViewport[0])),
                 2.0f / static_cast<float>(std::max(1, atlas.maxViewport[1])));
@@ -304,12 +355,37 @@ struct AtlasOutput {
     bool depthTest = false;
     AtlasCallerState caller;
     BatchKey batch;
+    int firstQuad = 0;  // where its batch starts in `vertices`: after what a batch holds
     int quads = 0;
     GLuint boundTexture = 0;
     bool blendForced = false;
     bool depthWrites = true;  // as the caller left them
+    bool holding = false;     // its quads go to the batch, drawn later
+    ContextFonts* fonts = nullptr;
 };
 AtlasOutput output;
+
+// The outputs a batch holds (textoverlayBeginBatch to textoverlayEndBatch): their quads, in
+// `vertices` from the front, in segments of one key each, drawn in order at the end of the
+// batch, or when the batch is full or an output needs it drawn first. Built-in fonts only,
+// whose quads need no upload; an output's quads, colour and depth are fixed when it is made.
+// Half of `vertices` is left to the outputs drawn at once (in another context) meanwhile.
+constexpr int HELD_CAPACITY = QUAD_CAPACITY / 2;
+constexpr int SEGMENT_CAPACITY = 256;
+struct HeldSegment {
+    BatchKey key;
+    int firstQuad = 0;
+    int quads = 0;
+};
+struct HeldOutputs {
+    bool open = false;
+    ContextKey context;  // whose outputs it holds
+    bool depthTest = false;
+    int quads = 0;
+    int segments = 0;
+};
+HeldSegment heldSegments[SEGMENT_CAPACITY];
+HeldOutputs held;
 
 // Puts the batched quads' vertices into the vertex buffer and returns the first vertex's
 // index there. The buffer is written as a ring: each batch goes after the one before, mapped
@@ -318,37 +394,36 @@ AtlasOutput output;
 // the buffer's old contents are given up (the driver keeps them for the draws that read them)
 // and the ring starts again at the front. A web build, which cannot map buffers, replaces the
 // front of the buffer.
-GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int quads) {
+GLint writeVertices([[maybe_unused]] AtlasObjects& atlas, int firstQuad, int quads) {
     const auto bytes = static_cast<GLsizeiptr>(quads) * FLOATS_PER_QUAD * sizeof(float);
+    const float* source = &vertices[firstQuad * FLOATS_PER_QUAD];
 #ifdef __EMSCRIPTEN__
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, source);
     return 0;
 #else
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-    if (static_cast<std::size_t>(atlas.ringOffset) + static_cast<std::size_t>(bytes) >
-        sizeof vertices) {
-        atlas.ringOffset = 0;
+    constexpr auto VERTEX_BYTES = static_cast<GLintptr>(FLOATS_PER_VERTEX * sizeof(float));
+    GLintptr offset = atlas.ringVertex * VERTEX_BYTES;
+    if (static_cast<std::size_t>(offset) + static_cast<std::size_t>(bytes) > sizeof vertices) {
+        offset = 0;
         access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
     }
-    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, atlas.ringOffset, bytes, access);
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, access);
     if (mapped != nullptr) {
-        std::memcpy(mapped, vertices, static_cast<std::size_t>(bytes));
+        std::memcpy(mapped, source, static_cast<std::size_t>(bytes));
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {  // the driver would not map it: written in place, waiting if it must
-        glBufferSubData(GL_ARRAY_BUFFER, atlas.ringOffset, bytes, vertices);
+        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, source);
     }
-    const GLint first = atlas.ringOffset / (FLOATS_PER_VERTEX * static_cast<int>(sizeof(float)));
-    atlas.ringOffset += static_cast<int>(bytes);
+    const auto first = static_cast<GLint>(offset / VERTEX_BYTES);
+    atlas.ringVertex = static_cast<std::uint16_t>(first + quads * 6);
     return first;
 #endif
 }
 
-// Draws the batched quads with their key's texture, colour, blending and depth writes.
-void flushBatch() {
-    if (output.quads == 0) {
-        return;
-    }
-    const BatchKey& key = output.batch;
+// Draws `quads` quads of `vertices` from `firstQuad` with the key's texture, colour, blending
+// and depth writes.
+void drawQuads(const BatchKey& key, int firstQuad, int quads) {
     if (output.boundTexture != key.texture) {
         glBindTexture(GL_TEXTURE_2D, key.texture);
         output.boundTexture = key.texture;
@@ -378,9 +453,52 @@ void flushBatch() {
         glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
         output.depthWrites = depthWrites;
     }
-    const GLint first = writeVertices(*output.atlas, output.quads);
-    glDrawArrays(GL_TRIANGLES, first, output.quads * 6);
-    output.quads = 0;
+    const GLint first = writeVertices(*output.atlas, firstQuad, quads);
+    glDrawArrays(GL_TRIANGLES, first, quads * 6);
+}
+
+// Draws the batched quads.
+void flushBatch() {
+    if (output.quads > 0) {
+        drawQuads(output.batch, output.firstQuad, output.quads);
+        output.quads = 0;
+    }
+}
+
+bool setUpOutput(ContextFonts& fonts, bool depthTest);
+void restoreAfterOutput();
+
+// Draws what the batch holds, in one backup, setup and restore, in the context of `fonts`
+// (current), and empties it; an output under way goes on after.
+void drawHeld(ContextFonts& fonts) {
+    const int segments = held.segments;
+    held.quads = 0;
+    held.segments = 0;
+    if (segments == 0) {
+        return;
+    }
+    const AtlasOutput holdingOutput = output;
+    if (setUpOutput(fonts, held.depthTest)) {
+        for (int i = 0; i < segments; ++i) {
+            drawQuads(heldSegments[i].key, heldSegments[i].firstQuad, heldSegments[i].quads);
+        }
+        restoreAfterOutput();
+    }
+    output = holdingOutput;
+}
+
+// Adds a quad's first vertex slot in the batch with `key`, drawing what the batch holds first
+// where it is full; returns the quad's index in `vertices`.
+int holdQuad(const BatchKey& key) {
+    const bool sameKey = held.segments > 0 && key == heldSegments[held.segments - 1].key;
+    if (held.quads == HELD_CAPACITY || (!sameKey && held.segments == SEGMENT_CAPACITY)) {
+        drawHeld(*output.fonts);
+    }
+    if (held.segments == 0 || !(key == heldSegments[held.segments - 1].key)) {
+        heldSegments[held.segments++] = HeldSegment{key, held.quads, 0};
+    }
+    ++heldSegments[held.segments - 1].quads;
+    return held.quads++;
 }
 
 // Adds a quad of window pixels from (left, bottom), `width` by `height`, showing the texels
@@ -388,13 +506,19 @@ void flushBatch() {
 // coordinates.
 void addQuad(const BatchKey& key, float left, float bottom, float width, float height, float s,
              float t, float texelWidth, float texelHeight, float z) {
-    if (output.quads > 0 && !(key == output.batch)) {
-        flushBatch();
+    int quad = 0;
+    if (output.holding) {
+        quad = holdQuad(key);
+    } else {
+        if (output.quads > 0 && !(key == output.batch)) {
+            flushBatch();
+        }
+        if (output.firstQuad + output.quads == QUAD_CAPACITY) {
+            flushBatch();
+        }
+        output.batch = key;
+        quad = output.firstQuad + output.quads++;
     }
-    if (output.quads == QUAD_CAPACITY) {
-        flushBatch();
-    }
-    output.batch = key;
     const float right = left + width;
     const float top = bottom + height;
     const float corners[6][4] = {
@@ -405,7 +529,7 @@ void addQuad(const BatchKey& key, float left, float bottom, float width, float h
         {right, top, s + texelWidth, t + texelHeight},
         {left, top, s, t + texelHeight},
     };
-    float* vertex = &vertices[output.quads * FLOATS_PER_QUAD];
+    float* vertex = &vertices[quad * FLOATS_PER_QUAD];
     for (const auto& corner : corners) {
         vertex[0] = corner[0];
         vertex[1] = corner[1];
@@ -414,7 +538,6 @@ void addQuad(const BatchKey& key, float left, float bottom, float width, float h
         vertex[4] = corner[3];
         vertex += FLOATS_PER_VERTEX;
     }
-    ++output.quads;
 }
 
 BatchKey keyFor(GLuint texture, const float colour[4], bool decoration, bool coverage) {
@@ -447,8 +570,7 @@ float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX,
         if (!blankCell[cell]) {
             addQuad(key, static_cast<float>(bitmapColumn(x)), bottom,
                     static_cast<float>(CELL_WIDTH * scale), static_cast<float>(height * scale),
-                    static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH),
-                    static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT),
+                    static_cast<float>(cellColumn(cell)), static_cast<float>(cellRow(cell)),
                     static_cast<float>(CELL_WIDTH), static_cast<float>(height), z);
         }
         x += glyphAdvance(line.font, code) * static_cast<float>(scale);
@@ -456,105 +578,139 @@ float addBuiltinGlyphs(const BatchKey& key, const AtlasLine& line, float startX,
     return x;
 }
 
-// A built-in font's line at scale 1 with at least COMPOSE_MIN_GLYPHS glyphs is composed, from
-// the glyph texture's cells, into one coverage image of up to LINE_PART_TEXELS columns and
-// drawn as one quad per copy: the renderer then sets up a few large quads instead of one per
-// glyph, which is where a long line's time went. Each glyph lies at the column its own quad
-// would take, and the image holds exactly the texels those quads would show (a pixel two
-// glyphs set is set once, as their bitmaps set it), so the pixels are the same.
-constexpr int COMPOSE_MIN_GLYPHS = 8;
-constexpr int LINE_PART_TEXELS = 2048;
-unsigned char composedLine[LINE_PART_TEXELS * CELL_HEIGHT];
+// A built-in font's line at scale 1 with at least RUN_MIN_GLYPHS glyphs is drawn as one quad
+// per run of up to RUN_CAPACITY glyphs (and per copy), its glyphs' bits given to the shader as
+// uniforms: the renderer then sets up a few large quads instead of one per glyph,
+// which is where a long line's time went, and nothing is uploaded into a texture the previous
+// output's draw may still read (a software renderer would wait for that draw to finish). Each
+// pixel shows the bit the glyphs' own quads would show there, so the pixels are the same.
+constexpr int RUN_MIN_GLYPHS = 8;
+GLint runEntries[RUN_CAPACITY];  // each glyph's column from the run's left edge * 1024 + cell
+GLint runBits[RUN_VECTORS][4];   // what the shader takes: the length and step, then the bits
 
-// The widest composed image the context's textures hold (OpenGL 3 promises only 1024 texels).
-int linePartWidth() {
-    return std::min(LINE_PART_TEXELS, output.atlas->maxTextureSize);
-}
+// A run of glyphs as the shader takes them.
+struct GlyphRun {
+    int length = 0;      // entries in runEntries
+    int leftColumn = 0;  // the window column of the first entry's cell
+    int width = 0;       // from there to the right edge of the last entry's cell
+    int step = 0;        // the columns from each entry to the next, if all alike and no two
+                         // cells overlap; else 0
+};
 
-// Composes the glyphs of `line` from glyph `first` on that fit one image, from the window
-// column `firstColumn` of the pen `x` (the positions added up as in addBuiltinGlyphs); moves
-// `first` and `x` past them and returns the image (its width 0 when no glyph sets a pixel).
-ComposedLine composeBuiltinPart(const AtlasLine& line, int& first, float& x) {
-    const int height = glyphHeight(line.font);
-    ComposedLine part;
-    part.pixels = composedLine;
-    part.rows = height;
-    const int leftColumn = bitmapColumn(x);
-    int width = 0;
+// Collects the glyphs of `line` from glyph `first` that one run holds, from the first that
+// sets a pixel to the last, at the columns addBuiltinGlyphs gives them; moves `first` and the
+// pen `x` past them.
+GlyphRun collectRun(const AtlasLine& line, int& first, float& x) {
+    GlyphRun run;
+    int entries = 0;  // with the blank glyphs after the last that sets a pixel
     for (; first < line.count; ++first) {
         const char32_t code = line.codes[first];
-        const int offset = bitmapColumn(x) - leftColumn;
-        if (offset > 0 && offset + CELL_WIDTH > linePartWidth()) {  // each part takes a glyph
-            break;
-        }
         const int cell = glyphCell(line.font, code);
-        if (!blankCell[cell]) {
-            if (offset + CELL_WIDTH > width) {  // clears the new columns
-                for (int row = 0; row < height; ++row) {
-                    std::memset(&composedLine[row * LINE_PART_TEXELS + width], 0,
-                                static_cast<std::size_t>(offset + CELL_WIDTH - width));
-                }
-                width = offset + CELL_WIDTH;
+        const bool inked = !blankCell[cell];
+        if (inked || entries > 0) {
+            if (entries == RUN_CAPACITY) {
+                break;
             }
-            const int left = cell % CELLS_PER_ROW * CELL_WIDTH;
-            const int bottom = cell / CELLS_PER_ROW * CELL_HEIGHT;
-            for (int row = 0; row < height; ++row) {
-                const unsigned char* texels =
-                    &glyphImage[(bottom + row) * GLYPH_TEXTURE_WIDTH + left];
-                unsigned char* target = &composedLine[row * LINE_PART_TEXELS + offset];
-                for (int bit = 0; bit < CELL_WIDTH; ++bit) {
-                    target[bit] |= texels[bit];
-                }
+            const int column = bitmapColumn(x);
+            if (entries == 0) {
+                run.leftColumn = column;
+            }
+            const int offset = column - run.leftColumn;
+            runEntries[entries++] = offset * 1024 + cell;
+            if (inked) {
+                run.length = entries;
+                run.width = offset + CELL_WIDTH;
             }
         }
         x += glyphAdvance(line.font, code);
     }
-    part.width = width;
-    part.originX = leftColumn;
-    return part;
+    run.step = run.length > 1 ? runEntries[1] >> 10 : CELL_WIDTH;
+    for (int i = 0; i < run.length; ++i) {
+        if (runEntries[i] >> 10 != i * run.step) {
+            run.step = 0;
+        }
+    }
+    if (run.step < CELL_WIDTH) {
+        run.step = 0;
+    }
+    return run;
 }
 
-bool uploadLinePart(const ComposedLine& part, int stride);
-
-// Whether `line` is drawn from composed images: scale 1, enough glyphs, and, where the style
-// draws moved copies, all of them in one image (so that every copy lies under all the text).
-bool composesBuiltinLine(const AtlasLine& line, int moveCount) {
-    if (line.scale != 1 || line.count < COMPOSE_MIN_GLYPHS) {
+// Whether `line` is drawn in runs: scale 1, enough glyphs, not into a batch (whose draws have
+// no run entries of their own), and, where the style draws moved copies, all of them in one run
+// (so that every copy lies under all the text).
+bool drawsBuiltinRuns(const AtlasLine& line, int moveCount) {
+    if (line.scale != 1 || line.count < RUN_MIN_GLYPHS || output.holding) {
         return false;
     }
     if (moveCount == 0) {
         return true;
     }
-    float reach = 0.0f;
+    int firstInked = -1;
+    int lastInked = -1;
     for (int i = 0; i < line.count; ++i) {
-        reach += glyphAdvance(line.font, line.codes[i]);
+        if (!blankCell[glyphCell(line.font, line.codes[i])]) {
+            firstInked = firstInked < 0 ? i : firstInked;
+            lastInked = i;
+        }
     }
-    return reach + 2.0f * CELL_WIDTH <= static_cast<float>(linePartWidth());
+    return lastInked - firstInked < RUN_CAPACITY;
 }
 
-// Draws a built-in font's line from composed images: for each image, the moved copies of
-// `moves` in the style's colour, then the glyphs; returns where the pen ends.
-float addComposedBuiltinLine(const AtlasLine& line, const int (*moves)[2], int moveCount) {
+// Adds a run's copy moved by `move` with `key`: one quad over the run, or, where its glyphs
+// are not evenly spaced, one quad per glyph as addBuiltinGlyphs makes them.
+void addRunCopy(const BatchKey& key, const GlyphRun& run, const int move[2], float bottom,
+                float rows, float z) {
+    const auto left = static_cast<float>(run.leftColumn + move[0]);
+    if (run.step > 0) {
+        const auto width = static_cast<float>(run.width);
+        addQuad(key, left, bottom + static_cast<float>(move[1]), width, rows, 0.0f, -RUN_ROWS,
+                width, rows, z);
+        return;
+    }
+    for (int i = 0; i < run.length; ++i) {
+        const int entry = runEntries[i];
+        const int cell = entry & 1023;
+        if (!blankCell[cell]) {
+            addQuad(key, left + static_cast<float>(entry >> 10),
+                    bottom + static_cast<float>(move[1]), CELL_WIDTH, rows,
+                    static_cast<float>(cellColumn(cell)), static_cast<float>(cellRow(cell)),
+                    CELL_WIDTH, rows, z);
+        }
+    }
+}
+
+// Draws a built-in font's line in runs: for each run, the moved copies of `moves` in the
+// style's colour, then the glyphs; returns where the pen ends.
+float addBuiltinRuns(const AtlasLine& line, const int (*moves)[2], int moveCount) {
+    AtlasObjects& atlas = *output.atlas;
     const float z = deviceDepth(line.start[2]);
     const auto bottom = static_cast<float>(bitmapColumn(line.start[1]) - 2);
+    const auto rows = static_cast<float>(glyphHeight(line.font));
+    const int stay[2] = {0, 0};
     float x = line.start[0];
     int next = 0;
     while (next < line.count) {
-        const ComposedLine part = composeBuiltinPart(line, next, x);
-        if (part.width == 0 || !uploadLinePart(part, LINE_PART_TEXELS)) {
+        const GlyphRun run = collectRun(line, next, x);
+        if (run.length == 0) {
             continue;
         }
-        const GLuint texture = output.atlas->lineTexture;
-        const auto width = static_cast<float>(part.width);
-        const auto rows = static_cast<float>(part.rows);
-        for (int m = 0; m < moveCount; ++m) {
-            addQuad(keyFor(texture, line.styleColour, true, false),
-                    static_cast<float>(part.originX + moves[m][0]),
-                    bottom + static_cast<float>(moves[m][1]), width, rows, 0.0f, 0.0f, width, rows,
-                    z);
+        if (run.step > 0) {
+            flushBatch();  // the quads batched so far read the entries as they are
+            runBits[0][0] = run.length;
+            runBits[0][1] = run.step;
+            for (int i = 0; i < run.length; ++i) {
+                const GLint* bits = cellBits[runEntries[i] & 1023];
+                std::copy(bits, bits + 4, runBits[1 + i]);
+            }
+            glUniform4iv(atlas.runLocation, 1 + run.length, &runBits[0][0]);
         }
-        addQuad(keyFor(texture, line.colour, false, false), static_cast<float>(part.originX),
-                bottom, width, rows, 0.0f, 0.0f, width, rows, z);
+        for (int m = 0; m < moveCount; ++m) {
+            addRunCopy(keyFor(atlas.glyphTexture, line.styleColour, true, false), run, moves[m],
+                       bottom, rows, z);
+        }
+        addRunCopy(keyFor(atlas.glyphTexture, line.colour, false, false), run, stay, bottom, rows,
+                   z);
     }
     return x;
 }
@@ -567,8 +723,7 @@ constexpr int HALO_MOVES[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
 // false if the renderer cannot hold it.
 bool uploadLinePart(const ComposedLine& part, int stride) {
     AtlasObjects& atlas = *output.atlas;
-    if (part.width > std::min(atlas.maxTextureSize, 65535) ||
-        part.rows > std::min(atlas.maxTextureSize, 65535)) {
+    if (part.width > atlas.maxTextureSize || part.rows > atlas.maxTextureSize) {
         return false;
     }
     flushBatch();  // the quads batched so far show the texture as it is
@@ -581,7 +736,7 @@ bool uploadLinePart(const ComposedLine& part, int stride) {
     }
     if (part.width > atlas.lineTextureWidth || part.rows > atlas.lineTextureRows) {
         // Grown in steps, so that lines of one font soon stop reallocating it.
-        const int largest = std::min(atlas.maxTextureSize, 65535);
+        const int largest = atlas.maxTextureSize;
         atlas.lineTextureWidth = static_cast<std::uint16_t>(std::min(
             std::max(int{atlas.lineTextureWidth}, (part.width + 255) / 256 * 256), largest));
         atlas.lineTextureRows = static_cast<std::uint16_t>(
@@ -700,7 +855,7 @@ void addComposedParts(const AtlasLine& line, bool decoration, const int (*moves)
 float addLoadedLine(const AtlasLine& line, bool decoration, const int (*moves)[2], int moveCount) {
     AtlasObjects& atlas = *output.atlas;
     if (atlas.glyphPages == nullptr) {
-        atlas.glyphPages = makeGlyphPages(std::min(GLYPH_PAGE_SIZE, atlas.maxTextureSize));
+        atlas.glyphPages = makeGlyphPages(std::min(GLYPH_PAGE_SIZE, int{atlas.maxTextureSize}));
     }
     int next = 0;
     int pen = 0;
@@ -884,7 +1039,10 @@ void releaseAtlas(AtlasObjects& atlas) {
     atlas = AtlasObjects{};
 }
 
-bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
+namespace {
+
+// Saves the caller's state and sets the output's own, as beginAtlasOutput says.
+bool setUpOutput(ContextFonts& fonts, bool depthTest) {
     AtlasObjects& atlas = fonts.atlas;
     if (atlas.failed) {
         setLastError("the context refused the text's shader program");
@@ -892,6 +1050,8 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
     }
     output = AtlasOutput{};
     output.atlas = &atlas;
+    output.fonts = &fonts;
+    output.firstQuad = held.quads;
     output.fixedFunction = hasFixedFunction(fonts.kind);
     output.depthTest = depthTest;
 
@@ -939,46 +1099,8 @@ bool beginAtlasOutput(ContextFonts& fonts, bool depthTest) {
     return true;
 }
 
-float drawAtlasLine(const AtlasLine& line) {
-    const bool loaded = isLoadedFont(line.font);
-    const GLuint glyphTexture = output.atlas->glyphTexture;
-    if (line.style == TEXTOVERLAY_STYLE_BOX) {
-        const int cell = solidCell();
-        addQuad(keyFor(glyphTexture, line.styleColour, true, false),
-                static_cast<float>(line.box[0]), static_cast<float>(line.box[1]),
-                static_cast<float>(line.box[2]), static_cast<float>(line.box[3]),
-                static_cast<float>(cell % CELLS_PER_ROW * CELL_WIDTH) + 0.5f,
-                static_cast<float>(cell / CELLS_PER_ROW * CELL_HEIGHT) + 0.5f, 0.0f, 0.0f,
-                deviceDepth(line.start[2]));
-    }
-    // A halo's copies moved a pixel each way, a shadow's a glyph pixel right and down.
-    const int shadowMove[1][2] = {{line.scale, -line.scale}};
-    const int(*moves)[2] = line.style == TEXTOVERLAY_STYLE_HALO     ? HALO_MOVES
-                           : line.style == TEXTOVERLAY_STYLE_SHADOW ? shadowMove
-                                                                    : nullptr;
-    const int moveCount = line.style == TEXTOVERLAY_STYLE_HALO     ? 8
-                          : line.style == TEXTOVERLAY_STYLE_SHADOW ? 1
-                                                                   : 0;
-    const int stay[1][2] = {{0, 0}};
-    if (loaded) {
-        if (moveCount > 0) {
-            addLoadedLine(line, true, moves, moveCount);
-        }
-        return addLoadedLine(line, false, stay, 1);
-    }
-    if (composesBuiltinLine(line, moveCount)) {
-        return addComposedBuiltinLine(line, moves, moveCount);
-    }
-    for (int m = 0; m < moveCount; ++m) {
-        addBuiltinGlyphs(keyFor(glyphTexture, line.styleColour, true, false), line,
-                         line.start[0] + static_cast<float>(moves[m][0]),
-                         line.start[1] + static_cast<float>(moves[m][1]));
-    }
-    return addBuiltinGlyphs(keyFor(glyphTexture, line.colour, false, false), line, line.start[0],
-                            line.start[1]);
-}
-
-void endAtlasOutput() {
+// Draws what is still batched and puts the caller's state back.
+void restoreAfterOutput() {
     flushBatch();
     AtlasCallerState& caller = output.caller;
     if (output.blendForced) {
@@ -995,6 +1117,98 @@ void endAtlasOutput() {
     }
     restoreCallerState(caller, *output.atlas);
     output = AtlasOutput{};
+}
+
+}  // namespace
+
+bool beginAtlasOutput(ContextFonts& fonts, const ContextKey& context, bool depthTest, bool loaded) {
+    if (held.open) {
+        const bool sameContext = held.quads == 0 || held.context == context;
+        if (!loaded && fonts.atlas.made && !fonts.atlas.failed && sameContext) {
+            if (held.quads > 0 && held.depthTest != depthTest) {
+                drawHeld(fonts);
+            }
+            held.context = context;
+            held.depthTest = depthTest;
+            output = AtlasOutput{};
+            output.atlas = &fonts.atlas;
+            output.fonts = &fonts;
+            output.holding = true;
+            return true;
+        }
+        if (sameContext) {
+            drawHeld(fonts);  // what the batch holds comes before this output
+        }
+    }
+    return setUpOutput(fonts, depthTest);
+}
+
+float drawAtlasLine(const AtlasLine& line) {
+    const bool loaded = isLoadedFont(line.font);
+    const GLuint glyphTexture = output.atlas->glyphTexture;
+    if (line.style == TEXTOVERLAY_STYLE_BOX) {
+        const int cell = solidCell();
+        addQuad(keyFor(glyphTexture, line.styleColour, true, false),
+                static_cast<float>(line.box[0]), static_cast<float>(line.box[1]),
+                static_cast<float>(line.box[2]), static_cast<float>(line.box[3]),
+                static_cast<float>(cellColumn(cell)) + 0.5f,
+                static_cast<float>(cellRow(cell)) + 0.5f, 0.0f, 0.0f, deviceDepth(line.start[2]));
+    }
+    // A halo's copies moved a pixel each way, a shadow's a glyph pixel right and down.
+    const int shadowMove[1][2] = {{line.scale, -line.scale}};
+    const int(*moves)[2] = line.style == TEXTOVERLAY_STYLE_HALO     ? HALO_MOVES
+                           : line.style == TEXTOVERLAY_STYLE_SHADOW ? shadowMove
+                                                                    : nullptr;
+    const int moveCount = line.style == TEXTOVERLAY_STYLE_HALO     ? 8
+                          : line.style == TEXTOVERLAY_STYLE_SHADOW ? 1
+                                                                   : 0;
+    const int stay[1][2] = {{0, 0}};
+    if (loaded) {
+        if (moveCount > 0) {
+            addLoadedLine(line, true, moves, moveCount);
+        }
+        return addLoadedLine(line, false, stay, 1);
+    }
+    if (drawsBuiltinRuns(line, moveCount)) {
+        return addBuiltinRuns(line, moves, moveCount);
+    }
+    for (int m = 0; m < moveCount; ++m) {
+        addBuiltinGlyphs(keyFor(glyphTexture, line.styleColour, true, false), line,
+                         line.start[0] + static_cast<float>(moves[m][0]),
+                         line.start[1] + static_cast<float>(moves[m][1]));
+    }
+    return addBuiltinGlyphs(keyFor(glyphTexture, line.colour, false, false), line, line.start[0],
+                            line.start[1]);
+}
+
+void endAtlasOutput() {
+    if (output.holding) {
+        output = AtlasOutput{};
+        return;
+    }
+    restoreAfterOutput();
+}
+
+void openAtlasBatch() {
+    held.open = true;
+}
+
+void closeAtlasBatch(ContextFonts* fonts, const ContextKey& context) {
+    if (held.quads > 0) {
+        if (fonts != nullptr && held.context == context) {
+            drawHeld(*fonts);
+        } else {
+            setLastError("the batch's context is not current at its end: it drew nothing");
+        }
+    }
+    held = HeldOutputs{};
+}
+
+void forgetAtlasBatch(const ContextKey& context) {
+    if (held.quads > 0 && held.context == context) {
+        held.quads = 0;
+        held.segments = 0;
+    }
 }
 
 const float* givenColour() {

@@ -41,10 +41,11 @@ struct AtlasObjects {
     GlyphPagesRecord glyphPages;         // loaded fonts' glyphs, made at their first output
     std::uint16_t lineTextureWidth = 0;  // no wider and taller than textures may be (16384 or
     std::uint16_t lineTextureRows = 0;   // 32768 on today's renderers)
+    std::uint16_t maxTextureSize = 0;    // the renderer's, at most 65535
+    std::uint16_t ringVertex = 0;        // where the next batch's vertices go in the vertex buffer
     GLint colourLocation = -1;
-    int ringOffset = 0;  // where the next batch's vertices go in the vertex buffer, in bytes
+    GLint runLocation = -1;  // the run entries of a built-in font's line
     GLint maxViewport[2] = {};
-    GLint maxTextureSize = 0;
 };
 
 // Deletes the context's atlas objects (the context must be current) and forgets them.
@@ -64,8 +65,11 @@ struct AtlasLine {
 };
 
 // Saves the caller's state and sets the output's own; false, with nothing changed and the last
-// error set, where the context's program cannot be built. `depthTest` as for the bitmaps.
-bool beginAtlasOutput(ContextFonts& fonts, bool depthTest);
+// error set, where the context's program cannot be built. `depthTest` as for the bitmaps. In a
+// batch, an output in a built-in font in the context of what the batch holds (or any, when it
+// holds nothing) whose atlas is made is held instead, with nothing changed; any other output
+// first draws what the batch holds in its own context.
+bool beginAtlasOutput(ContextFonts& fonts, const ContextKey& context, bool depthTest, bool loaded);
 
 // Draws a line and what its style puts behind it; returns the window x where the bitmap path
 // would leave the raster position.
@@ -73,6 +77,16 @@ float drawAtlasLine(const AtlasLine& line);
 
 // Draws what is still batched and puts the caller's state back.
 void endAtlasOutput();
+
+// Opens a batch: the outputs that follow are held, as beginAtlasOutput says.
+void openAtlasBatch();
+
+// Draws what the batch holds, when `fonts` (of `context`, current; may be null) is its
+// context, else sets the last error, and closes the batch.
+void closeAtlasBatch(ContextFonts* fonts, const ContextKey& context);
+
+// Forgets the outputs the batch holds of `context`, whose fonts are being released.
+void forgetAtlasBatch(const ContextKey& context);
 
 // The colour textoverlaySetColour gave, for contexts without a current colour.
 const float* givenColour();

@@ -103,11 +103,14 @@ void restoreCallerUnpack(const GLint caller[GLYPH_UNPACK_COUNT]) {
 }
 
 CallPlace callPlace() {
-    const ContextKey key = currentContextKey();
+    return callPlace(currentContextKey());
+}
+
+CallPlace callPlace(const ContextKey& key) {
     if (key.context == nullptr) {
         return CallPlace::NoContext;
     }
-    if (!hasFixedFunction(currentContextKind())) {
+    if (!hasFixedFunction(currentContextKind(key))) {
         return CallPlace::Drawable;
     }
     // A query between glBegin and glEnd is refused and leaves its result as it was; outside,
@@ -121,12 +124,19 @@ CallPlace callPlace() {
 }
 
 ContextKind currentContextKind() {
-    const ContextFonts* fonts = currentFonts(false);
+    return currentContextKind(currentContextKey());
+}
+
+ContextKind currentContextKind(const ContextKey& key) {
+    const ContextFonts* fonts = currentFonts(key, false);
     return fonts != nullptr ? fonts->kind : queryContextKind();
 }
 
 ContextFonts* currentFonts(bool build) {
-    const ContextKey key = currentContextKey();
+    return currentFonts(currentContextKey(), build);
+}
+
+ContextFonts* currentFonts(const ContextKey& key, bool build) {
     if (key.context == nullptr) {
         return nullptr;
     }
@@ -168,6 +178,10 @@ ContextFonts* currentFonts(bool build) {
     return &contextRecords[lastRecord].fonts;
 }
 
+ContextKey lastFontsContext() {
+    return lastRecord < contextRecords.size() ? contextRecords[lastRecord].key : ContextKey{};
+}
+
 void releaseCurrentFonts() {
     const void* context = currentContextKey().context;
     for (std::size_t i = contextRecords.size(); i-- > 0;) {
@@ -180,7 +194,8 @@ void releaseCurrentFonts() {
                 glDeleteLists(base, FONT_BLOCK_SIZE);
             }
         }
-        // The record's atlas objects go with it.
+        // The record's atlas objects go with it, and the outputs a batch holds for it.
+        forgetAtlasBatch(contextRecords[i].key);
         releaseAtlas(contextRecords[i].fonts.atlas);
         contextRecords[i] = std::move(contextRecords.back());
         contextRecords.pop_back();

@@ -28,15 +28,23 @@ enum class CallPlace { NoContext, InsideBeginEnd, CompilingList, Drawable };
 
 // Where the call stands; asks OpenGL once, and not at all with no context current. A context
 // without the fixed-function pipeline has no glBegin and no lists: it is always Drawable.
+// `context` is currentContextKey()'s, asked once per call of the library (the window system
+// may make a system call of each question).
+CallPlace callPlace(const ContextKey& context);
 CallPlace callPlace();
 
 // The kind of the current context, which must be current: its record's, or asked of OpenGL.
+ContextKind currentContextKind(const ContextKey& context);
 ContextKind currentContextKind();
 
 // The current context's fonts, compiled first when the context has none and `build` is set;
 // nullptr with no context current, or with none compiled and `build` clear. Call only where
 // an output may draw.
+ContextFonts* currentFonts(const ContextKey& context, bool build);
 ContextFonts* currentFonts(bool build);
+
+// The context of the fonts currentFonts last gave.
+ContextKey lastFontsContext();
 
 // Deletes the current context's font lists and forgets them.
 void releaseCurrentFonts();

@@ -955,7 +955,7 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
         } else {
             std::copy(givenColour(), givenColour() + 4, colour);
         }
-        if (!beginAtlasOutput(fonts, depthTest != 0)) {
+        if (!beginAtlasOutput(fonts, lastFontsContext(), depthTest != 0, loaded)) {
             return;
         }
     }
@@ -1002,7 +1002,9 @@ void drawLines(const char* text, int length, const TextPlacement& placement, Tex
 // The current context's fonts where an output may draw, compiled at its first output; nullptr
 // with no context current, inside glBegin/glEnd or while the caller compiles a list.
 ContextFonts* fontsForOutput() {
-    ContextFonts* fonts = callPlace() == CallPlace::Drawable ? currentFonts(true) : nullptr;
+    const ContextKey context = currentContextKey();
+    ContextFonts* fonts =
+        callPlace(context) == CallPlace::Drawable ? currentFonts(context, true) : nullptr;
     // Only the fixed-function pipeline has the switches to look for (a core context refuses
     // to be asked), and only its bitmaps and pixel rectangles go through them.
     if (fonts != nullptr && !fonts->fragmentFeatures.known && hasFixedFunction(fonts->kind)) {
@@ -1091,7 +1093,8 @@ TextoverlayState* textoverlayStateRecord(void) {
 }
 
 void textoverlaySetAnchor(float x, float y, float z) {
-    if (callPlace() != CallPlace::Drawable) {
+    const ContextKey context = currentContextKey();
+    if (callPlace(context) != CallPlace::Drawable) {
         // With no context, between glBegin and glEnd or while the caller compiles a list, no
         // anchor is set and nothing goes into the caller's list.
         state.anchorValid = 0;
@@ -1110,7 +1113,7 @@ void textoverlaySetAnchor(float x, float y, float z) {
         if (state.anchorValid != 0) {
             std::memcpy(state.anchorPos, window, sizeof window);
         }
-    } else if (!hasFixedFunction(currentContextKind())) {
+    } else if (!hasFixedFunction(currentContextKind(context))) {
         // No matrices to project with and none given: no place, and no OpenGL call.
         state.anchorValid = 0;
         setLastError(
@@ -1171,6 +1174,17 @@ void textoverlayDrawAtV(float x, float y, TextoverlayFont font, const char* form
                         va_list arguments) {
     formatText(state.textBuffer, format, arguments);
     renderBufferAtPixel(x, y, 0.0f, 0, font);
+}
+
+void textoverlayBeginBatch(void) {
+    openAtlasBatch();
+}
+
+void textoverlayEndBatch(void) {
+    const ContextKey context = currentContextKey();
+    ContextFonts* fonts =
+        callPlace(context) == CallPlace::Drawable ? currentFonts(context, false) : nullptr;
+    closeAtlasBatch(fonts, context);
 }
 
 void textoverlayDrawAt(float x, float y, TextoverlayFont font, const char* format, ...) {

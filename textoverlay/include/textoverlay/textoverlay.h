@@ -333,6 +333,28 @@ TEXTOVERLAY_API void textoverlaySetColour(const float rgba[4]);
  * offers, in words; empty after an anchor that was valid. */
 TEXTOVERLAY_API const char* textoverlayLastError(void);
 
+/* Batches, for many outputs in a context with the glyph textures: between
+ * textoverlayBeginBatch and textoverlayEndBatch, each output in a built-in font is projected,
+ * laid out and coloured when it is called, as always, but its quads are held and drawn at
+ * textoverlayEndBatch, in the order of the outputs, in one draw per run of quads of the same
+ * texture and colour, with one backup, setup and restore of the caller's state for them all:
+ * the same pixels as the same outputs drawn one by one. What the outputs meet is what OpenGL
+ * holds at textoverlayEndBatch: the framebuffer, blending, the scissor box, stencil and depth
+ * functions and the depth range in force then, which the caller keeps as they were at the
+ * outputs to have them drawn as they would have been. An output the batch cannot hold draws at
+ * once, after what the batch holds (which it draws first, in its own context): an output in a
+ * loaded font, the first output of a context, one in a context other than the held outputs'
+ * (drawn at once, the batch keeping them) and, where the context has display lists, every
+ * output in a built-in font. An output asking for the depth test otherwise than the held ones
+ * has them drawn first. A full batch draws what it holds and goes on: it has no limit a program
+ * can reach, and its memory is the library's, allocated once. textoverlayEndBatch draws
+ * nothing, and textoverlayLastError says why, where the context of the held outputs is not
+ * current then; textoverlayReleaseFonts forgets the outputs held for its context. A second
+ * textoverlayBeginBatch before the end changes nothing, and textoverlayEndBatch without a batch
+ * does nothing. */
+TEXTOVERLAY_API void textoverlayBeginBatch(void);
+TEXTOVERLAY_API void textoverlayEndBatch(void);
+
 /* Names the current context for a window system the library cannot ask itself (neither GLX
  * nor EGL): from this call on, every call takes `key` as the current context, whatever GLX or
  * EGL say, and keeps fonts for it as for any context. The program calls it again with each
