@@ -64,25 +64,25 @@ check_library_files() {
     [ "$headers" = "$prefix/include/textoverlay/textoverlay.h $prefix/include/textoverlay/version.h " ] ||
         fail "installed headers: $headers"
     if [ "$shared" = ON ]; then
-        expect_file "$libdir/libtextoverlay.so.2.2.0"
-        [ "$(readlink "$libdir/libtextoverlay.so.2")" = libtextoverlay.so.2.2.0 ] ||
-            fail "libtextoverlay.so.2 does not point at libtextoverlay.so.2.2.0"
+        expect_file "$libdir/libtextoverlay.so.2.3.0"
+        [ "$(readlink "$libdir/libtextoverlay.so.2")" = libtextoverlay.so.2.3.0 ] ||
+            fail "libtextoverlay.so.2 does not point at libtextoverlay.so.2.3.0"
         [ "$(readlink "$libdir/libtextoverlay.so")" = libtextoverlay.so.2 ] ||
             fail "libtextoverlay.so does not point at libtextoverlay.so.2"
         local soname exported unexpected
-        soname=$(readelf -d "$libdir/libtextoverlay.so.2.2.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
+        soname=$(readelf -d "$libdir/libtextoverlay.so.2.3.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
         [ "$soname" = libtextoverlay.so.2 ] || fail "SONAME is '$soname'"
-        readelf -d "$libdir/libtextoverlay.so.2.2.0" | grep -q TEXTREL && fail "not position-independent"
-        readelf -d "$libdir/libtextoverlay.so.2.2.0" | grep -q -i glut && fail "the library links GLUT"
+        readelf -d "$libdir/libtextoverlay.so.2.3.0" | grep -q TEXTREL && fail "not position-independent"
+        readelf -d "$libdir/libtextoverlay.so.2.3.0" | grep -q -i glut && fail "the library links GLUT"
         # No window system: OpenGL through libOpenGL, GLX and EGL found at run time.
         local needed
-        needed=$(readelf -d "$libdir/libtextoverlay.so.2.2.0" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+        needed=$(readelf -d "$libdir/libtextoverlay.so.2.3.0" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' | tr '\n' ' ')
         echo "  needs: $needed"
         grep -q -E '(^| )libOpenGL\.so\.0 ' <<<"$needed" || fail "the library does not link libOpenGL"
         unexpected=$(printf '%s\n' $needed | grep -E '^lib(GL|GLX|EGL|X11|xcb)[.-]' || true)
         [ -z "$unexpected" ] || fail "the library links a window system: $unexpected"
         # Every exported name: C functions with the library's prefix, and no data.
-        exported=$(nm -D --defined-only "$libdir/libtextoverlay.so.2.2.0" | awk '$2 ~ /[TDBV]/ { print $2 " " $3 }' |
+        exported=$(nm -D --defined-only "$libdir/libtextoverlay.so.2.3.0" | awk '$2 ~ /[TDBV]/ { print $2 " " $3 }' |
             grep -v -E ' (_edata|_end|__bss_start)$' | sort | tr '\n' ' ')
         echo "  exported: $exported"
         unexpected=$(printf '%s %s\n' $exported | grep -v -x -E 'T textoverlay[A-Z][A-Za-z]*' || true)
@@ -112,7 +112,7 @@ run_consumer() {
     [ -n "$keeper" ] || hold_display || fail "the X display does not answer"
     output=$("$program") || { echo "$output"; fail "$program failed"; }
     echo "$output"
-    grep -q "${2:-textoverlay 2.2.0: glyph ok}" <<<"$output" || fail "$program did not draw as expected"
+    grep -q "${2:-textoverlay 2.3.0: glyph ok}" <<<"$output" || fail "$program did not draw as expected"
 }
 
 case "$case_name" in
@@ -134,7 +134,7 @@ installed-static | installed-shared)
     cmake -S "$source_dir/tests/packaging/c-consumer" -B "$work/c-consumer" \
         -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
     cmake --build "$work/c-consumer" >/dev/null
-    run_consumer "$work/c-consumer/consumer-c" "textoverlay 2.2.0: c consumer ok"
+    run_consumer "$work/c-consumer/consumer-c" "textoverlay 2.3.0: c consumer ok"
 
     libdir=$(library_dir "$work/prefix")
     export PKG_CONFIG_PATH="$libdir/pkgconfig"
@@ -152,7 +152,7 @@ installed-static | installed-shared)
         [ "$(grep -c . <<<"$line")" = 1 ] || fail "the README has not one $compiler line with pkg-config"
         echo "$line"
         (cd "$work/readme" && bash -c "$line") || fail "the README's $compiler line does not build"
-        LD_LIBRARY_PATH="$libdir" run_consumer "$work/readme/my-program" "textoverlay 2.2.0: $expected"
+        LD_LIBRARY_PATH="$libdir" run_consumer "$work/readme/my-program" "textoverlay 2.3.0: $expected"
         rm "$work/readme/my-program"
     done
 
@@ -160,9 +160,9 @@ installed-static | installed-shared)
     for wanted in 1.0 3.0; do
         if cmake -S "$source_dir/tests/packaging/consumer" -B "$work/consumer-$wanted" \
             -DCMAKE_PREFIX_PATH="$work/prefix" -DTEXTOVERLAY_WANTED=$wanted >/dev/null 2>&1; then
-            fail "find_package(textoverlay $wanted) accepted version 2.2.0"
+            fail "find_package(textoverlay $wanted) accepted version 2.3.0"
         fi
-        echo "  find_package(textoverlay $wanted) refuses 2.2.0"
+        echo "  find_package(textoverlay $wanted) refuses 2.3.0"
     done
     ;;
 full-install)
