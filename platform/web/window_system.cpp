@@ -64,6 +64,8 @@ struct WebWindowSystem {
     int current = 0;  // 1-based id of the current window, 0 for none
     int nextWidth = 200;
     int nextHeight = 200;
+    int nextX = 0;
+    int nextY = 0;
     int modifiers = 0;
     int buttonsHeld = 0;  // bit per button held down over a canvas of ours
     bool loopRunning = false;
@@ -122,8 +124,19 @@ EM_JS(void, frameDrawnOn, (const char* selector, int inputs), {
     window.toravelDrawnAfter[id] = inputs;
     window.dispatchEvent(new CustomEvent('toravel-frame', {detail : id}));
 });
-EM_JS(int, pageWidth, (), { return window.innerWidth | 0; });
-EM_JS(int, pageHeight, (), { return window.innerHeight | 0; });
+// The room the page gives the views (the page's layout says it: window.toravelRoom), and the
+// height of the caption over each view, which stands for a window's title bar.
+EM_JS(int, roomWidth, (), { return window.toravelRoom ? window.toravelRoom().width | 0 : 0; });
+EM_JS(int, roomHeight, (), { return window.toravelRoom ? window.toravelRoom().height | 0 : 0; });
+EM_JS(int, captionHeight, (),
+      { return window.toravelRoom ? window.toravelRoom().caption | 0 : 0; });
+// Puts the view of the canvas at (x, y) of the views' room, its caption's top left corner.
+EM_JS(void, placeCanvas, (const char* selector, int x, int y), {
+    const canvas = document.querySelector(UTF8ToString(selector));
+    if (canvas && window.toravelPlace) {
+        window.toravelPlace(canvas, x, y);
+    }
+});
 // Gives the canvas its size in pixels, its picture shown one canvas pixel to one CSS pixel.
 EM_JS(void, sizeCanvas, (const char* selector, int width, int height), {
     const canvas = document.querySelector(UTF8ToString(selector));
@@ -134,6 +147,11 @@ EM_JS(void, sizeCanvas, (const char* selector, int width, int height), {
         canvas.style.height = height + 'px';
         window.dispatchEvent(new CustomEvent('toravel-resize'));
     }
+});
+// Canvas pixels per CSS pixel across a canvas the page shows smaller (a narrow screen).
+EM_JS(double, canvasScale, (const char* selector), {
+    const canvas = document.querySelector(UTF8ToString(selector));
+    return canvas && canvas.clientWidth > 0 ? canvas.width / canvas.clientWidth : 1;
 });
 // Keyboard focus follows the pointer into a canvas, or a click or touch on it.
 EM_JS(void, followPointerWithFocus, (const char* selector), {
@@ -257,6 +275,12 @@ int buttonOf(const EmscriptenMouseEvent& event) {
     }
 }
 
+// The event's position in the canvas's own pixels, which the page may show smaller.
+int canvasPixel(const WebWindow& window, long cssPixels) {
+    return static_cast<int>(
+        std::floor(static_cast<double>(cssPixels) * canvasScale(window.selector)));
+}
+
 void notePointer(WebWindow& window, int x, int y, bool shift) {
     window.pointerX = x;
     window.pointerY = y;
@@ -265,8 +289,8 @@ void notePointer(WebWindow& window, int x, int y, bool shift) {
 
 EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void* userData) {
     WebWindow* window = windowOfEvent(userData);
-    const int x = static_cast<int>(event->targetX);
-    const int y = static_cast<int>(event->targetY);
+    const int x = canvasPixel(*window, event->targetX);
+    const int y = canvasPixel(*window, event->targetY);
     notePointer(*window, x, y, event->shiftKey);
     const int button = buttonOf(*event);
     const bool down = eventType == EMSCRIPTEN_EVENT_MOUSEDOWN;
@@ -284,8 +308,8 @@ EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void* us
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void* userData) {
     WebWindow* window = windowOfEvent(userData);
-    const int x = static_cast<int>(event->targetX);
-    const int y = static_cast<int>(event->targetY);
+    const int x = canvasPixel(*window, event->targetX);
+    const int y = canvasPixel(*window, event->targetY);
     notePointer(*window, x, y, event->shiftKey);
     // The buttons the browser says are held now: a release outside the page was not seen.
     web.buttonsHeld &= event->buttons == 0 ? 0 : ~0;
@@ -299,7 +323,7 @@ EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void* userData) {
 
 EM_BOOL onMouseCrossing(int eventType, const EmscriptenMouseEvent* event, void* userData) {
     WebWindow* window = windowOfEvent(userData);
-    notePointer(*window, static_cast<int>(event->targetX), static_cast<int>(event->targetY),
+    notePointer(*window, canvasPixel(*window, event->targetX), canvasPixel(*window, event->targetY),
                 event->shiftKey);
     if (window->entry != nullptr) {
         makeCurrent(idOf(window));
@@ -313,8 +337,8 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void* userData) {
     if (window->wheel == nullptr || event->deltaY == 0.0) {
         return EM_FALSE;
     }
-    const int x = static_cast<int>(event->mouse.targetX);
-    const int y = static_cast<int>(event->mouse.targetY);
+    const int x = canvasPixel(*window, event->mouse.targetX);
+    const int y = canvasPixel(*window, event->mouse.targetY);
     notePointer(*window, x, y, event->mouse.shiftKey);
     makeCurrent(idOf(window));
     // Away from the user (negative deltaY) is GLUT's direction 1, as a wheel turned up.
@@ -333,8 +357,8 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* userData
         const EmscriptenTouchPoint& b = event->touches[1];
         const double distance = std::hypot(static_cast<double>(a.targetX - b.targetX),
                                            static_cast<double>(a.targetY - b.targetY));
-        const int x = static_cast<int>((a.targetX + b.targetX) / 2);
-        const int y = static_cast<int>((a.targetY + b.targetY) / 2);
+        const int x = canvasPixel(*window, (a.targetX + b.targetX) / 2);
+        const int y = canvasPixel(*window, (a.targetY + b.targetY) / 2);
         if ((web.buttonsHeld & 1) != 0 && window->mouse != nullptr) {
             web.buttonsHeld &= ~1;  // the one-finger drag ends where the pinch begins
             window->mouse(PLATFORM_LEFT_BUTTON, PLATFORM_UP, x, y);
@@ -355,8 +379,8 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* userData
     }
     web.pinchDistance = 0.0;
     const EmscriptenTouchPoint& touch = event->touches[0];
-    const int x = static_cast<int>(touch.targetX);
-    const int y = static_cast<int>(touch.targetY);
+    const int x = canvasPixel(*window, touch.targetX);
+    const int y = canvasPixel(*window, touch.targetY);
     notePointer(*window, x, y, false);
     switch (eventType) {
         case EMSCRIPTEN_EVENT_TOUCHSTART:
@@ -418,7 +442,10 @@ void platformInitWindowSize(int width, int height) {
     web.nextHeight = height;
 }
 
-void platformInitWindowPosition(int /*x*/, int /*y*/) {}
+void platformInitWindowPosition(int x, int y) {
+    web.nextX = x;
+    web.nextY = y;
+}
 
 int platformCreateWindow(const char* title) {
     for (int i = 0; i < WINDOW_COUNT; ++i) {
@@ -449,6 +476,7 @@ int platformCreateWindow(const char* title) {
         window.width = web.nextWidth;
         window.height = web.nextHeight;
         sizeCanvas(window.selector, window.width, window.height);
+        placeCanvas(window.selector, web.nextX, web.nextY);
         window.reshapePending = true;
         makeCurrent(i + 1);
         return i + 1;
@@ -492,14 +520,18 @@ void platformReshapeWindow(int width, int height) {
     }
 }
 
-void platformPositionWindow(int /*x*/, int /*y*/) {}
+void platformPositionWindow(int x, int y) {
+    if (WebWindow* window = currentWindow(); window != nullptr) {
+        placeCanvas(window->selector, x, y);
+    }
+}
 
 int platformScreenWidth() {
-    return pageWidth();
+    return roomWidth();
 }
 
 int platformScreenHeight() {
-    return pageHeight();
+    return roomHeight();
 }
 
 int platformWindowX() {
@@ -604,7 +636,12 @@ bool readWindowPlacement(int /*argc*/, char** /*argv*/, WindowPlacement& /*place
 }
 
 void applyWindowPlacement(WindowPlacement& placement) {
+    // The main view stands first in the views' room; the explaining views go where the room
+    // leaves space beside or below it.
+    placement.x = 0;
+    placement.y = 0;
     platformInitWindowSize(placement.width, placement.height);
+    platformInitWindowPosition(placement.x, placement.y);
     firstWindowPlacement = placement;
 }
 
@@ -615,7 +652,9 @@ void forgetWindow() {}
 void fitFirstWindowToScreen() {}
 
 WindowFrame windowManagerFrame() {
-    return {};
+    WindowFrame frame;
+    frame.top = captionHeight();  // each view's caption, over it as a title bar
+    return frame;
 }
 
 bool windowReady(int window) {
