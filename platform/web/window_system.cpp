@@ -73,7 +73,7 @@ struct WebWindowSystem {
     PendingTimer timers[TIMER_COUNT] = {};
     // Two fingers on the canvas: the distance between them when the last step was taken.
     double pinchDistance = 0.0;
-    int inputs = 0;  // input events handled so far
+    int pendingSaid = -1;  // the count of canvases waiting for a frame, as the page knows it
 };
 
 WebWindowSystem web;
@@ -114,15 +114,19 @@ EM_JS(void, sayStopped, (), {
         window.toravelStopped();
     }
 });
-// Counts the input events handled (window.toravelInputs) and notes, for each canvas, how many
-// had been handled when it drew its last frame (window.toravelDrawnAfter.main ...), so that
-// whoever drives the page can wait for a frame drawn after everything it sent.
-EM_JS(void, inputHandled, (int count), { window.toravelInputs = count; });
-EM_JS(void, frameDrawnOn, (const char* selector, int inputs), {
-    const id = UTF8ToString(selector).slice(1);
-    window.toravelDrawnAfter = window.toravelDrawnAfter || {};
-    window.toravelDrawnAfter[id] = inputs;
-    window.dispatchEvent(new CustomEvent('toravel-frame', {detail : id}));
+// Says how many canvases wait for a frame (window.toravelPending), and after each frame which
+// canvas drew it, so that whoever drives the page can wait until every frame its input asked
+// for is drawn: the input is handled when the browser answers for it, and the frames it asks
+// for are pending from then on.
+EM_JS(void, pendingFrames, (int count), {
+    window.toravelPending = count;
+    if (count == 0) {
+        window.dispatchEvent(new CustomEvent('toravel-settled'));
+    }
+});
+EM_JS(void, frameDrawnOn, (const char* selector), {
+    window.dispatchEvent(
+        new CustomEvent('toravel-frame', {detail : UTF8ToString(selector).slice(1)}));
 });
 // The room the page gives the views (the page's layout says it: window.toravelRoom), and the
 // height of the caption over each view, which stands for a window's title bar.
@@ -170,6 +174,18 @@ EM_JS(void, followPointerWithFocus, (const char* selector), {
         'contextmenu', function(event) { event.preventDefault(); });
 });
 
+// Tells the page how many canvases wait for a frame, when that changed.
+void notePending() {
+    int count = 0;
+    for (const WebWindow& window : web.windows) {
+        count += window.selector != nullptr && (window.reshapePending || window.redisplayPending);
+    }
+    if (count != web.pendingSaid) {
+        web.pendingSaid = count;
+        pendingFrames(count);
+    }
+}
+
 // One animation frame: the reshapes and the frames asked for, each with its window current.
 void onAnimationFrame() {
     for (int i = 0; i < WINDOW_COUNT; ++i) {
@@ -190,6 +206,7 @@ void onAnimationFrame() {
             window.display();
         }
     }
+    notePending();
 }
 
 // The GLUT code of a key the browser names, 0 for none: printable characters as themselves,
@@ -232,9 +249,7 @@ int specialKeyCode(const EmscriptenKeyboardEvent& event) {
     return 0;
 }
 
-// The window an input event came to; counts the event.
 WebWindow* windowOfEvent(void* userData) {
-    inputHandled(++web.inputs);
     return static_cast<WebWindow*>(userData);
 }
 
@@ -478,6 +493,7 @@ int platformCreateWindow(const char* title) {
         sizeCanvas(window.selector, window.width, window.height);
         placeCanvas(window.selector, web.nextX, web.nextY);
         window.reshapePending = true;
+        notePending();
         makeCurrent(i + 1);
         return i + 1;
     }
@@ -502,6 +518,7 @@ void platformRedisplay() {
 void platformRedisplayWindow(int id) {
     if (WebWindow* window = windowById(id); window != nullptr) {
         window->redisplayPending = true;
+        notePending();
     }
 }
 
@@ -517,6 +534,7 @@ void platformReshapeWindow(int width, int height) {
         window->height = height;
         sizeCanvas(window->selector, width, height);
         window->reshapePending = true;
+        notePending();
     }
 }
 
@@ -557,6 +575,7 @@ void platformOnDisplay(void (*call)()) {
     if (WebWindow* window = currentWindow(); window != nullptr) {
         window->display = call;
         window->redisplayPending = true;
+        notePending();
     }
 }
 
@@ -564,6 +583,7 @@ void platformOnReshape(void (*call)(int, int)) {
     if (WebWindow* window = currentWindow(); window != nullptr) {
         window->reshape = call;
         window->reshapePending = true;
+        notePending();
     }
 }
 
@@ -671,7 +691,7 @@ void reportFrameDrawn() {
         return;
     }
     window->drawn = true;
-    frameDrawnOn(window->selector, web.inputs);
+    frameDrawnOn(window->selector);
     if (web.readySaid) {
         return;
     }

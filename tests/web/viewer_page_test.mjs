@@ -34,15 +34,12 @@ const WAIT_READY = `new Promise((done) => {
   window.addEventListener('toravel-ready', () => done(true), {once: true});
 })`;
 
-// Resolves once each named canvas has drawn a frame after every input handled so far.
-const waitForFrames = (ids) => `new Promise((done) => {
-  const inputs = window.toravelInputs || 0;
-  const ids = ${JSON.stringify(ids)};
-  const drawn = () => ids.every((id) => (window.toravelDrawnAfter || {})[id] >= inputs);
-  if (drawn()) { done(inputs); return; }
-  window.addEventListener('toravel-frame', function listener() {
-    if (drawn()) { window.removeEventListener('toravel-frame', listener); done(inputs); }
-  });
+// Resolves once every frame the input handled so far asked for is drawn: the browser answers
+// for an input once the page has handled it, and the page then counts the canvases that wait
+// for a frame (window.toravelPending) until they have drawn it.
+const WAIT_SETTLED = `new Promise((done) => {
+  if (!window.toravelPending) { done(true); return; }
+  window.addEventListener('toravel-settled', () => done(true), {once: true});
 })`;
 
 // A canvas's pixels, top row first, three bytes a pixel, base64.
@@ -133,7 +130,7 @@ async function mainViewAgainstTheDesktop(cdp, address) {
   steps.push(['window-100x300', [{key: 'R', shift: true}]]);
   for (const [picture, keys] of steps) {
     await keysOn(cdp, session, 'main', keys);
-    await evaluate(cdp, session, waitForFrames(['main']));
+    await evaluate(cdp, session, WAIT_SETTLED);
     const observed = await capture(cdp, session, 'main');
     const expected = readPng(join(gallery, `${picture}.png`));
     const sized = observed.width === expected.width && observed.height === expected.height;
@@ -199,7 +196,7 @@ async function viewsFollow(cdp, session) {
     {what: 'm', keys: ['m'], changed: ['outside', 'clip', 'numbers']},
   ];
   for (const step of steps) {
-    await evaluate(cdp, session, waitForFrames(VIEWS));
+    await evaluate(cdp, session, WAIT_SETTLED);
     const before = {};
     for (const id of step.changed) {
       before[id] = await capture(cdp, session, id);
@@ -209,7 +206,7 @@ async function viewsFollow(cdp, session) {
     } else {
       await keysOn(cdp, session, 'main', step.keys);
     }
-    await evaluate(cdp, session, waitForFrames(step.changed));
+    await evaluate(cdp, session, WAIT_SETTLED);
     for (const id of step.changed) {
       const after = await capture(cdp, session, id);
       check(!same(before[id], after), `${step.what}: the ${id} view changed`);
