@@ -835,30 +835,28 @@ void onNumbersMouse(int button, int state, int x, int y) {
         if (field < 0) {
             return;  // a drag that starts on no field does nothing
         }
+        startDrag(editing.drag, x, y);
         editing.dragged = field;
         editing.selected = field;
         editing.dragStartValue = fieldValue(viewState.camera, fieldAt(field));
         editing.dragFine = (platformModifiers() & PLATFORM_ACTIVE_SHIFT) != 0;
-        editing.dragStartX = x;
-        editing.dragStartY = y;
-        editing.dragMoved = false;
         endKindRound();
         clearMessage();
         cameraChanged();
         return;
     }
-    if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_UP && editing.dragged >= 0) {
-        const int field = editing.dragged;
-        editing.dragged = -1;
-        if (!editing.dragMoved && std::abs(x - editing.dragStartX) < PIXELS_PER_STEP &&
-            std::abs(y - editing.dragStartY) < PIXELS_PER_STEP) {
-            openEntry(field);  // a click: the field is open for typing
+    if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_UP) {
+        const Drag& drag = editing.drag;
+        if (endDrag(editing.drag, DragEnd::Release, button) && !drag.moved &&
+            std::abs(x - drag.startX) < PIXELS_PER_STEP &&
+            std::abs(y - drag.startY) < PIXELS_PER_STEP) {
+            openEntry(editing.dragged);  // a click: the field is open for typing
         }
         return;
     }
-    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN && editing.dragged >= 0 &&
-        !leftButtonHeld()) {
-        editing.dragged = -1;  // another button with the left one up: a lost release's drag
+    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN) {
+        // Another button with the left one up: a lost release's drag.
+        endDrag(editing.drag, DragEnd::OtherButtonPressed, button);
     }
     if (button != PLATFORM_LEFT_BUTTON) {
         forwardMouse(button, state, x, y);
@@ -867,17 +865,18 @@ void onNumbersMouse(int button, int state, int x, int y) {
 
 void onNumbersMotion(int x, int y) {
     CameraEditing& editing = explainState.editing;
-    if (editing.dragged < 0) {
+    Drag& drag = editing.drag;
+    if (!drag.active) {
         return;  // a drag that started on no field turns nothing
     }
-    if (std::abs(x - editing.dragStartX) >= PIXELS_PER_STEP ||
-        std::abs(y - editing.dragStartY) >= PIXELS_PER_STEP) {
-        editing.dragMoved = true;
+    if (std::abs(x - drag.startX) >= PIXELS_PER_STEP ||
+        std::abs(y - drag.startY) >= PIXELS_PER_STEP) {
+        drag.moved = true;
     }
     // Whole steps from the value the drag started at, so the result does not depend on how
     // the motion events were grouped.
-    const double steps = std::trunc(
-        static_cast<double>(static_cast<long long>(x) - editing.dragStartX) / PIXELS_PER_STEP);
+    const double steps =
+        std::trunc(static_cast<double>(static_cast<long long>(x) - drag.startX) / PIXELS_PER_STEP);
     const CameraField field = fieldAt(editing.dragged);
     noteRefusal(editing.dragged,
                 setFieldValue(viewState.camera, field,
@@ -887,7 +886,8 @@ void onNumbersMotion(int x, int y) {
 }
 
 void onNumbersPassiveMotion(int x, int y) {
-    explainState.editing.dragged = -1;  // no button is held: any drag here is over
+    // No button is held: any drag here is over.
+    endDrag(explainState.editing.drag, DragEnd::MoveWithNoButton);
     hover(fieldUnder(x, y));
     forwardPassiveMotion(x, y);
 }

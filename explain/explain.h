@@ -9,13 +9,6 @@
 #include "textoverlay/textoverlay.h"
 #include "viewer/viewer.h"
 
-// A drag with one mouse button: whether it is in progress and where the pointer last was.
-struct DragState {
-    int dragging = 0;
-    int lastX = 0;
-    int lastY = 0;
-};
-
 // Where the outside camera stands on its orbit around what it frames. A left-button drag in
 // the outside window turns it, a right-button drag pans it, the mouse wheel zooms toward the
 // pointer, Home puts it back.
@@ -25,8 +18,8 @@ struct OutsideOrbit {
     float pitch = 25.0f;  // degrees above the horizontal, kept within PITCH_LIMIT
     int zoomSteps = 0;    // the distance is ZOOM_STEP to this power times the framing one
     double pan[3] = {};   // how far the point looked at moved from the framed centre
-    DragState turn{};     // a left-button drag turning the orbit
-    DragState move{};     // a right-button drag panning it
+    Drag turn{};          // a left-button drag turning the orbit
+    Drag move{PLATFORM_RIGHT_BUTTON};  // a right-button drag panning it
 };
 
 // What the outside camera frames: the eye, the near plane and the model, or also the whole
@@ -73,12 +66,10 @@ struct FieldEntry {
 struct CameraEditing {
     int selected = -1;  // index into the camera's fields, -1 for none
     int hovered = -1;
-    int dragged = -1;
+    Drag drag{};       // a left-button drag on a field
+    int dragged = -1;  // the field it holds, while it is in progress
     double dragStartValue = 0.0;
     bool dragFine = false;  // Shift was held at the press: a tenth of a step a step
-    int dragStartX = 0;
-    int dragStartY = 0;
-    bool dragMoved = false;
     FieldEntry entry{};
     int kindSwitches = 0;      // presses of p since the camera was last changed otherwise
     CameraSetup cycleStart{};  // the camera before the first of them

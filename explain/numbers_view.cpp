@@ -444,7 +444,7 @@ void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout
         const float right = static_cast<float>(box.right) + 1.0f;
         const float top = static_cast<float>(height - box.top);
         if (ground) {
-            if (i == editing.hovered || i == editing.dragged) {
+            if (i == editing.hovered || (editing.drag.active && i == editing.dragged)) {
                 rendererColour(renderer, colorHovered);
                 rendererRect(renderer, left, top - static_cast<float>(layout.lineHeight), right,
                              top);

@@ -311,26 +311,27 @@ void onNumbersReshape(int width, int height) {
 
 void onOutsideMouse(int button, int state, int x, int y) {
     OutsideOrbit& orbit = *currentOrbitWindow().orbit;
-    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN && orbit.turn.dragging != 0 &&
-        !leftButtonHeld()) {
-        orbit.turn.dragging = 0;  // another button with the left one up: a lost release's orbit
+    if (state == PLATFORM_DOWN) {
+        endDrag(orbit.turn, DragEnd::OtherButtonPressed, button);  // a lost release's orbit
     }
-    DragState* drag = button == PLATFORM_LEFT_BUTTON    ? &orbit.turn
-                      : button == PLATFORM_RIGHT_BUTTON ? &orbit.move
-                                                        : nullptr;
+    Drag* drag = button == PLATFORM_LEFT_BUTTON    ? &orbit.turn
+                 : button == PLATFORM_RIGHT_BUTTON ? &orbit.move
+                                                   : nullptr;
     if (drag == nullptr) {
         return;
     }
-    drag->dragging = state == PLATFORM_DOWN ? 1 : 0;
-    drag->lastX = x;
-    drag->lastY = y;
+    if (state == PLATFORM_DOWN) {
+        startDrag(*drag, x, y);
+    } else {
+        endDrag(*drag, DragEnd::Release, button);
+    }
 }
 
 void onOutsideMotion(int x, int y) {
     OutsideOrbit& orbit = *currentOrbitWindow().orbit;
     double dx = 0.0;
     double dy = 0.0;
-    if (followDrag(orbit.turn.dragging, orbit.turn.lastX, orbit.turn.lastY, x, y, dx, dy)) {
+    if (followDrag(orbit.turn, x, y, dx, dy)) {
         // Dragging right turns the camera to the right around the scene, dragging down
         // lowers it.
         orbit.yaw = static_cast<float>(std::fmod(orbit.yaw - dx * ORBIT_DEGREES_PER_PIXEL, 360.0));
@@ -338,7 +339,7 @@ void onOutsideMotion(int x, int y) {
                                  -PITCH_LIMIT, PITCH_LIMIT);
         platformRedisplay();
     }
-    if (followDrag(orbit.move.dragging, orbit.move.lastX, orbit.move.lastY, x, y, dx, dy)) {
+    if (followDrag(orbit.move, x, y, dx, dy)) {
         // The scene follows the pointer.
         panOutsideView(-dx, dy);
         platformRedisplay();
@@ -359,23 +360,24 @@ void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
 
 void onOutsidePassiveMotion(int x, int y) {
     OutsideOrbit& orbit = *currentOrbitWindow().orbit;
-    orbit.turn.dragging = 0;  // no button is held: any drag here is over
-    orbit.move.dragging = 0;
+    endDrag(orbit.turn, DragEnd::MoveWithNoButton);  // no button is held: any drag here is over
+    endDrag(orbit.move, DragEnd::MoveWithNoButton);
     forwardPassiveMotion(x, y);
 }
 
 void onOutsideEntry(int /*state*/) {
-    if (!leftButtonHeld()) {
-        currentOrbitWindow().orbit->turn.dragging = 0;  // a release may have happened out of sight
-    }
+    // A release may have happened out of sight; a pan goes on across the edge.
+    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    endDrag(orbit.turn, DragEnd::PointerCrossedEdge);
+    endDrag(orbit.move, DragEnd::PointerCrossedEdge);
 }
 
 void onOutsideWindowStatus(int state) {
     if (state == PLATFORM_HIDDEN) {
         // The release of a drag may never arrive now.
         OutsideOrbit& orbit = *currentOrbitWindow().orbit;
-        orbit.turn.dragging = 0;
-        orbit.move.dragging = 0;
+        endDrag(orbit.turn, DragEnd::WindowHidden);
+        endDrag(orbit.move, DragEnd::WindowHidden);
     }
 }
 
@@ -388,7 +390,7 @@ void onExplainWindowClosed() {
     if (closed == explainState.numbersWindow) {
         explainState.numbersWindow = 0;
         explainState.editing.entry = FieldEntry{};  // nowhere to show it: the keys are commands
-        explainState.editing.dragged = -1;
+        endDrag(explainState.editing.drag, DragEnd::WindowHidden);
         explainState.editing.hovered = -1;
     }
     if (closed == explainState.clipWindow) {

@@ -806,7 +806,7 @@ std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts
             const int field = static_cast<int>(random() % cameraFields(viewState.camera, fields));
             const auto [x, y] = fieldPoint(field);
             onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-            if (explainState.editing.dragged != field) {
+            if (!explainState.editing.drag.active || explainState.editing.dragged != field) {
                 return "the press on field " + std::to_string(field) + " started no drag";
             }
             ++counts.drags;

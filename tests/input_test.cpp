@@ -26,7 +26,7 @@ std::string describe(const ViewState& v) {
     out << "{lightingOn " << v.lightingOn << ", scale " << v.scale << ", angleX " << v.angleX
         << ", angleY " << v.angleY << ", translation (" << v.translation.x << ", "
         << v.translation.y << ", " << v.translation.z << "), cameraMode " << v.cameraMode
-        << ", dragging " << v.dragging << ", lastMouse (" << v.lastMouseX << ", " << v.lastMouseY
+        << ", dragging " << v.turn.active << ", lastMouse (" << v.turn.lastX << ", " << v.turn.lastY
         << "), sizePreset " << v.sizePreset << ", gridOn " << v.gridOn << "}";
     return out.str();
 }
@@ -41,8 +41,8 @@ bool sameState(const ViewState& a, const ViewState& b) {
            nearlyEqual(a.translation.x, b.translation.x) &&
            nearlyEqual(a.translation.y, b.translation.y) &&
            nearlyEqual(a.translation.z, b.translation.z) && a.cameraMode == b.cameraMode &&
-           a.dragging == b.dragging && a.lastMouseX == b.lastMouseX &&
-           a.lastMouseY == b.lastMouseY && a.sizePreset == b.sizePreset && a.gridOn == b.gridOn;
+           a.turn.active == b.turn.active && a.turn.lastX == b.turn.lastX &&
+           a.turn.lastY == b.turn.lastY && a.sizePreset == b.sizePreset && a.gridOn == b.gridOn;
 }
 
 class InputTest : public ViewerTest {
@@ -153,9 +153,9 @@ TEST_F(InputTest, EveryBindingChangesItsFieldAndAsksForAFrameOrNot) {
          [](ViewState&) {}, 0},
         {"left button down", ViewState{}, [] { onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 5, 6); },
          [](ViewState& v) {
-             v.dragging = 1;
-             v.lastMouseX = 5;
-             v.lastMouseY = 6;
+             v.turn.active = true;
+             v.turn.lastX = 5;
+             v.turn.lastY = 6;
          },
          0},
         {"motion without a drag", ViewState{}, [] { onMotion(40, 50); }, [](ViewState&) {}, 0},
@@ -284,11 +284,11 @@ TEST_F(InputTest, LeftDragTurnsByThePixelDistancesAndNothingElseDoes) {
     EXPECT_EQ(framesAfter([] { onMotion(5, 30); }), 1);
     EXPECT_FLOAT_EQ(viewState.angleY, -35.0f + 5 - 10);
     EXPECT_FLOAT_EQ(viewState.angleX, 20.0f + 7 + 3);
-    EXPECT_EQ(viewState.lastMouseX, 5);
-    EXPECT_EQ(viewState.lastMouseY, 30);
+    EXPECT_EQ(viewState.turn.lastX, 5);
+    EXPECT_EQ(viewState.turn.lastY, 30);
 
     EXPECT_EQ(framesAfter([] { onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 5, 30); }), 0);
-    EXPECT_EQ(viewState.dragging, 0);
+    EXPECT_FALSE(viewState.turn.active);
     const ViewState released = viewState;
 
     const struct {

@@ -107,31 +107,62 @@ void onSpecialKey(int key, int /*x*/, int /*y*/) {
 }
 
 void onMouse(int button, int state, int x, int y) {
+    Drag& drag = viewState.turn;
     if (button != PLATFORM_LEFT_BUTTON) {
-        // Another button pressed with the left one up: a drag whose release was lost is over.
-        if (state == PLATFORM_DOWN && viewState.dragging != 0 && !leftButtonHeld()) {
-            viewState.dragging = 0;
+        if (state == PLATFORM_DOWN) {
+            endDrag(drag, DragEnd::OtherButtonPressed, button);
         }
         return;
     }
     if (state == PLATFORM_DOWN) {
-        viewState.dragging = 1;
-        viewState.lastMouseX = x;
-        viewState.lastMouseY = y;
+        startDrag(drag, x, y);
     } else if (state == PLATFORM_UP) {
-        viewState.dragging = 0;
+        endDrag(drag, DragEnd::Release, button);
     }
 }
 
-bool followDrag(int dragging, int& lastX, int& lastY, int x, int y, double& dx, double& dy) {
-    if (dragging == 0) {
+void startDrag(Drag& drag, int x, int y) {
+    drag.active = true;
+    drag.startX = x;
+    drag.startY = y;
+    drag.lastX = x;
+    drag.lastY = y;
+    drag.moved = false;
+}
+
+bool endDrag(Drag& drag, DragEnd why, int button) {
+    if (!drag.active) {
+        return false;
+    }
+    switch (why) {
+        case DragEnd::Release:
+        case DragEnd::MoveWithNoButton:
+        case DragEnd::WindowHidden:
+            break;
+        case DragEnd::OtherButtonPressed:
+            if (button == drag.button || drag.button != PLATFORM_LEFT_BUTTON || leftButtonHeld()) {
+                return false;
+            }
+            break;
+        case DragEnd::PointerCrossedEdge:
+            if (drag.button != PLATFORM_LEFT_BUTTON || leftButtonHeld()) {
+                return false;
+            }
+            break;
+    }
+    drag.active = false;
+    return true;
+}
+
+bool followDrag(Drag& drag, int x, int y, double& dx, double& dy) {
+    if (!drag.active) {
         return false;
     }
     // Widened so that no pointer coordinates can overflow the difference.
-    dx = static_cast<double>(std::int64_t{x} - lastX);
-    dy = static_cast<double>(std::int64_t{y} - lastY);
-    lastX = x;
-    lastY = y;
+    dx = static_cast<double>(std::int64_t{x} - drag.lastX);
+    dy = static_cast<double>(std::int64_t{y} - drag.lastY);
+    drag.lastX = x;
+    drag.lastY = y;
     return true;
 }
 
@@ -139,7 +170,7 @@ void onMotion(int x, int y) {
     ViewState& view = viewState;
     double dx = 0.0;
     double dy = 0.0;
-    if (!followDrag(view.dragging, view.lastMouseX, view.lastMouseY, x, y, dx, dy)) {
+    if (!followDrag(view.turn, x, y, dx, dy)) {
         return;
     }
     view.angleY += TURN_STEP * static_cast<float>(dx);
@@ -150,7 +181,7 @@ void onMotion(int x, int y) {
 void onPassiveMotion(int /*x*/, int /*y*/) {
     // The pointer moves with no button held, so the left button is up even if its release
     // never reached the window (it was unmapped during the drag): the drag is over.
-    viewState.dragging = 0;
+    endDrag(viewState.turn, DragEnd::MoveWithNoButton);
 }
 
 WindowSize largestPresetSize() {
@@ -167,7 +198,7 @@ void onWindowStatus(int state) {
         return;
     }
     // Hidden: the release of a drag may never arrive now.
-    viewState.dragging = 0;
+    endDrag(viewState.turn, DragEnd::WindowHidden);
     // Iconified, unmapped, or destroyed by another client: asking where the window is makes
     // a round trip that names it, and fails only if it is gone.
     platformWindowX();
@@ -176,7 +207,5 @@ void onWindowStatus(int state) {
 void onEntry(int /*state*/) {
     // The pointer came or went; a release may have happened where the window could not see
     // it. A drag goes on across the window's edge only while the left button is held.
-    if (!leftButtonHeld()) {
-        viewState.dragging = 0;
-    }
+    endDrag(viewState.turn, DragEnd::PointerCrossedEdge);
 }

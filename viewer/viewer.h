@@ -92,23 +92,53 @@ CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width,
 
 // The models, their sizes, boxes and lines: the geometry table (geometry/geometry.h).
 
+// A drag with one mouse button, in any window: the button that holds it, whether it is in
+// progress, where the pointer was at its press and at its last event, and whether it moved
+// past a click since the press.
+struct Drag {
+    int button = PLATFORM_LEFT_BUTTON;
+    bool active = false;
+    int startX = 0;
+    int startY = 0;
+    int lastX = 0;
+    int lastY = 0;
+    bool moved = false;
+};
+
+// What may end a drag besides its own button's release: a press of another button, a move
+// with no button held, the pointer coming into or leaving the window, the window hidden. Each
+// says that the release may have happened where the window could not see it.
+enum class DragEnd {
+    Release,
+    OtherButtonPressed,
+    MoveWithNoButton,
+    PointerCrossedEdge,
+    WindowHidden
+};
+
+// Starts `drag` at window position (x, y).
+void startDrag(Drag& drag, int x, int y);
+// Ends `drag` when `why` shows that it is over: its release, a move with no button or a hidden
+// window always; another button's press (`button`) or the pointer crossing the edge only while
+// the left button, which X lets the program ask about, is up for a left-button drag (a drag of
+// another button goes on across the edge). Returns whether it was in progress and ended.
+bool endDrag(Drag& drag, DragEnd why, int button = -1);
+
 // The viewer's whole state, written by input and read by the frame and the axes.
 // Angles are in degrees and are not clamped or wrapped; the scale stays between SCALE_MIN and
 // SCALE_MAX.
 struct ViewState {
-    int lightingOn = 1;     // lighting is enabled for the next frame
-    float scale = 1.0f;     // uniform scale of the model; also sets the X and Y step
-    float angleX = 20.0f;   // rotation of the model about the eye's X axis
-    float angleY = -35.0f;  // rotation of the model about the eye's Y axis
-    Vector3 translation{};  // translation of the model along the eye's axes
-    int cameraMode = 0;     // row of the camera set-up table, 0 to 6
-    int dragging = 0;       // a left-button drag is in progress
-    int lastMouseX = 0;     // pointer position at the last drag event, window pixels
-    int lastMouseY = 0;
-    int sizePreset = 0;                        // row of the window-size presets, 0 to 2
-    int gridOn = 0;                            // draw the reference grid in the model's XY plane
-    CameraSetup camera = cameraSetups[0];      // the current camera: a set-up row, maybe edited
-    int stretchFixed = 0;                      // the projection follows the window's aspect ratio
+    int lightingOn = 1;                    // lighting is enabled for the next frame
+    float scale = 1.0f;                    // uniform scale of the model; also sets the X and Y step
+    float angleX = 20.0f;                  // rotation of the model about the eye's X axis
+    float angleY = -35.0f;                 // rotation of the model about the eye's Y axis
+    Vector3 translation{};                 // translation of the model along the eye's axes
+    int cameraMode = 0;                    // row of the camera set-up table, 0 to 6
+    Drag turn{};                           // a left-button drag turning the model, in window pixels
+    int sizePreset = 0;                    // row of the window-size presets, 0 to 2
+    int gridOn = 0;                        // draw the reference grid in the model's XY plane
+    CameraSetup camera = cameraSetups[0];  // the current camera: a set-up row, maybe edited
+    int stretchFixed = 0;                  // the projection follows the window's aspect ratio
     ModelKind model = ModelKind::CubeAndAxes;  // what the frame draws at the model transform
 };
 
@@ -239,7 +269,7 @@ void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
 // Follows a drag in progress to (x, y): the pixels moved since its last event go to dx and dy
 // and (x, y) becomes the last position; false, changing nothing, when no drag is in progress.
-bool followDrag(int dragging, int& lastX, int& lastY, int x, int y, double& dx, double& dy);
+bool followDrag(Drag& drag, int x, int y, double& dx, double& dy);
 // Passive-motion callback: a pointer moving with no button held ends a drag whose release was
 // lost.
 void onPassiveMotion(int x, int y);
