@@ -63,12 +63,10 @@ float textWidth(const ExplainText& font, const char* line) {
 
 }  // namespace
 
-void drawDepthPlot(Renderer& renderer, int width, int height) {
-    const CameraSetup issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    double projection[16];
-    double modelview[16];
-    frameMatrices(issued, projection, modelview);
+void drawDepthPlot(Renderer& renderer, const FrameSetup& frame, int width, int height) {
+    const CameraSetup& issued = frame.issued;
+    const double* projection = frame.projection;
+    const double* modelview = frame.modelView;
     const double zNear = issued.zNear;
     const double zFar = issued.zFar;
 
@@ -150,7 +148,7 @@ void drawDepthPlot(Renderer& renderer, int width, int height) {
 
     // The probed corner on the curve, when it lies between near and far.
     PointStages probed;
-    if (probedStages(probed) && !probed.behindEye && -probed.eye.z >= zNear &&
+    if (probedStages(probed, frame) && !probed.behindEye && -probed.eye.z >= zNear &&
         -probed.eye.z <= zFar) {
         drawProbeMark(renderer, {xOf(-probed.eye.z), yOf(probed.window[2]), 0.0, 1.0});
     }

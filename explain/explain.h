@@ -522,7 +522,7 @@ extern NumbersText numbersShown;
 // Describes the main window's frame from the viewer's state: set-up, projection call, field of
 // view, window and stretch, both matrices (computed by OpenGL in the current context with the
 // frame's own calls), the model's move, turns and scale, lighting.
-void describeMainFrame(NumbersText& text);
+void describeMainFrame(NumbersText& text, const FrameSetup& frame);
 
 // Opens the outside and numbers windows beside the main window (the current one), registers
 // their callbacks and makes closing a window close just that one; the main window stays
@@ -581,44 +581,40 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request);
 // changed.
 void placeExplainWindowsAgain();
 
-// The matrices OpenGL holds while the main window draws its model with this camera: the
-// projection and the model-view matrix with the eye placement and the model transform. Made
-// by the frame's own calls on the current context's matrices, which are put back.
-void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]);
-// The main window's viewport as its frame sets it.
-ViewportRect frameViewport();
+// The explaining windows, in the order they open.
+enum class ExplainWindow { Outside, Numbers, Clip };
 
-// The window that orbits a camera of its own and is current (the outside view or the
-// clip-space view): its orbit, its size and the camera it draws with for that size.
+// A window that orbits a camera of its own (the outside view or the clip-space view): its
+// orbit and its size; and the camera it draws with for that size.
 struct OrbitWindow {
     OutsideOrbit* orbit = nullptr;
     int width = 0;
     int height = 0;
 };
-OrbitWindow currentOrbitWindow();
-OutsideCamera currentOrbitCamera(double aspect);
+OrbitWindow orbitWindow(ExplainWindow view);
+OutsideCamera orbitWindowCamera(ExplainWindow view, const FrameSetup& frame, double aspect);
 // Places an orbit camera around the box from `low` to `high`: the box's bounding sphere fills
 // the narrower angle of view at the orbit's zoom, from the orbit's direction, moved by its pan.
 // The near and far planes hold the sphere.
 OutsideCamera orbitCameraAround(const double low[3], const double high[3],
                                 const OutsideOrbit& orbit, double aspect);
 
-// Moves the outside camera and the point it looks at by window pixels (right, up).
-void panOutsideView(double right, double up);
+// Moves the camera of an orbiting view and the point it looks at by window pixels (right, up).
+void panOutsideView(ExplainWindow view, const FrameSetup& frame, double right, double up);
 // Zooms the outside camera to ZOOM_STEP to the power `zoomSteps`, keeping the point under the
 // window position (x, y) (origin at the top left) where it is.
-void zoomOutsideView(int zoomSteps, int x, int y);
+void zoomOutsideView(ExplainWindow view, const FrameSetup& frame, int zoomSteps, int x, int y);
 
 // Draws the outside view, the numbers or the clip-space view into the current window's back
 // buffer.
-void drawOutsideView(Renderer& renderer);
-void drawNumbersView(Renderer& renderer);
-void drawClipView(Renderer& renderer);
+void drawOutsideView(Renderer& renderer, const FrameSetup& frame);
+void drawNumbersView(Renderer& renderer, const FrameSetup& frame);
+void drawClipView(Renderer& renderer, const FrameSetup& frame);
 // The depth-precision plot in the numbers window's panel, right of the lines after the call:
 // window depth against the distance from the eye between near and far, for the main window's
 // projection, with the model's depth span and the distance that uses half the depth range, and
 // under it a zoom on the model's span.
-void drawDepthPlot(Renderer& renderer, int width, int height);
+void drawDepthPlot(Renderer& renderer, const FrameSetup& frame, int width, int height);
 inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
 // Under the plot, a zoom on the model's span of distances, this many pixels high, with its title
@@ -645,7 +641,7 @@ void describeDepthStep(NumbersText& text, const CameraSetup& issued, const doubl
                        const double modelview[16], int bits);
 
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
-OutsideCamera clipViewCamera(double aspect);
+OutsideCamera clipViewCamera(const FrameSetup& frame, double aspect);
 // A box of window pixels from the lower left, its left and bottom rows in it, its right and top
 // ones not.
 struct LabelBox {
@@ -735,7 +731,7 @@ bool labelRectsMeet(const LabelRect& a, const LabelRect& b, double separation);
 // Writes the calls that make the main window's current frame, as C code that compiles as a
 // function body: the viewport, the projection, the model-view calls and the lighting switch,
 // numbers as %.9g writes them in the C locale. Returns the length written.
-int formatFrameCode(char* text, int size);
+int formatFrameCode(const FrameSetup& frame, char* text, int size);
 // w: prints that code on standard output when it can go at once, whole; otherwise drops it and
 // says so once on standard error. It never waits for a reader and never ends the program.
 void printFrameCode();
@@ -748,7 +744,7 @@ Homogeneous probeCorner(int index);
 // The probed point in model coordinates: the corner, the point on an edge or the crossing.
 Homogeneous probedPoint();
 // The probed point at every stage of the main window's frame; false when the probe is off.
-bool probedStages(PointStages& stages);
+bool probedStages(PointStages& stages, const FrameSetup& frame);
 // The probe's name for its point, short enough for a label ("corner 3", "point on edge 3-7",
 // "crossing (2, -1)").
 void probeName(char* text, int size);
@@ -772,22 +768,20 @@ int gridProbeSteps(const double modelview[16], const double projection[16],
 // m: the probe, when on, goes to the same step of the new model.
 void probeModelChanged();
 // The probe's lines in the numbers window.
-void describeProbe(NumbersText& text);
+void describeProbe(NumbersText& text, const FrameSetup& frame);
 // Draws the probe's mark at a point of the current frame, over everything.
 void drawProbeMark(Renderer& renderer, const Homogeneous& at);
 // The main window's mouse with the explaining views: a left click near a corner picks it for
 // the probe; the button then goes to the viewer as before.
 void onMainMouse(int button, int state, int x, int y);
 // The main window's frame with the explaining views: the probe's mark over the viewer's frame.
-void drawMainOverlay(Renderer& renderer);
+void drawMainOverlay(Renderer& renderer, const FrameSetup& frame);
 // k: the probe goes on to the next step (from a clicked point, to the first), or off after the
 // last.
 void stepProbe();
 
 // The keys and mouse actions of each explaining window (key_help.cpp)
 
-// The explaining windows, in the order they open.
-enum class ExplainWindow { Outside, Numbers, Clip };
 // F1: the current explaining window shows its keys and mouse actions over its picture, or hides
 // them again. (The main window's F1 does nothing, as without the explaining windows.)
 void switchKeyHelp();

@@ -59,16 +59,16 @@ void addCall(CodeText& code, const char* name, const double* arguments, int coun
 
 }  // namespace
 
-int formatFrameCode(char* text, int size) {
+int formatFrameCode(const FrameSetup& frame, char* text, int size) {
     if (size <= 0) {
         return 0;
     }
     CodeText code{text, size, 0};
     text[0] = '\0';
-    const CameraSetup issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    const double viewport[4] = {0.0, 0.0, static_cast<double>(windowSize.width),
-                                static_cast<double>(windowSize.height)};
+    const CameraSetup& issued = frame.issued;
+    const double viewport[4] = {
+        static_cast<double>(frame.viewport.x), static_cast<double>(frame.viewport.y),
+        static_cast<double>(frame.viewport.width), static_cast<double>(frame.viewport.height)};
     addCall(code, "glViewport", viewport, 4);
     add(code, "glMatrixMode(GL_PROJECTION);\nglLoadIdentity();\n");
     switch (issued.projection) {
@@ -114,7 +114,7 @@ void printFrameCode() {
     // One press, one write: into a pipe the whole code goes or none of it, never a part.
     static char text[1024];
     static_assert(sizeof text <= PIPE_BUF, "the code must fit one write that a pipe never splits");
-    formatFrameCode(text, sizeof text);
+    formatFrameCode(frameSetup(currentWindowRenderer()), text, sizeof text);
     const int error = writeWithoutWaiting(STDOUT_FILENO, text);
     if (error == 0 || explainState.frameCodeDropSaid) {
         return;

@@ -114,26 +114,6 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
 
 }  // namespace
 
-void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]) {
-    Renderer& renderer = currentWindowRenderer();
-    rendererMatrixMode(renderer, RenderMatrix::Projection);
-    rendererPushMatrix(renderer);
-    {  // this window's projection
-        rendererMatrixMode(renderer, RenderMatrix::ModelView);
-        rendererPushMatrix(renderer);
-        {  // this window's model-view matrix
-            applyCameraSetup(renderer, camera);
-            applyModelTransform(renderer);
-            rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
-            rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
-        }
-        rendererPopMatrix(renderer);  // this window's model-view matrix
-        rendererMatrixMode(renderer, RenderMatrix::Projection);
-    }
-    rendererPopMatrix(renderer);  // this window's projection
-    rendererMatrixMode(renderer, RenderMatrix::ModelView);
-}
-
 NumberText formatNumber(const char* format, double value) {
     NumberText number;
     std::snprintf(number.text, sizeof number.text, format, value);
@@ -164,14 +144,14 @@ NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format,
     return line;
 }
 
-void describeMainFrame(NumbersText& text) {
+void describeMainFrame(NumbersText& text, const FrameSetup& frame) {
     text.count = 0;
     text.fieldCount = 0;
     const int mode = viewState.cameraMode;
     const CameraSetup& camera = viewState.camera;
     const int width = windowSize.width;
     const int height = windowSize.height;
-    const CameraSetup issued = issuedCamera(camera, viewState.stretchFixed, width, height);
+    const CameraSetup& issued = frame.issued;
     const bool edited = !(camera == cameraSetups[mode]);
     const char* kind = KIND_NAMES[static_cast<int>(camera.projection)];
     NumbersLine& heading = addLine(text, true, 0, "set-up %d: %s", mode, kind);
@@ -223,9 +203,8 @@ void describeMainFrame(NumbersText& text) {
         addLine(text, false, 0, "%s", explainState.editing.message).warning = true;
     }
 
-    double projection[16];
-    double modelview[16];
-    frameMatrices(issued, projection, modelview);
+    const double* projection = frame.projection;
+    const double* modelview = frame.modelView;
     addMatrix(text, "projection matrix", projection);
     addMatrix(text, "model-view matrix", modelview);
 
@@ -245,7 +224,7 @@ void describeMainFrame(NumbersText& text) {
     if (viewState.model == ModelKind::NearlyCoplanarSquares) {
         describeDepthStep(text, issued, projection, modelview, mainDepthBuffer.bits);
     }
-    describeProbe(text);
+    describeProbe(text, frame);
 }
 
 NumbersLayout numbersLaidOut;
@@ -468,9 +447,9 @@ void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout
 
 }  // namespace
 
-void drawNumbersView(Renderer& renderer) {
+void drawNumbersView(Renderer& renderer, const FrameSetup& frame) {
     NumbersText& text = numbersShown;
-    describeMainFrame(text);
+    describeMainFrame(text, frame);
 
     const int width = std::max(1, explainState.numbersWidth);
     const int height = std::max(1, explainState.numbersHeight);
@@ -499,6 +478,6 @@ void drawNumbersView(Renderer& renderer) {
     }
     drawFields(renderer, text, layout, height, false);
     if (layout.depthPlot) {
-        drawDepthPlot(renderer, width, height);
+        drawDepthPlot(renderer, frame, width, height);
     }
 }

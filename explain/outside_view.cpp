@@ -75,7 +75,7 @@ void turnToEye(const double placement[16], const double in[3], double out[3]) {
 bool visibleGridBox(const CameraSetup& setup, double low[3], double high[3]) {
     double projection[16];
     double modelview[16];
-    frameMatrices(setup, projection, modelview);
+    frameMatrices(currentWindowRenderer(), setup, projection, modelview);
     ModelEdge edges[MODEL_EDGE_MAX];
     const int count = modelEdges(ModelKind::Grid, edges);
     bool found = false;
@@ -572,9 +572,8 @@ void beginOrbitView(Renderer& renderer, const OutsideCamera& camera, int width, 
     rendererLookAt(renderer, camera.eye, camera.target, camera.up);
 }
 
-void drawOutsideView(Renderer& renderer) {
-    const CameraSetup setup =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+void drawOutsideView(Renderer& renderer, const FrameSetup& frame) {
+    const CameraSetup& setup = frame.issued;
     const int width = std::max(1, explainState.outsideWidth);
     const int height = std::max(1, explainState.outsideHeight);
     const double aspect = static_cast<double>(width) / height;
@@ -658,13 +657,13 @@ struct OutsideFrame {
     double aspect = 1.0;
 };
 
-OutsideFrame outsideFrame() {
-    const OrbitWindow window = currentOrbitWindow();
+OutsideFrame outsideFrame(ExplainWindow view, const FrameSetup& main) {
+    const OrbitWindow window = orbitWindow(view);
     const int width = std::max(1, window.width);
     const int height = std::max(1, window.height);
     OutsideFrame frame;
     frame.aspect = static_cast<double>(width) / height;
-    const OutsideCamera camera = currentOrbitCamera(frame.aspect);
+    const OutsideCamera camera = orbitWindowCamera(view, main, frame.aspect);
     double back[3];
     orbitAxes(*window.orbit, back, frame.right, frame.up);
     const double distance =
@@ -677,17 +676,17 @@ OutsideFrame outsideFrame() {
 
 }  // namespace
 
-void panOutsideView(double right, double up) {
-    const OutsideFrame frame = outsideFrame();
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+void panOutsideView(ExplainWindow view, const FrameSetup& main, double right, double up) {
+    const OutsideFrame frame = outsideFrame(view, main);
+    OutsideOrbit& orbit = *orbitWindow(view).orbit;
     for (int axis = 0; axis < 3; ++axis) {
         orbit.pan[axis] += (right * frame.right[axis] + up * frame.up[axis]) * frame.pixel;
     }
 }
 
-void zoomOutsideView(int zoomSteps, int x, int y) {
-    const OutsideFrame frame = outsideFrame();
-    const OrbitWindow window = currentOrbitWindow();
+void zoomOutsideView(ExplainWindow view, const FrameSetup& main, int zoomSteps, int x, int y) {
+    const OutsideFrame frame = outsideFrame(view, main);
+    const OrbitWindow window = orbitWindow(view);
     OutsideOrbit& orbit = *window.orbit;
     // The pointer's offset from the window's centre, in pixels right and up; the point there,
     // at the depth of the point looked at, stays under the pointer when the distance shrinks
@@ -702,11 +701,16 @@ void zoomOutsideView(int zoomSteps, int x, int y) {
     }
 }
 
-OutsideCamera currentOrbitCamera(double aspect) {
-    if (explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow) {
-        return clipViewCamera(aspect);
+OrbitWindow orbitWindow(ExplainWindow view) {
+    if (view == ExplainWindow::Clip) {
+        return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
     }
-    const CameraSetup setup =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    return outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
+    return {&explainState.orbit, explainState.outsideWidth, explainState.outsideHeight};
+}
+
+OutsideCamera orbitWindowCamera(ExplainWindow view, const FrameSetup& frame, double aspect) {
+    if (view == ExplainWindow::Clip) {
+        return clipViewCamera(frame, aspect);
+    }
+    return outsideCamera(frame.issued, explainState.orbit, explainState.framing, aspect);
 }

@@ -34,16 +34,11 @@ Homogeneous probedPoint() {
                                                        : explainState.probeAt;
 }
 
-bool probedStages(PointStages& stages) {
+bool probedStages(PointStages& stages, const FrameSetup& frame) {
     if (explainState.probe < 0) {
         return false;
     }
-    double projection[16];
-    double modelview[16];
-    frameMatrices(
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height),
-        projection, modelview);
-    stages = pointStages(modelview, projection, frameViewport(), probedPoint());
+    stages = pointStages(frame.modelView, frame.projection, frame.viewport, probedPoint());
     return true;
 }
 
@@ -141,13 +136,9 @@ void setProbeStep(int step) {
     explainState.probe = -1;
     explainState.probeSpot = ProbeSpot::Corner;
     if (viewState.model == ModelKind::Grid) {
-        double projection[16];
-        double modelview[16];
-        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
-                                   windowSize.height),
-                      projection, modelview);
+        const FrameSetup frame = frameSetup(currentWindowRenderer());
         Homogeneous steps[PROBE_STEP_COUNT];
-        if (step >= 0 && step < gridProbeSteps(modelview, projection, steps)) {
+        if (step >= 0 && step < gridProbeSteps(frame.modelView, frame.projection, steps)) {
             explainState.probe = step;
             explainState.probeSpot = ProbeSpot::GridCrossing;
             explainState.probeAt = steps[step];
@@ -184,7 +175,7 @@ void drawProbeMark(Renderer& renderer, const Homogeneous& at) {
     rendererPopState(renderer);  // lighting, depth test, point size and colour as they were
 }
 
-void drawMainOverlay(Renderer& renderer) {
+void drawMainOverlay(Renderer& renderer, const FrameSetup& /*frame*/) {
     if (explainState.probe < 0) {
         return;
     }
@@ -199,15 +190,13 @@ void drawMainOverlay(Renderer& renderer) {
 
 void onMainMouse(int button, int state, int x, int y) {
     if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN) {
-        double projection[16];
-        double modelview[16];
-        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
-                                   windowSize.height),
-                      projection, modelview);
-        const ViewportRect viewport = frameViewport();
+        const FrameSetup frame = frameSetup(currentWindowRenderer());
+        const double* projection = frame.projection;
+        const double* modelview = frame.modelView;
+        const ViewportRect& viewport = frame.viewport;
         // The pixel's centre, with y counted up from the bottom as the window coordinates are.
         const double pointerX = x + 0.5;
-        const double pointerY = windowSize.height - y - 0.5;
+        const double pointerY = viewport.height - y - 0.5;
         // A corner near the pointer first, as k names it; else the nearest point of an edge.
         int nearest = -1;
         double nearestDistance = PICK_RADIUS;
@@ -253,9 +242,9 @@ void onMainMouse(int button, int state, int x, int y) {
     onMouse(button, state, x, y);
 }
 
-void describeProbe(NumbersText& text) {
+void describeProbe(NumbersText& text, const FrameSetup& frame) {
     PointStages stages;
-    if (!probedStages(stages)) {
+    if (!probedStages(stages, frame)) {
         return;
     }
     const Homogeneous& o = stages.object;

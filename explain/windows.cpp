@@ -230,12 +230,17 @@ Renderer& currentWindowRenderer() {
     return frameRenderer;
 }
 
-OrbitWindow currentOrbitWindow() {
-    if (explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow) {
-        return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
-    }
-    return {&explainState.orbit, explainState.outsideWidth, explainState.outsideHeight};
+namespace {
+
+// Which of the two windows that orbit a camera an input event came to: the clip-space view's
+// or the outside view's.
+ExplainWindow currentOrbitView() {
+    const bool clip =
+        explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow;
+    return clip ? ExplainWindow::Clip : ExplainWindow::Outside;
 }
+
+}  // namespace
 
 void explainViewsFollow() {
     redrawOnceMoreAfterResize(explainState.mainWindow, windowSize.width, windowSize.height,
@@ -260,7 +265,7 @@ void onOutsideDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawOutsideView(explainRenderers.outside);
+    drawOutsideView(explainRenderers.outside, frameSetup(explainRenderers.outside));
     drawKeyHelp(explainRenderers.outside, ExplainWindow::Outside, explainState.outsideWidth,
                 explainState.outsideHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
@@ -273,7 +278,7 @@ void onNumbersDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawNumbersView(explainRenderers.numbers);
+    drawNumbersView(explainRenderers.numbers, frameSetup(explainRenderers.numbers));
     drawKeyHelp(explainRenderers.numbers, ExplainWindow::Numbers, explainState.numbersWidth,
                 explainState.numbersHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
@@ -286,7 +291,7 @@ void onClipDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawClipView(explainRenderers.clip);
+    drawClipView(explainRenderers.clip, frameSetup(explainRenderers.clip));
     drawKeyHelp(explainRenderers.clip, ExplainWindow::Clip, explainState.clipWidth,
                 explainState.clipHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
@@ -310,7 +315,7 @@ void onNumbersReshape(int width, int height) {
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
     if (state == PLATFORM_DOWN) {
         endDrag(orbit.turn, DragEnd::OtherButtonPressed, button);  // a lost release's orbit
     }
@@ -328,7 +333,7 @@ void onOutsideMouse(int button, int state, int x, int y) {
 }
 
 void onOutsideMotion(int x, int y) {
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
     double dx = 0.0;
     double dy = 0.0;
     if (followDrag(orbit.turn, x, y, dx, dy)) {
@@ -341,25 +346,26 @@ void onOutsideMotion(int x, int y) {
     }
     if (followDrag(orbit.move, x, y, dx, dy)) {
         // The scene follows the pointer.
-        panOutsideView(-dx, dy);
+        const ExplainWindow view = currentOrbitView();
+        panOutsideView(view, frameSetup(currentWindowRenderer()), -dx, dy);
         platformRedisplay();
     }
 }
 
 void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
     // Rolling away from the user moves the camera nearer, toward the point under the pointer.
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
     const int steps =
         std::clamp(orbit.zoomSteps + (direction > 0 ? -1 : 1), ZOOM_STEPS_IN, ZOOM_STEPS_OUT);
     if (steps == orbit.zoomSteps) {
         return;
     }
-    zoomOutsideView(steps, x, y);
+    zoomOutsideView(currentOrbitView(), frameSetup(currentWindowRenderer()), steps, x, y);
     platformRedisplay();
 }
 
 void onOutsidePassiveMotion(int x, int y) {
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
     endDrag(orbit.turn, DragEnd::MoveWithNoButton);  // no button is held: any drag here is over
     endDrag(orbit.move, DragEnd::MoveWithNoButton);
     forwardPassiveMotion(x, y);
@@ -367,7 +373,7 @@ void onOutsidePassiveMotion(int x, int y) {
 
 void onOutsideEntry(int /*state*/) {
     // A release may have happened out of sight; a pan goes on across the edge.
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
     endDrag(orbit.turn, DragEnd::PointerCrossedEdge);
     endDrag(orbit.move, DragEnd::PointerCrossedEdge);
 }
@@ -375,7 +381,7 @@ void onOutsideEntry(int /*state*/) {
 void onOutsideWindowStatus(int state) {
     if (state == PLATFORM_HIDDEN) {
         // The release of a drag may never arrive now.
-        OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+        OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
         endDrag(orbit.turn, DragEnd::WindowHidden);
         endDrag(orbit.move, DragEnd::WindowHidden);
     }

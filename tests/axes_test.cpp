@@ -111,7 +111,7 @@ TEST_F(AxesTest, LabelsStartOnTheirAnchorPixelsAndAxesShowTheirColours) {
         loadCameraSetup(c.cameraMode);
         viewState.scale = c.scale;
         viewState.translation.z = c.translationZ;
-        drawFrame(frameRenderer);
+        drawFrame(frameRenderer, frameSetup(frameRenderer));
         for (const AxisExpectation& axis : axisExpectations) {
             const Projected anchor = projectModelPoint(axis.anchor);
             const int column = static_cast<int>(std::floor(anchor.x));
@@ -135,10 +135,10 @@ TEST_F(AxesTest, LabelsStartOnTheirAnchorPixelsAndAxesShowTheirColours) {
 
 TEST_F(AxesTest, AxesAndLabelsLookTheSameWithLightingOnOrOff) {
     viewState.lightingOn = 1;
-    drawFrame(frameRenderer);
+    drawFrame(frameRenderer, frameSetup(frameRenderer));
     const std::vector<Rgb> lit = readBackBuffer(200, 200);
     viewState.lightingOn = 0;
-    drawFrame(frameRenderer);
+    drawFrame(frameRenderer, frameSetup(frameRenderer));
     const std::vector<Rgb> unlit = readBackBuffer(200, 200);
 
     for (const AxisExpectation& axis : axisExpectations) {
@@ -173,7 +173,7 @@ TEST_F(AxesTest, ALabelLeavingTheViewVolumeDisappearsWhileItsAxisStays) {
     viewState.angleX = 0.0f;
     viewState.angleY = 0.0f;
     viewState.translation.x = 0.2f;
-    drawFrame(frameRenderer);
+    drawFrame(frameRenderer, frameSetup(frameRenderer));
     const Rgb yellow{255, 255, 0};
     const std::vector<Rgb> pixels = readBackBuffer(200, 200);
     int axisPixels = 0;
@@ -189,7 +189,7 @@ TEST_F(AxesTest, ALabelLeavingTheViewVolumeDisappearsWhileItsAxisStays) {
     EXPECT_EQ(labelPixels, 0) << "yellow pixels above the axis: the label is still drawn";
 
     viewState.translation.x = 0.0f;
-    drawFrame(frameRenderer);
+    drawFrame(frameRenderer, frameSetup(frameRenderer));
     EXPECT_EQ(colouredGlyphAt(187, 104, yellow, 13), glyphPictureX)
         << "without the move the label shows at (1.05, 0.05): pixel (187, 104)";
 }
@@ -199,7 +199,7 @@ TEST_F(AxesTest, ALabelBehindACubeEdgeIsHiddenWhereTheEdgeCrossesIt) {
     // on the same column: tan(angle) = 0.4 / 0.6.
     viewState.angleX = 0.0f;
     viewState.angleY = static_cast<float>(std::atan(0.4 / 0.6) * 180.0 / M_PI);
-    drawFrame(frameRenderer);
+    drawFrame(frameRenderer, frameSetup(frameRenderer));
     const Projected anchor = projectModelPoint(axisExpectations[0].anchor);
     const Projected edge = projectModelPoint({0.65, 0.05, 0.65});
     ASSERT_LT(edge.depth, anchor.depth) << "the edge is nearer the eye than the label";
@@ -237,7 +237,7 @@ TEST_F(AxesTest, GridLinesAppearInTheModelsXYPlaneOnlyWhenTheGridIsOn) {
     const Rgb gridGrey{128, 128, 128};
     for (const int gridOn : {0, 1}) {
         viewState.gridOn = gridOn;
-        drawFrame(frameRenderer);
+        drawFrame(frameRenderer, frameSetup(frameRenderer));
         // Lines x = -1 and y = 1 of the model, away from the axes and the cube's edges.
         const Projected onVertical = projectModelPoint({-1, -0.9, 0});
         const Projected onHorizontal = projectModelPoint({0.9, 1, 0});

@@ -68,7 +68,7 @@ protected:
     static NumbersText numbers() {
         glutSetWindow(explainState.numbersWindow);
         NumbersText text;
-        describeMainFrame(text);
+        describeMainFrame(text, frameSetup(currentWindowRenderer()));
         EXPECT_NO_GL_ERROR();
         glutSetWindow(explainState.mainWindow);
         return text;
@@ -258,7 +258,7 @@ void typeKey(unsigned char key, int count = 1) {
 std::string callLine() {
     glutSetWindow(explainState.numbersWindow);
     NumbersText text;
-    describeMainFrame(text);
+    describeMainFrame(text, frameSetup(currentWindowRenderer()));
     glutSetWindow(explainState.mainWindow);
     return text.lines[1].text;
 }
@@ -625,7 +625,7 @@ std::pair<int, int> fieldPoint(int field) {
     // make the ten thousand sequences slow): its pointer finds the fields where that layout puts
     // them, at its natural size one character every 10 pixels.
     glutSetWindow(explainState.numbersWindow);
-    describeMainFrame(numbersShown);
+    describeMainFrame(numbersShown, frameSetup(currentWindowRenderer()));
     numbersLaidOut =
         layOutNumbers(numbersShown, explainState.numbersWidth, explainState.numbersHeight);
     glutSetWindow(explainState.mainWindow);
@@ -1069,7 +1069,7 @@ TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode));
         loadCameraSetup(c.mode);
         glutSetWindow(explainState.outsideWindow);
-        drawOutsideView(explainRenderers.outside);
+        drawOutsideView(explainRenderers.outside, frameSetup(explainRenderers.outside));
         EXPECT_NO_GL_ERROR();
 
         const int width = explainState.outsideWidth;
@@ -1189,8 +1189,9 @@ TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
         loadCameraSetup(mode);
         glutSetWindow(explainState.outsideWindow);
-        const std::vector<FeedbackRecord> glyphs =
-            bitmapsOf(captureFeedback([] { drawOutsideView(explainRenderers.outside); }));
+        const std::vector<FeedbackRecord> glyphs = bitmapsOf(captureFeedback([] {
+            drawOutsideView(explainRenderers.outside, frameSetup(explainRenderers.outside));
+        }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
             outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
@@ -1253,8 +1254,9 @@ TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
         loadCameraSetup(mode);
         glutSetWindow(explainState.outsideWindow);
-        const std::vector<FeedbackRecord> lines =
-            linesOf(captureFeedback([] { drawOutsideView(explainRenderers.outside); }));
+        const std::vector<FeedbackRecord> lines = linesOf(captureFeedback([] {
+            drawOutsideView(explainRenderers.outside, frameSetup(explainRenderers.outside));
+        }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
             outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
@@ -1404,7 +1406,7 @@ TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
     auto draw = [&](int lightingOn) {
         viewState.lightingOn = lightingOn;
         glutSetWindow(explainState.outsideWindow);
-        drawOutsideView(explainRenderers.outside);
+        drawOutsideView(explainRenderers.outside, frameSetup(explainRenderers.outside));
         EXPECT_NO_GL_ERROR();
         return readBackBuffer(width, height);
     };
@@ -1453,9 +1455,9 @@ TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
     const ViewState before = viewState;
     const WindowSize sizeBefore = windowSize;
     glutSetWindow(explainState.outsideWindow);
-    drawOutsideView(explainRenderers.outside);
+    drawOutsideView(explainRenderers.outside, frameSetup(explainRenderers.outside));
     glutSetWindow(explainState.numbersWindow);
-    drawNumbersView(explainRenderers.numbers);
+    drawNumbersView(explainRenderers.numbers, frameSetup(explainRenderers.numbers));
     EXPECT_NO_GL_ERROR();
     glutSetWindow(explainState.mainWindow);
     EXPECT_EQ(std::memcmp(&before, &viewState, sizeof before), 0);
@@ -1522,7 +1524,7 @@ TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes
             const auto clip = transform(projection, eye);
             const WindowPoint window = projectToWindow(projection, modelview, {0, 0, 200, 200}, p);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
             // OpenGL keeps its matrices in single precision.
             EXPECT_NEAR(stages.object.x, p.x, 1e-12);
             EXPECT_NEAR(stages.eye.x, eye[0], 1e-5);
@@ -1684,7 +1686,7 @@ TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNames
         onMainMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
         ASSERT_EQ(explainState.probeSpot, ProbeSpot::OnEdge);
         PointStages stages;
-        ASSERT_TRUE(probedStages(stages));
+        ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
         // On the edge's line in the model, and its window point within reach of the pointer.
         const double t = (b.x != a.x)   ? (stages.object.x - a.x) / (b.x - a.x)
                          : (b.y != a.y) ? (stages.object.y - a.y) / (b.y - a.y)
@@ -1738,7 +1740,7 @@ TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
             onExplainKeyboard('k', 0, 0);
             ASSERT_EQ(explainState.probe, step);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
             EXPECT_EQ(stages.object.x, std::round(stages.object.x)) << "a crossing's x";
             EXPECT_EQ(stages.object.y, std::round(stages.object.y)) << "a crossing's y";
             EXPECT_EQ(stages.object.z, 0.0);
@@ -1866,7 +1868,7 @@ TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
                                  std::abs(clip[1]) > clip[3] || std::abs(clip[2]) > clip[3];
             explainState.probe = corner;
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
             EXPECT_EQ(stages.behindEye, behind) << "corner " << corner << ", w " << clip[3];
             EXPECT_EQ(stages.outsideVolume, outside) << "corner " << corner;
             const NumbersText text = numbers();
@@ -1891,8 +1893,8 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
             SCOPED_TRACE("set-up " + std::to_string(mode) + ", corner " + std::to_string(corner));
             loadCameraSetup(mode);
             explainState.probe = corner;
-            drawFrame(frameRenderer);
-            drawMainOverlay(frameRenderer);
+            drawFrame(frameRenderer, frameSetup(frameRenderer));
+            drawMainOverlay(frameRenderer, frameSetup(frameRenderer));
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             double sumX = 0.0;
             double sumY = 0.0;
@@ -1907,7 +1909,7 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
                 }
             }
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
             ASSERT_GT(count, 0) << "no mark drawn";
             EXPECT_NEAR(sumX / count, stages.window[0], 1.0);
             EXPECT_NEAR(sumY / count, stages.window[1], 1.0);
@@ -1951,7 +1953,7 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
         const double f = viewState.camera.zFar;
         // Depth 0.5 half way for a parallel projection, at 2 f n / (f + n) for a perspective.
         const double half = c.mode == 0 ? (n + f) / 2 : 2 * f * n / (f + n);
-        drawNumbersView(explainRenderers.numbers);
+        drawNumbersView(explainRenderers.numbers, frameSetup(explainRenderers.numbers));
         const std::vector<Rgb> pixels = readBackBuffer(width, height);
         const double x = x0 + (half - n) / (f - n) * (x1 - x0);
         const double y = y0 + 0.5 * (y1 - y0);
@@ -2066,7 +2068,7 @@ TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
     auto depth = [&](double s) { return f * (s - n) / ((f - n) * s); };
     const int width = explainState.numbersWidth;
     const int height = explainState.numbersHeight;
-    drawNumbersView(explainRenderers.numbers);
+    drawNumbersView(explainRenderers.numbers, frameSetup(explainRenderers.numbers));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     glutSetWindow(explainState.mainWindow);
     const double x0 = 580 + 40;
@@ -2121,7 +2123,7 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     const int height = 2 * 6 + 11 * rows;
     glutSetWindow(explainState.numbersWindow);
     ASSERT_TRUE(resizeCurrentWindow(width, height));
-    drawNumbersView(explainRenderers.numbers);
+    drawNumbersView(explainRenderers.numbers, frameSetup(explainRenderers.numbers));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     const Rgb ground{31, 31, 38};  // (0.12, 0.12, 0.15)
     // Which 11-pixel rows below the top margin hold ink, and any ink in the margins.
@@ -2270,7 +2272,7 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
                       std::string("gluLookAt(0, 5, 0.001, 0, 0, 0, 0, 1, 0)"));
         }
         char code[1024];
-        ASSERT_GT(formatFrameCode(code, sizeof code), 0);
+        ASSERT_GT(formatFrameCode(frameSetup(currentWindowRenderer()), code, sizeof code), 0);
         for (const char* comma = std::strchr(code, ','); comma != nullptr;
              comma = std::strchr(comma + 1, ',')) {
             EXPECT_EQ(comma[1], ' ') << "a decimal comma:\n" << code;
@@ -2280,7 +2282,8 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
         ASSERT_EQ(values.size(), 37u) << code;
         double projection[16];
         double modelview[16];
-        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
+        frameMatrices(currentWindowRenderer(),
+                      issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
                                    windowSize.height),
                       projection, modelview);
         for (int i = 0; i < 16; ++i) {
@@ -2308,7 +2311,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         EXPECT_EQ(viewState.gridOn, model == ModelKind::Grid ? 1 : 0);
         loadCameraSetup(0);
         viewState.lightingOn = 1;
-        drawFrame(frameRenderer);
+        drawFrame(frameRenderer, frameSetup(frameRenderer));
         const std::vector<Rgb> first = readBackBuffer(200, 200);
         for (const auto& earlier : pictures) {
             EXPECT_NE(earlier, first) << "two models draw the same picture";
@@ -2319,7 +2322,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         for (const auto& turn : turns) {
             viewState.angleX = turn[0];
             viewState.angleY = turn[1];
-            drawFrame(frameRenderer);
+            drawFrame(frameRenderer, frameSetup(frameRenderer));
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             // Every lit pixel of the shape (the axes are flat colours) falls inside the rectangle
             // the probe's eight corners span in the window.
@@ -2329,7 +2332,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
                 explainState.probe = corner;
                 explainState.probeSpot = ProbeSpot::Corner;  // not m's crossing, for the grid
                 PointStages stages;
-                ASSERT_TRUE(probedStages(stages));
+                ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
                 for (int axis = 0; axis < 2; ++axis) {
                     low[axis] = std::min(low[axis], stages.window[axis]);
                     high[axis] = std::max(high[axis], stages.window[axis]);
@@ -2950,7 +2953,7 @@ TEST_F(ExplainTest, TheFramesCodeAndTheNumbersNeverWriteANegativeZero) {
     viewState.translation = {-0.0f, -0.0f, -0.0f};
     viewState.angleY = -0.0f;
     char code[1024];
-    formatFrameCode(code, sizeof code);
+    formatFrameCode(frameSetup(currentWindowRenderer()), code, sizeof code);
     SCOPED_TRACE(code);
     EXPECT_NE(std::strstr(code, "glTranslatef(0, 0, 0);"), nullptr);
     EXPECT_NE(std::strstr(code, "glRotatef(0, 0, 1, 0);"), nullptr);
@@ -2969,7 +2972,7 @@ TEST_F(ExplainTest, AFieldsWholeHighlightedBoxIsItsTarget) {
     loadCameraSetup(0);
     glutSetWindow(explainState.numbersWindow);
     NumbersText text;
-    describeMainFrame(text);
+    describeMainFrame(text, frameSetup(currentWindowRenderer()));
     glutSetWindow(explainState.mainWindow);
     const NumbersLayout layout = layOutNumbers(text, NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT);
     // "glOrtho(-1.2, 1.2, ...": right is 3 characters from column 14 of line 1, so its
@@ -3410,7 +3413,7 @@ TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall)
                                   camera.up[0],     camera.up[1],     camera.up[2]};
         EXPECT_EQ(numbers().lines[2].text, lookAtLine(values));
         char code[1024];
-        formatFrameCode(code, sizeof code);
+        formatFrameCode(frameSetup(currentWindowRenderer()), code, sizeof code);
         char call[256];
         std::snprintf(call, sizeof call,
                       "gluLookAt(%.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g);\n",

@@ -150,7 +150,8 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
                 corners[i] =
                     projectToWindow(setup.projection, modelview, {0, 0, 200, 200}, cubeCorner(i));
             }
-            const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
+            const auto lines = linesOf(
+                captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
             for (int i = 0; i < 8; ++i) {
                 if (!corners[i].insideClipVolume) {
                     continue;  // clipped away: nothing to find
@@ -166,8 +167,9 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
 }
 
 TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
-    const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
-    drawFrame(frameRenderer);
+    const auto lines =
+        linesOf(captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
+    drawFrame(frameRenderer, frameSetup(frameRenderer));
 
     for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) {
         const Rgb observed = readBackPixel(x, y);
@@ -243,7 +245,8 @@ TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
 TEST_F(FrameTest, LightingFollowsTheLightingSwitch) {
     for (int lightingOn : {1, 0, 1}) {
         viewState.lightingOn = lightingOn;
-        const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
+        const auto lines =
+            linesOf(captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), lightingOn != 0 ? GL_TRUE : GL_FALSE)
             << "lightingOn " << lightingOn;
         // The three axes come first, then the cube's 24 edges.
@@ -272,7 +275,8 @@ TEST_F(FrameTest, ViewportFollowsTheWindowAndStretchesThePicture) {
         ASSERT_TRUE(resizeCurrentWindow(size.width, size.height))
             << size.width << " by " << size.height;
         loadCameraSetup(4);
-        const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
+        const auto lines =
+            linesOf(captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);

@@ -268,7 +268,7 @@ TEST_F(InputTest, HoldingAZoomKeyStopsAtItsBoundAndTheOtherKeyComesBack) {
         EXPECT_NEAR(viewState.scale, 1.0f, 1e-3f)
             << c.name << " held, then the other key " << steps << " times";
 
-        drawFrame(frameRenderer);
+        drawFrame(frameRenderer, frameSetup(frameRenderer));
         const PixelBox drawn = inkBox(200, 200, background);
         EXPECT_FALSE(drawn.empty) << c.name;
         EXPECT_GT(drawn.right - drawn.left, 100)

@@ -13,14 +13,43 @@ void applyModelTransform(Renderer& renderer) {
     rendererScale(renderer, viewState.scale, viewState.scale, viewState.scale);
 }
 
-void drawFrame(Renderer& renderer) {
+void frameMatrices(Renderer& renderer, const CameraSetup& camera, double projection[16],
+                   double modelview[16]) {
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererPushMatrix(renderer);
+    {  // this window's projection
+        rendererMatrixMode(renderer, RenderMatrix::ModelView);
+        rendererPushMatrix(renderer);
+        {  // this window's model-view matrix
+            applyCameraSetup(renderer, camera);
+            applyModelTransform(renderer);
+            rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
+            rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
+        }
+        rendererPopMatrix(renderer);  // this window's model-view matrix
+        rendererMatrixMode(renderer, RenderMatrix::Projection);
+    }
+    rendererPopMatrix(renderer);  // this window's projection
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
+}
+
+FrameSetup frameSetup(Renderer& renderer) {
+    FrameSetup frame;
+    frame.issued =
+        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    frameMatrices(renderer, frame.issued, frame.projection, frame.modelView);
+    frame.viewport = {0, 0, windowSize.width, windowSize.height};
+    return frame;
+}
+
+void drawFrame(Renderer& renderer, const FrameSetup& frame) {
     rendererClearColour(renderer, 0.6f, 0.6f, 0.6f, 1.0f);
     rendererClear(renderer, true, true);
 
-    rendererViewport(renderer, 0, 0, windowSize.width, windowSize.height);
+    const ViewportRect& viewport = frame.viewport;
+    rendererViewport(renderer, viewport.x, viewport.y, viewport.width, viewport.height);
 
-    applyCameraSetup(renderer, issuedCamera(viewState.camera, viewState.stretchFixed,
-                                            windowSize.width, windowSize.height));
+    applyCameraSetup(renderer, frame.issued);
     drawModel(renderer);
 }
 
@@ -52,7 +81,7 @@ void onReshape(int width, int height) {
 }
 
 void (*viewStateFollower)() = nullptr;
-void (*frameOverlay)(Renderer& renderer) = nullptr;
+void (*frameOverlay)(Renderer& renderer, const FrameSetup& frame) = nullptr;
 
 void viewStateChanged() {
     platformRedisplay();
@@ -67,9 +96,10 @@ void onDisplay() {
     if (!currentWindowDrawable()) {
         return;
     }
-    drawFrame(frameRenderer);
+    const FrameSetup frame = frameSetup(frameRenderer);
+    drawFrame(frameRenderer, frame);
     if (frameOverlay != nullptr) {
-        frameOverlay(frameRenderer);
+        frameOverlay(frameRenderer, frame);
     }
     rendererFlush(frameRenderer);
     if (!currentWindowDrawable()) {

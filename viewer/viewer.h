@@ -4,6 +4,7 @@
 // ask for a new frame; `onDisplay` reads it and draws the whole frame.
 #pragma once
 
+#include "clipmath/clip_math.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "renderer/renderer.h"
@@ -195,12 +196,32 @@ void initLighting(Renderer& renderer);
 
 // Frame (frame.cpp)
 
+// The main window's frame as the state makes it, worked out once for each frame a window
+// draws (or once for each input event that needs it) by frameSetup and read by every view:
+// the camera as the frame issues it for the window's size, the matrices OpenGL holds while the
+// model is drawn (the projection, and the model-view matrix with the eye placement and the
+// model transform) and the viewport.
+struct FrameSetup {
+    CameraSetup issued{};
+    double projection[16] = {};
+    double modelView[16] = {};
+    ViewportRect viewport{};
+};
+// Works the frame out through `renderer`, that of the current window's context: the frame's
+// own calls on its matrices, read back and put back, so that the numbers are OpenGL's own.
+FrameSetup frameSetup(Renderer& renderer);
+// The matrices OpenGL holds while the main window draws its model with this camera: the
+// projection and the model-view matrix with the eye placement and the model transform. Made
+// by the frame's own calls on the matrices of `renderer`'s context, which are put back.
+void frameMatrices(Renderer& renderer, const CameraSetup& camera, double projection[16],
+                   double modelview[16]);
+
 // The display callback: draws the frame, presents it and reports a pending OpenGL error.
 void onDisplay();
 // The reshape callback: records the window's new size for the frames to come.
 void onReshape(int width, int height);
 // Draws one complete frame into the back buffer without presenting it.
-void drawFrame(Renderer& renderer);
+void drawFrame(Renderer& renderer, const FrameSetup& frame);
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
 void drawCube(Renderer& renderer);
 // Draws the current model's shape (without the axes) in the current model frame.
@@ -253,7 +274,7 @@ void viewStateChanged();
 extern void (*viewStateFollower)();
 // Drawn by the display callback over the frame, before it is presented, when set: the
 // explaining views' marks. Unset, the frame is the viewer's own.
-extern void (*frameOverlay)(Renderer& renderer);
+extern void (*frameOverlay)(Renderer& renderer, const FrameSetup& frame);
 // The largest width and the largest height among the window-size presets.
 WindowSize largestPresetSize();
 
