@@ -73,7 +73,7 @@ void drawPiece(Renderer& renderer, ClipStage stage, const WedgePlot& plot, const
 void drawModelEdges(Renderer& renderer, ClipStage stage, const WedgePlot& plot,
                     const FrameSetup& frame) {
     ModelEdge edges[MODEL_EDGE_MAX];
-    const int count = modelEdges(viewState.model, edges);
+    const int count = modelEdges(toravel.view.model, edges);
     for (int pass = 0; pass < 2; ++pass) {
         const bool inside = pass == 1;
         if (!inside) {
@@ -245,7 +245,7 @@ void drawProbeInStage(Renderer& renderer, ClipStage stage, const WedgePlot& plot
 // where it shows none), one clip coordinate against w.
 WedgePlot wedgePlotValues(int axis, const FrameSetup& frame) {
     ModelEdge edges[MODEL_EDGE_MAX];
-    const int count = modelEdges(viewState.model, edges);
+    const int count = modelEdges(toravel.view.model, edges);
     double across[2 * MODEL_EDGE_MAX];
     double w[2 * MODEL_EDGE_MAX];
     int points = 0;
@@ -372,10 +372,10 @@ void drawWedgeStage(Renderer& renderer, ClipStage stage, const FrameSetup& frame
                    formatNumber("%.4g", tickValue(acrossTicks, i)).text);
     }
     // The probed point's w before the corners'.
-    const bool probedCorner = explainState.probeSpot == ProbeSpot::Corner;
+    const bool probedCorner = toravel.explain->state.probeSpot == ProbeSpot::Corner;
     for (int k = -1; cornerW && k < PROBE_CORNER_COUNT; ++k) {
-        if ((k < 0 && explainState.probe < 0) ||
-            (k >= 0 && probedCorner && k == explainState.probe)) {
+        if ((k < 0 && toravel.explain->state.probe < 0) ||
+            (k >= 0 && probedCorner && k == toravel.explain->state.probe)) {
             continue;
         }
         const Homogeneous clip = clipOf(frame, k < 0 ? probedPoint() : probeCorner(k));
@@ -540,8 +540,8 @@ int clearPlace(const LabelBox candidates[], int candidateCount, const LabelBox& 
 
 OutsideCamera clipViewCamera(const FrameSetup& frame, double aspect) {
     const CameraSetup& issued = frame.issued;
-    const OutsideOrbit& orbit = explainState.clipOrbit;
-    if (explainState.clipStage == ClipStage::EyeSpace) {
+    const OutsideOrbit& orbit = toravel.explain->state.clipOrbit;
+    if (toravel.explain->state.clipStage == ClipStage::EyeSpace) {
         return outsideCamera(issued, orbit, OutsideFraming::EyeNearAndModel, aspect);
     }
     // The device box with a margin for what the window clips just beyond it. (The plots of clip
@@ -553,10 +553,10 @@ OutsideCamera clipViewCamera(const FrameSetup& frame, double aspect) {
 
 void drawClipView(Renderer& renderer, const FrameSetup& frame) {
     const CameraSetup& issued = frame.issued;
-    const int width = std::max(1, explainState.clipWidth);
-    const int height = std::max(1, explainState.clipHeight);
+    const int width = std::max(1, toravel.explain->state.clipWidth);
+    const int height = std::max(1, toravel.explain->state.clipHeight);
     const double aspect = static_cast<double>(width) / height;
-    const ClipStage stage = explainState.clipStage;
+    const ClipStage stage = toravel.explain->state.clipStage;
     const OutsideCamera camera = clipViewCamera(frame, aspect);
 
     beginOrbitView(renderer, camera, width, height);

@@ -194,7 +194,7 @@ void drawDepthPlot(Renderer& renderer, const FrameSetup& frame, int width, int h
     }
     text(renderer, font, left, zoomY1 + at(4.0), colorAxis, line);
     const double middle = (nearest + farthest) / 2.0;
-    const DepthStep step = depthStepAt(projection, mainDepthBuffer.bits, middle);
+    const DepthStep step = depthStepAt(projection, toravel.depthBuffer.bits, middle);
     // At most 2^32 steps of a buffer, or 2^24 of floats below 1: 10 digits and " steps".
     std::snprintf(line, sizeof line, "%.0f steps", std::max(0.0, to - from) / step.window);
     text(renderer, font, left, static_cast<float>(font.margin) + at(2.0), colorCurve, line);

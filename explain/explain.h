@@ -1,6 +1,6 @@
 // The explaining views of `toravel-viewer --explain`: the main window's scene seen from outside
 // with the eye and the viewing volume, and the numbers behind the main window's picture. They
-// read the viewer's state (`viewState`, `windowSize`); only their keys and the numbers
+// read the viewer's state (`toravel.view`, `toravel.window`); only their keys and the numbers
 // window's fields change it, by editing the current camera. The program's `main` connects them
 // to the viewer.
 #pragma once
@@ -165,8 +165,6 @@ struct ExplainState {
     int textStep = 0;                // the text's size: an index into TEXT_SIZE_FACTORS
 };
 
-extern ExplainState explainState;
-
 // The explaining windows' renderers, one for each window's context, started when the window
 // opens with the backend of the main window's.
 struct ExplainRenderers {
@@ -174,7 +172,6 @@ struct ExplainRenderers {
     Renderer numbers{};
     Renderer clip{};
 };
-extern ExplainRenderers explainRenderers;
 // The renderer of the current window (the main window's where no explaining window is current).
 Renderer& currentWindowRenderer();
 
@@ -360,8 +357,6 @@ bool fieldBox(const NumbersLayout& layout, const NumbersFieldPlace& place, Field
 // characters, the whole height of its row), holds window pixel (x, y) from the top left; -1
 // for none.
 int fieldAtPoint(const NumbersText& text, const NumbersLayout& layout, int x, int y);
-// The layout the numbers window last drew with, where its pointer finds the fields.
-extern NumbersLayout numbersLaidOut;
 
 // A size the numbers window can take, with how well it shows its text there: 1 at its natural
 // size, a little less without the depth plot, less than half in the compact font.
@@ -516,8 +511,6 @@ void onNumbersMotion(int x, int y);
 void onNumbersPassiveMotion(int x, int y);
 // The pointer entered or left the numbers window: the highlight goes with it.
 void onNumbersEntry(int state);
-// The numbers window's last layout, where its pointer finds the fields.
-extern NumbersText numbersShown;
 
 // Describes the main window's frame from the viewer's state: set-up, projection call, field of
 // view, window and stretch, both matrices (computed by OpenGL in the current context with the
@@ -860,3 +853,27 @@ void forwardMotion(int x, int y);
 void forwardPassiveMotion(int x, int y);
 void forwardEntry(int state);
 void forwardWindowStatus(int state);
+
+// The size a window's last frame was drawn at.
+struct DrawnSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Everything the explaining views keep: their windows and cameras, their renderers, the numbers
+// window's last text and layout (where its pointer finds the fields), the sizes the windows'
+// last frames were drawn at, the window manager's frame around each window and where the
+// windows were last put. Its one instance is reached through `toravel.explain` once
+// startExplainViews has run.
+struct ExplainWorld {
+    ExplainState state{};
+    ExplainRenderers renderers{};
+    NumbersText numbersShown{};
+    NumbersLayout numbersLaidOut{};
+    DrawnSize mainDrawn{};
+    DrawnSize outsideDrawn{};
+    DrawnSize numbersDrawn{};
+    DrawnSize clipDrawn{};
+    WindowFrame frameAround{};
+    ExplainPlacement lastPlacement{};
+};

@@ -97,16 +97,17 @@ int formatFrameCode(const FrameSetup& frame, char* text, int size) {
         const double eye[3] = {0.0, 0.0, -static_cast<double>(issued.eyeDistance)};
         addCall(code, "glTranslatef", eye, 3);
     }
-    const Vector3& t = viewState.translation;
+    const Vector3& t = toravel.view.translation;
     const double move[3] = {t.x, t.y, t.z};
     addCall(code, "glTranslatef", move, 3);
-    const double turnX[4] = {viewState.angleX, 1.0, 0.0, 0.0};
+    const double turnX[4] = {toravel.view.angleX, 1.0, 0.0, 0.0};
     addCall(code, "glRotatef", turnX, 4);
-    const double turnY[4] = {viewState.angleY, 0.0, 1.0, 0.0};
+    const double turnY[4] = {toravel.view.angleY, 0.0, 1.0, 0.0};
     addCall(code, "glRotatef", turnY, 4);
-    const double scale[3] = {viewState.scale, viewState.scale, viewState.scale};
+    const double scale[3] = {toravel.view.scale, toravel.view.scale, toravel.view.scale};
     addCall(code, "glScalef", scale, 3);
-    add(code, viewState.lightingOn != 0 ? "glEnable(GL_LIGHTING);\n" : "glDisable(GL_LIGHTING);\n");
+    add(code,
+        toravel.view.lightingOn != 0 ? "glEnable(GL_LIGHTING);\n" : "glDisable(GL_LIGHTING);\n");
     return code.length;
 }
 
@@ -116,7 +117,7 @@ void printFrameCode() {
     static_assert(sizeof text <= PIPE_BUF, "the code must fit one write that a pipe never splits");
     formatFrameCode(frameSetup(currentWindowRenderer()), text, sizeof text);
     const int error = writeWithoutWaiting(STDOUT_FILENO, text);
-    if (error == 0 || explainState.frameCodeDropSaid) {
+    if (error == 0 || toravel.explain->state.frameCodeDropSaid) {
         return;
     }
     // Said once: a reader that never reads would otherwise get a line on standard error at
@@ -129,5 +130,5 @@ void printFrameCode() {
                       "toravel-viewer: cannot write the code of w: %s; it is dropped\n",
                       std::strerror(error));
     }
-    explainState.frameCodeDropSaid = writeLineWithoutBlocking(STDERR_FILENO, line);
+    toravel.explain->state.frameCodeDropSaid = writeLineWithoutBlocking(STDERR_FILENO, line);
 }

@@ -56,7 +56,7 @@ void appendField(NumbersText& text, NumbersLine& line, double value) {
     NumbersFieldPlace& place = text.fields[index];
     place.line = static_cast<int>(&line - text.lines);
     place.column = static_cast<int>(std::strlen(line.text));
-    const FieldEntry& entry = explainState.editing.entry;
+    const FieldEntry& entry = toravel.explain->state.editing.entry;
     if (entry.field == index) {
         appendText(line, entry.text);
         appendText(line, "_");
@@ -147,10 +147,10 @@ NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format,
 void describeMainFrame(NumbersText& text, const FrameSetup& frame) {
     text.count = 0;
     text.fieldCount = 0;
-    const int mode = viewState.cameraMode;
-    const CameraSetup& camera = viewState.camera;
-    const int width = windowSize.width;
-    const int height = windowSize.height;
+    const int mode = toravel.view.cameraMode;
+    const CameraSetup& camera = toravel.view.camera;
+    const int width = toravel.window.width;
+    const int height = toravel.window.height;
     const CameraSetup& issued = frame.issued;
     const bool edited = !(camera == cameraSetups[mode]);
     const char* kind = KIND_NAMES[static_cast<int>(camera.projection)];
@@ -187,7 +187,7 @@ void describeMainFrame(NumbersText& text, const FrameSetup& frame) {
 
     if (width <= 0 || height <= 0) {
         addLine(text, false, 0, "window %d x %d: not stretched", width, height);
-    } else if (viewState.stretchFixed != 0) {
+    } else if (toravel.view.stretchFixed != 0) {
         addLine(text, false, 0, "window %d x %d: stretch fixed, aspect %.2f : 1", width, height,
                 static_cast<double>(width) / height);
     } else if (width == height) {
@@ -199,8 +199,8 @@ void describeMainFrame(NumbersText& text, const FrameSetup& frame) {
         addLine(text, false, 0, "window %d x %d: stretched %.2f : 1 tall", width, height,
                 static_cast<double>(height) / width);
     }
-    if (explainState.editing.message[0] != '\0') {
-        addLine(text, false, 0, "%s", explainState.editing.message).warning = true;
+    if (toravel.explain->state.editing.message[0] != '\0') {
+        addLine(text, false, 0, "%s", toravel.explain->state.editing.message).warning = true;
     }
 
     const double* projection = frame.projection;
@@ -208,26 +208,24 @@ void describeMainFrame(NumbersText& text, const FrameSetup& frame) {
     addMatrix(text, "projection matrix", projection);
     addMatrix(text, "model-view matrix", modelview);
 
-    const Vector3& t = viewState.translation;
+    const Vector3& t = toravel.view.translation;
     addLine(text, false, 0, "move (%s, %s, %s)", formatCoordinate(t.x).text,
             formatCoordinate(t.y).text, formatCoordinate(t.z).text);
     addLine(text, false, 0, "turns %s about x, %s about y",
-            formatNumber("%.1f", viewState.angleX).text,
-            formatNumber("%.1f", viewState.angleY).text);
-    addLine(text, false, 0, "scale %.4g", viewState.scale);
+            formatNumber("%.1f", toravel.view.angleX).text,
+            formatNumber("%.1f", toravel.view.angleY).text);
+    addLine(text, false, 0, "scale %.4g", toravel.view.scale);
     NumbersLine& lighting =
-        addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
-    if (mainDepthBuffer.asked != 0) {
+        addLine(text, false, 0, "lighting %s", toravel.view.lightingOn != 0 ? "on" : "off");
+    if (toravel.depthBuffer.asked != 0) {
         // Asked for on the command line: what the main window has, on a line of its length.
-        append(lighting, ", depth buffer: %g bits", mainDepthBuffer.bits);
+        append(lighting, ", depth buffer: %g bits", toravel.depthBuffer.bits);
     }
-    if (viewState.model == ModelKind::NearlyCoplanarSquares) {
-        describeDepthStep(text, issued, projection, modelview, mainDepthBuffer.bits);
+    if (toravel.view.model == ModelKind::NearlyCoplanarSquares) {
+        describeDepthStep(text, issued, projection, modelview, toravel.depthBuffer.bits);
     }
     describeProbe(text, frame);
 }
-
-NumbersLayout numbersLaidOut;
 
 namespace {
 
@@ -411,8 +409,8 @@ void drawRowText(Renderer& renderer, const NumbersLayout& layout, float x, float
 void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout& layout,
                 int height, bool ground) {
     CameraField fields[CAMERA_FIELD_MAX];
-    cameraFields(viewState.camera, fields);
-    const CameraEditing& editing = explainState.editing;
+    cameraFields(toravel.view.camera, fields);
+    const CameraEditing& editing = toravel.explain->state.editing;
     for (int i = 0; i < text.fieldCount; ++i) {
         const NumbersFieldPlace& place = text.fields[i];
         FieldBox box;
@@ -430,7 +428,7 @@ void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout
             }
             continue;
         }
-        const bool atBound = fieldAtBound(viewState.camera, fields[i]) || i == editing.refused;
+        const bool atBound = fieldAtBound(toravel.view.camera, fields[i]) || i == editing.refused;
         if (!atBound && i != editing.selected) {
             continue;
         }
@@ -448,12 +446,12 @@ void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout
 }  // namespace
 
 void drawNumbersView(Renderer& renderer, const FrameSetup& frame) {
-    NumbersText& text = numbersShown;
+    NumbersText& text = toravel.explain->numbersShown;
     describeMainFrame(text, frame);
 
-    const int width = std::max(1, explainState.numbersWidth);
-    const int height = std::max(1, explainState.numbersHeight);
-    NumbersLayout& layout = numbersLaidOut;
+    const int width = std::max(1, toravel.explain->state.numbersWidth);
+    const int height = std::max(1, toravel.explain->state.numbersHeight);
+    NumbersLayout& layout = toravel.explain->numbersLaidOut;
     layout = layOutNumbers(text, width, height);
     rendererClearColour(renderer, numbersBackground[0], numbersBackground[1], numbersBackground[2],
                         1.0f);

@@ -28,7 +28,7 @@ double dot(const double a[3], const double b[3]) {
 
 // Where the model is and how far it reaches, in the main eye's coordinates.
 void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
-    const Vector3& t = viewState.translation;
+    const Vector3& t = toravel.view.translation;
     double placement[16];
     eyePlacementMatrix(camera, placement);
     const Homogeneous at = transformPoint(placement, {t.x, t.y, t.z, 1.0});
@@ -38,9 +38,9 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
     // The cube and its labelled axes reach MODEL_RADIUS; a larger model reaches its box's
     // farthest corner. The grid, 400 units wide, counts only where the volume holds it (see
     // visibleGridBox): the axes alone here.
-    const ModelBox box = modelBox(viewState.model);
-    if (viewState.model == ModelKind::Grid) {
-        radius = MODEL_RADIUS * viewState.scale;
+    const ModelBox box = modelBox(toravel.view.model);
+    if (toravel.view.model == ModelKind::Grid) {
+        radius = MODEL_RADIUS * toravel.view.scale;
         return;
     }
     double farthest = 0.0;
@@ -48,7 +48,7 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
         const ModelPoint at = boxCorner(box, corner);
         farthest = std::max(farthest, std::sqrt(at.x * at.x + at.y * at.y + at.z * at.z));
     }
-    radius = std::max(MODEL_RADIUS, farthest) * viewState.scale;
+    radius = std::max(MODEL_RADIUS, farthest) * toravel.view.scale;
 }
 
 // The outside view stands in the model's world, whose axes the eye placement turns: its frame
@@ -307,7 +307,7 @@ void cornersAwayFromModel(Renderer& renderer, const double corners[8][3], int fi
 // reach AXIS_REACH with their letters) projected, and the letters' glyphs beyond their anchors.
 LabelRect modelPicture(Renderer& renderer, const CameraSetup& setup) {
     constexpr double AXIS_REACH = 1.1;
-    const ModelBox box = modelBox(viewState.model);
+    const ModelBox box = modelBox(toravel.view.model);
     double low[3];
     double high[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -490,7 +490,7 @@ void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double l
     }
     double gridLow[3];
     double gridHigh[3];
-    if (viewState.model == ModelKind::Grid && visibleGridBox(setup, gridLow, gridHigh)) {
+    if (toravel.view.model == ModelKind::Grid && visibleGridBox(setup, gridLow, gridHigh)) {
         // The box's corners, from the main eye's coordinates to the outside frame.
         for (int corner = 0; corner < 8; ++corner) {
             const double eyePoint[3] = {(corner & 1) != 0 ? gridHigh[0] : gridLow[0],
@@ -543,7 +543,7 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
     const double eye[3] = {0.0, 0.0, 0.0};
     reach(eye, 0.0);
     reach(centre, modelRadius);
-    for (int corner = 0; viewState.model == ModelKind::Grid && corner < 8; ++corner) {
+    for (int corner = 0; toravel.view.model == ModelKind::Grid && corner < 8; ++corner) {
         const double point[3] = {(corner & 1) != 0 ? high[0] : low[0],
                                  (corner & 2) != 0 ? high[1] : low[1],
                                  (corner & 4) != 0 ? high[2] : low[2]};
@@ -574,11 +574,11 @@ void beginOrbitView(Renderer& renderer, const OutsideCamera& camera, int width, 
 
 void drawOutsideView(Renderer& renderer, const FrameSetup& frame) {
     const CameraSetup& setup = frame.issued;
-    const int width = std::max(1, explainState.outsideWidth);
-    const int height = std::max(1, explainState.outsideHeight);
+    const int width = std::max(1, toravel.explain->state.outsideWidth);
+    const int height = std::max(1, toravel.explain->state.outsideHeight);
     const double aspect = static_cast<double>(width) / height;
     const OutsideCamera camera =
-        outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
+        outsideCamera(setup, toravel.explain->state.orbit, toravel.explain->state.framing, aspect);
 
     beginOrbitView(renderer, camera, width, height);
 
@@ -592,7 +592,7 @@ void drawOutsideView(Renderer& renderer, const FrameSetup& frame) {
     // plane behind the eye (orthographic only) gives a tenth of the volume's depth instead.
     const double eyeToNear = setup.zNear > 0.0 ? setup.zNear : 0.1 * (setup.zFar - setup.zNear);
     drawEye(renderer, 0.2 * eyeToNear);
-    if (explainState.probe >= 0) {
+    if (toravel.explain->state.probe >= 0) {
         rendererPushMatrix(renderer);
         {  // the model's frame, for the probe's mark
             applyEyePlacement(renderer, setup);
@@ -614,7 +614,7 @@ void drawOutsideView(Renderer& renderer, const FrameSetup& frame) {
                                    (model.bottom + model.top) / 2.0};
     LabelText texts[OUTSIDE_LABEL_COUNT];
     char text[48];
-    if (explainState.probe >= 0) {
+    if (toravel.explain->state.probe >= 0) {
         double probeAt[1][2];
         rendererPushMatrix(renderer);
         {  // the model's frame, where the probed point is
@@ -639,7 +639,7 @@ void drawOutsideView(Renderer& renderer, const FrameSetup& frame) {
     std::snprintf(text, sizeof text, "far %g", setup.zFar);
     cornersAwayFromModel(renderer, corners, 4, modelCentre, sorted);
     requestLabel(scene, texts, FAR_LABEL, text, colorFarPlane, sorted, 4);
-    if (explainState.probe < 0) {
+    if (toravel.explain->state.probe < 0) {
         scene.labels[PROBE_LABEL].anchorCount = 0;  // no probe, no point: no label
     }
     PlacedLabel placed[LABEL_COUNT_MAX];
@@ -703,14 +703,17 @@ void zoomOutsideView(ExplainWindow view, const FrameSetup& main, int zoomSteps, 
 
 OrbitWindow orbitWindow(ExplainWindow view) {
     if (view == ExplainWindow::Clip) {
-        return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
+        return {&toravel.explain->state.clipOrbit, toravel.explain->state.clipWidth,
+                toravel.explain->state.clipHeight};
     }
-    return {&explainState.orbit, explainState.outsideWidth, explainState.outsideHeight};
+    return {&toravel.explain->state.orbit, toravel.explain->state.outsideWidth,
+            toravel.explain->state.outsideHeight};
 }
 
 OutsideCamera orbitWindowCamera(ExplainWindow view, const FrameSetup& frame, double aspect) {
     if (view == ExplainWindow::Clip) {
         return clipViewCamera(frame, aspect);
     }
-    return outsideCamera(frame.issued, explainState.orbit, explainState.framing, aspect);
+    return outsideCamera(frame.issued, toravel.explain->state.orbit, toravel.explain->state.framing,
+                         aspect);
 }

@@ -18,24 +18,25 @@ void probeChanged() {
     // The numbers window grows while the probe's lines are shown and shrinks back after, and
     // the others move or shrink where it needs their room.
     placeExplainWindowsAgain();
-    platformRedisplayWindow(explainState.mainWindow);
+    platformRedisplayWindow(toravel.explain->state.mainWindow);
     explainViewsRedraw();
 }
 
 }  // namespace
 
 Homogeneous probeCorner(int index) {
-    const ModelPoint corner = boxCorner(modelBox(viewState.model), index);
+    const ModelPoint corner = boxCorner(modelBox(toravel.view.model), index);
     return {corner.x, corner.y, corner.z, 1.0};
 }
 
 Homogeneous probedPoint() {
-    return explainState.probeSpot == ProbeSpot::Corner ? probeCorner(explainState.probe)
-                                                       : explainState.probeAt;
+    return toravel.explain->state.probeSpot == ProbeSpot::Corner
+               ? probeCorner(toravel.explain->state.probe)
+               : toravel.explain->state.probeAt;
 }
 
 bool probedStages(PointStages& stages, const FrameSetup& frame) {
-    if (explainState.probe < 0) {
+    if (toravel.explain->state.probe < 0) {
         return false;
     }
     stages = pointStages(frame.modelView, frame.projection, frame.viewport, probedPoint());
@@ -43,20 +44,21 @@ bool probedStages(PointStages& stages, const FrameSetup& frame) {
 }
 
 void probeName(char* text, int size) {
-    switch (explainState.probeSpot) {
+    switch (toravel.explain->state.probeSpot) {
         case ProbeSpot::Corner:
-            std::snprintf(text, static_cast<size_t>(size), "corner %d", explainState.probe + 1);
+            std::snprintf(text, static_cast<size_t>(size), "corner %d",
+                          toravel.explain->state.probe + 1);
             return;
         case ProbeSpot::OnEdge: {
             char edge[40];
-            edgeName(explainState.probeEdge, edge, sizeof edge);
+            edgeName(toravel.explain->state.probeEdge, edge, sizeof edge);
             std::snprintf(text, static_cast<size_t>(size), "point on %s", edge);
             return;
         }
         case ProbeSpot::GridCrossing:
             std::snprintf(text, static_cast<size_t>(size), "crossing (%d, %d)",
-                          static_cast<int>(std::lround(explainState.probeAt.x)),
-                          static_cast<int>(std::lround(explainState.probeAt.y)));
+                          static_cast<int>(std::lround(toravel.explain->state.probeAt.x)),
+                          static_cast<int>(std::lround(toravel.explain->state.probeAt.y)));
             return;
     }
 }
@@ -133,31 +135,35 @@ namespace {
 // Puts the probe at step `step` of the current model: a corner of its box, or the grid's
 // crossing; off past the last.
 void setProbeStep(int step) {
-    explainState.probe = -1;
-    explainState.probeSpot = ProbeSpot::Corner;
-    if (viewState.model == ModelKind::Grid) {
+    toravel.explain->state.probe = -1;
+    toravel.explain->state.probeSpot = ProbeSpot::Corner;
+    if (toravel.view.model == ModelKind::Grid) {
         const FrameSetup frame = frameSetup(currentWindowRenderer());
         Homogeneous steps[PROBE_STEP_COUNT];
         if (step >= 0 && step < gridProbeSteps(frame.modelView, frame.projection, steps)) {
-            explainState.probe = step;
-            explainState.probeSpot = ProbeSpot::GridCrossing;
-            explainState.probeAt = steps[step];
+            toravel.explain->state.probe = step;
+            toravel.explain->state.probeSpot = ProbeSpot::GridCrossing;
+            toravel.explain->state.probeAt = steps[step];
         }
     } else if (step >= 0 && step < PROBE_CORNER_COUNT) {
-        explainState.probe = step;
+        toravel.explain->state.probe = step;
     }
 }
 
 }  // namespace
 
 void stepProbe() {
-    setProbeStep(explainState.probeSpot == ProbeSpot::OnEdge ? 0 : explainState.probe + 1);
+    setProbeStep(toravel.explain->state.probeSpot == ProbeSpot::OnEdge
+                     ? 0
+                     : toravel.explain->state.probe + 1);
     probeChanged();
 }
 
 void probeModelChanged() {
-    if (explainState.probe >= 0) {
-        setProbeStep(explainState.probeSpot == ProbeSpot::OnEdge ? 0 : explainState.probe);
+    if (toravel.explain->state.probe >= 0) {
+        setProbeStep(toravel.explain->state.probeSpot == ProbeSpot::OnEdge
+                         ? 0
+                         : toravel.explain->state.probe);
     }
 }
 
@@ -176,7 +182,7 @@ void drawProbeMark(Renderer& renderer, const Homogeneous& at) {
 }
 
 void drawMainOverlay(Renderer& renderer, const FrameSetup& /*frame*/) {
-    if (explainState.probe < 0) {
+    if (toravel.explain->state.probe < 0) {
         return;
     }
     // The frame leaves the eye placement on the model-view matrix.
@@ -211,12 +217,12 @@ void onMainMouse(int button, int state, int x, int y) {
             }
         }
         if (nearest >= 0) {
-            explainState.probe = nearest;
-            explainState.probeSpot = ProbeSpot::Corner;
+            toravel.explain->state.probe = nearest;
+            toravel.explain->state.probeSpot = ProbeSpot::Corner;
             probeChanged();
         } else {
             ModelEdge edges[MODEL_EDGE_MAX];
-            const int count = modelEdges(viewState.model, edges);
+            const int count = modelEdges(toravel.view.model, edges);
             int nearestEdge = -1;
             EdgePick best;
             for (int i = 0; i < count; ++i) {
@@ -230,10 +236,10 @@ void onMainMouse(int button, int state, int x, int y) {
                 }
             }
             if (nearestEdge >= 0) {
-                explainState.probe = std::max(explainState.probe, 0);
-                explainState.probeSpot = ProbeSpot::OnEdge;
-                explainState.probeEdge = edges[nearestEdge];
-                explainState.probeAt =
+                toravel.explain->state.probe = std::max(toravel.explain->state.probe, 0);
+                toravel.explain->state.probeSpot = ProbeSpot::OnEdge;
+                toravel.explain->state.probeEdge = edges[nearestEdge];
+                toravel.explain->state.probeAt =
                     pointBetween(edges[nearestEdge].from, edges[nearestEdge].to, best.along);
                 probeChanged();
             }
@@ -250,10 +256,10 @@ void describeProbe(NumbersText& text, const FrameSetup& frame) {
     const Homogeneous& o = stages.object;
     const Homogeneous& e = stages.eye;
     const Homogeneous& c = stages.clip;
-    if (explainState.probeSpot == ProbeSpot::Corner) {
+    if (toravel.explain->state.probeSpot == ProbeSpot::Corner) {
         addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next",
-                       explainState.probe + 1, PROBE_CORNER_COUNT,
-                       viewState.model == ModelKind::CubeAndAxes ? "" : " of the box");
+                       toravel.explain->state.probe + 1, PROBE_CORNER_COUNT,
+                       toravel.view.model == ModelKind::CubeAndAxes ? "" : " of the box");
     } else {
         char name[48];
         probeName(name, sizeof name);

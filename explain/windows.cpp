@@ -7,20 +7,10 @@
 
 #include "explain/explain.h"
 
-ExplainState explainState;
-ExplainRenderers explainRenderers;
-
 namespace {
 
-// The size a window's last frame was drawn at.
-struct DrawnSize {
-    int width = 0;
-    int height = 0;
-};
-DrawnSize mainDrawn;
-DrawnSize outsideDrawn;
-DrawnSize numbersDrawn;
-DrawnSize clipDrawn;
+// The explaining views' state, which `toravel.explain` points to once they start.
+ExplainWorld explainWorld;
 
 // Called after a window's frame. With several windows drawing in turn, Mesa's software
 // renderer can present the first frame after a resize at the window's old size; one more
@@ -46,10 +36,6 @@ void presentExplainFrame(int window, int width, int height, DrawnSize& drawn) {
     }
 }
 
-// The frame the window manager puts around each window, and where the windows were last put.
-WindowFrame frameAround;
-ExplainPlacement lastPlacement;
-
 // What the placement starts from: the main window's first place and size, the screen, the frame,
 // and whether the numbers window shows the probe's lines and the depth step's.
 PlacementRequest placementRequest() {
@@ -57,10 +43,10 @@ PlacementRequest placementRequest() {
     request.main = firstWindowPlacement;
     request.largestPreset = largestPresetSize();
     request.screen = {platformScreenWidth(), platformScreenHeight()};
-    request.frame = frameAround;
-    request.probe = explainState.probe >= 0;
-    request.depthLines = viewState.model == ModelKind::NearlyCoplanarSquares;
-    request.textStep = explainState.textStep;
+    request.frame = toravel.explain->frameAround;
+    request.probe = toravel.explain->state.probe >= 0;
+    request.depthLines = toravel.view.model == ModelKind::NearlyCoplanarSquares;
+    request.textStep = toravel.explain->state.textStep;
     return request;
 }
 
@@ -73,11 +59,11 @@ void onMainClosed() {
 // the main window cannot be made current, the input is dropped.
 template <typename Callback>
 void onMainWindow(Callback callback) {
-    if (!windowReady(explainState.mainWindow)) {
+    if (!windowReady(toravel.explain->state.mainWindow)) {
         return;
     }
     const int here = platformCurrentWindow();
-    platformSetCurrentWindow(explainState.mainWindow);
+    platformSetCurrentWindow(toravel.explain->state.mainWindow);
     callback();
     platformSetCurrentWindow(here);
 }
@@ -114,16 +100,17 @@ int createExplainWindow(const WindowPlacement& placed, const char* title, int& w
     const int window = platformCreateWindow(title);
     watchWindow(false);
     // The backend started for the main window starts here too, in the same kind of context.
-    rendererStart(renderer, windowRendererBackend);
+    rendererStart(renderer, toravel.rendererBackend);
     return window;
 }
 
 // Opens each explaining window at its place and size, with its callbacks; it is then current.
 void openOutsideWindow(const WindowPlacement& placed) {
-    explainState.outsideWindow =
-        createExplainWindow(placed, "Toravel OpenGL: outside", explainState.outsideWidth,
-                            explainState.outsideHeight, outsideDrawn, explainRenderers.outside);
-    initLighting(explainRenderers.outside);
+    toravel.explain->state.outsideWindow =
+        createExplainWindow(placed, "Toravel OpenGL: outside", toravel.explain->state.outsideWidth,
+                            toravel.explain->state.outsideHeight, toravel.explain->outsideDrawn,
+                            toravel.explain->renderers.outside);
+    initLighting(toravel.explain->renderers.outside);
     platformOnDisplay(onOutsideDisplay);
     platformOnReshape(onOutsideReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -132,9 +119,10 @@ void openOutsideWindow(const WindowPlacement& placed) {
 }
 
 void openNumbersWindow(const WindowPlacement& placed) {
-    explainState.numbersWindow =
-        createExplainWindow(placed, "Toravel OpenGL: numbers", explainState.numbersWidth,
-                            explainState.numbersHeight, numbersDrawn, explainRenderers.numbers);
+    toravel.explain->state.numbersWindow =
+        createExplainWindow(placed, "Toravel OpenGL: numbers", toravel.explain->state.numbersWidth,
+                            toravel.explain->state.numbersHeight, toravel.explain->numbersDrawn,
+                            toravel.explain->renderers.numbers);
     platformOnDisplay(onNumbersDisplay);
     platformOnReshape(onNumbersReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -148,9 +136,10 @@ void openNumbersWindow(const WindowPlacement& placed) {
 }
 
 void openClipWindow(const WindowPlacement& placed) {
-    explainState.clipWindow =
-        createExplainWindow(placed, "Toravel OpenGL: clip space", explainState.clipWidth,
-                            explainState.clipHeight, clipDrawn, explainRenderers.clip);
+    toravel.explain->state.clipWindow =
+        createExplainWindow(placed, "Toravel OpenGL: clip space", toravel.explain->state.clipWidth,
+                            toravel.explain->state.clipHeight, toravel.explain->clipDrawn,
+                            toravel.explain->renderers.clip);
     platformOnDisplay(onClipDisplay);
     platformOnReshape(onClipReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -161,32 +150,33 @@ void openClipWindow(const WindowPlacement& placed) {
 }  // namespace
 
 void startExplainViews() {
-    explainState.mainWindow = platformCurrentWindow();
+    toravel.explain = &explainWorld;
+    toravel.explain->state.mainWindow = platformCurrentWindow();
     platformOnKeyboard(onExplainKeyboard);
     platformOnSpecialKey(onExplainSpecialKey);
     platformOnMouse(onMainMouse);
     platformContinueAfterClose();
     platformOnClose(onMainClosed);
-    frameAround = windowManagerFrame();
-    lastPlacement = placeExplainWindows(placementRequest());
-    openOutsideWindow(lastPlacement.windows[0]);
-    openNumbersWindow(lastPlacement.windows[1]);
-    openClipWindow(lastPlacement.windows[2]);
-    platformSetCurrentWindow(explainState.mainWindow);
+    toravel.explain->frameAround = windowManagerFrame();
+    toravel.explain->lastPlacement = placeExplainWindows(placementRequest());
+    openOutsideWindow(toravel.explain->lastPlacement.windows[0]);
+    openNumbersWindow(toravel.explain->lastPlacement.windows[1]);
+    openClipWindow(toravel.explain->lastPlacement.windows[2]);
+    platformSetCurrentWindow(toravel.explain->state.mainWindow);
 }
 
 void reopenExplainWindows() {
     // Each in the place the last placement gave it, which follows the probe's lines: where it
     // would stand had it never been closed.
     const int here = platformCurrentWindow();
-    if (explainState.outsideWindow == 0) {
-        openOutsideWindow(lastPlacement.windows[0]);
+    if (toravel.explain->state.outsideWindow == 0) {
+        openOutsideWindow(toravel.explain->lastPlacement.windows[0]);
     }
-    if (explainState.numbersWindow == 0) {
-        openNumbersWindow(lastPlacement.windows[1]);
+    if (toravel.explain->state.numbersWindow == 0) {
+        openNumbersWindow(toravel.explain->lastPlacement.windows[1]);
     }
-    if (explainState.clipWindow == 0) {
-        openClipWindow(lastPlacement.windows[2]);
+    if (toravel.explain->state.clipWindow == 0) {
+        openClipWindow(toravel.explain->lastPlacement.windows[2]);
     }
     if (here != 0) {
         platformSetCurrentWindow(here);
@@ -195,12 +185,13 @@ void reopenExplainWindows() {
 
 void placeExplainWindowsAgain() {
     const ExplainPlacement placement = placeExplainWindows(placementRequest());
-    const int windows[EXPLAIN_WINDOW_COUNT] = {explainState.outsideWindow,
-                                               explainState.numbersWindow, explainState.clipWindow};
+    const int windows[EXPLAIN_WINDOW_COUNT] = {toravel.explain->state.outsideWindow,
+                                               toravel.explain->state.numbersWindow,
+                                               toravel.explain->state.clipWindow};
     const int here = platformCurrentWindow();
     for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
         const WindowPlacement& now = placement.windows[i];
-        const WindowPlacement& before = lastPlacement.windows[i];
+        const WindowPlacement& before = toravel.explain->lastPlacement.windows[i];
         if (windows[i] == 0 || !windowReady(windows[i])) {
             continue;
         }
@@ -213,21 +204,21 @@ void placeExplainWindowsAgain() {
         }
     }
     platformSetCurrentWindow(here);
-    lastPlacement = placement;
+    toravel.explain->lastPlacement = placement;
 }
 
 Renderer& currentWindowRenderer() {
     const int window = platformCurrentWindow();
-    if (window != 0 && window == explainState.outsideWindow) {
-        return explainRenderers.outside;
+    if (window != 0 && window == toravel.explain->state.outsideWindow) {
+        return toravel.explain->renderers.outside;
     }
-    if (window != 0 && window == explainState.numbersWindow) {
-        return explainRenderers.numbers;
+    if (window != 0 && window == toravel.explain->state.numbersWindow) {
+        return toravel.explain->renderers.numbers;
     }
-    if (window != 0 && window == explainState.clipWindow) {
-        return explainRenderers.clip;
+    if (window != 0 && window == toravel.explain->state.clipWindow) {
+        return toravel.explain->renderers.clip;
     }
-    return frameRenderer;
+    return toravel.frameRenderer;
 }
 
 namespace {
@@ -235,28 +226,28 @@ namespace {
 // Which of the two windows that orbit a camera an input event came to: the clip-space view's
 // or the outside view's.
 ExplainWindow currentOrbitView() {
-    const bool clip =
-        explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow;
+    const bool clip = toravel.explain->state.clipWindow != 0 &&
+                      platformCurrentWindow() == toravel.explain->state.clipWindow;
     return clip ? ExplainWindow::Clip : ExplainWindow::Outside;
 }
 
 }  // namespace
 
 void explainViewsFollow() {
-    redrawOnceMoreAfterResize(explainState.mainWindow, windowSize.width, windowSize.height,
-                              mainDrawn);
+    redrawOnceMoreAfterResize(toravel.explain->state.mainWindow, toravel.window.width,
+                              toravel.window.height, toravel.explain->mainDrawn);
     explainViewsRedraw();
 }
 
 void explainViewsRedraw() {
-    if (explainState.outsideWindow != 0) {
-        platformRedisplayWindow(explainState.outsideWindow);
+    if (toravel.explain->state.outsideWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.outsideWindow);
     }
-    if (explainState.numbersWindow != 0) {
-        platformRedisplayWindow(explainState.numbersWindow);
+    if (toravel.explain->state.numbersWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.numbersWindow);
     }
-    if (explainState.clipWindow != 0) {
-        platformRedisplayWindow(explainState.clipWindow);
+    if (toravel.explain->state.clipWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.clipWindow);
     }
 }
 
@@ -265,12 +256,13 @@ void onOutsideDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawOutsideView(explainRenderers.outside, frameSetup(explainRenderers.outside));
-    drawKeyHelp(explainRenderers.outside, ExplainWindow::Outside, explainState.outsideWidth,
-                explainState.outsideHeight);
+    drawOutsideView(toravel.explain->renderers.outside,
+                    frameSetup(toravel.explain->renderers.outside));
+    drawKeyHelp(toravel.explain->renderers.outside, ExplainWindow::Outside,
+                toravel.explain->state.outsideWidth, toravel.explain->state.outsideHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
-                        explainState.outsideHeight, outsideDrawn);
+    presentExplainFrame(toravel.explain->state.outsideWindow, toravel.explain->state.outsideWidth,
+                        toravel.explain->state.outsideHeight, toravel.explain->outsideDrawn);
 }
 
 void onNumbersDisplay() {
@@ -278,12 +270,13 @@ void onNumbersDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawNumbersView(explainRenderers.numbers, frameSetup(explainRenderers.numbers));
-    drawKeyHelp(explainRenderers.numbers, ExplainWindow::Numbers, explainState.numbersWidth,
-                explainState.numbersHeight);
+    drawNumbersView(toravel.explain->renderers.numbers,
+                    frameSetup(toravel.explain->renderers.numbers));
+    drawKeyHelp(toravel.explain->renderers.numbers, ExplainWindow::Numbers,
+                toravel.explain->state.numbersWidth, toravel.explain->state.numbersHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
-                        explainState.numbersHeight, numbersDrawn);
+    presentExplainFrame(toravel.explain->state.numbersWindow, toravel.explain->state.numbersWidth,
+                        toravel.explain->state.numbersHeight, toravel.explain->numbersDrawn);
 }
 
 void onClipDisplay() {
@@ -291,27 +284,27 @@ void onClipDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawClipView(explainRenderers.clip, frameSetup(explainRenderers.clip));
-    drawKeyHelp(explainRenderers.clip, ExplainWindow::Clip, explainState.clipWidth,
-                explainState.clipHeight);
+    drawClipView(toravel.explain->renderers.clip, frameSetup(toravel.explain->renderers.clip));
+    drawKeyHelp(toravel.explain->renderers.clip, ExplainWindow::Clip,
+                toravel.explain->state.clipWidth, toravel.explain->state.clipHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
-                        clipDrawn);
+    presentExplainFrame(toravel.explain->state.clipWindow, toravel.explain->state.clipWidth,
+                        toravel.explain->state.clipHeight, toravel.explain->clipDrawn);
 }
 
 void onClipReshape(int width, int height) {
-    explainState.clipWidth = width;
-    explainState.clipHeight = height;
+    toravel.explain->state.clipWidth = width;
+    toravel.explain->state.clipHeight = height;
 }
 
 void onOutsideReshape(int width, int height) {
-    explainState.outsideWidth = width;
-    explainState.outsideHeight = height;
+    toravel.explain->state.outsideWidth = width;
+    toravel.explain->state.outsideHeight = height;
 }
 
 void onNumbersReshape(int width, int height) {
-    explainState.numbersWidth = width;
-    explainState.numbersHeight = height;
+    toravel.explain->state.numbersWidth = width;
+    toravel.explain->state.numbersHeight = height;
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {
@@ -390,17 +383,18 @@ void onOutsideWindowStatus(int state) {
 void onExplainWindowClosed() {
     forgetWindow();
     const int closed = platformCurrentWindow();
-    if (closed == explainState.outsideWindow) {
-        explainState.outsideWindow = 0;
+    if (closed == toravel.explain->state.outsideWindow) {
+        toravel.explain->state.outsideWindow = 0;
     }
-    if (closed == explainState.numbersWindow) {
-        explainState.numbersWindow = 0;
-        explainState.editing.entry = FieldEntry{};  // nowhere to show it: the keys are commands
-        endDrag(explainState.editing.drag, DragEnd::WindowHidden);
-        explainState.editing.hovered = -1;
+    if (closed == toravel.explain->state.numbersWindow) {
+        toravel.explain->state.numbersWindow = 0;
+        toravel.explain->state.editing.entry =
+            FieldEntry{};  // nowhere to show it: the keys are commands
+        endDrag(toravel.explain->state.editing.drag, DragEnd::WindowHidden);
+        toravel.explain->state.editing.hovered = -1;
     }
-    if (closed == explainState.clipWindow) {
-        explainState.clipWindow = 0;
+    if (closed == toravel.explain->state.clipWindow) {
+        toravel.explain->state.clipWindow = 0;
     }
 }
 

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     if (line.explain) {
         startExplainViews();
         platformOnDisplay(onDisplayExplained);
-        viewStateFollower = explainViewsRedraw;
-        frameOverlay = drawMainOverlay;
+        toravel.follower = explainViewsRedraw;
+        toravel.overlay = drawMainOverlay;
     }
     platformMainLoop();
     return 0;

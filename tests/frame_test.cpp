@@ -141,17 +141,17 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
 
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         for (const auto& model : models) {
-            viewState = model.view;
+            toravel.view = model.view;
             loadCameraSetup(mode);
             const ExpectedSetup& setup = expectedSetups[mode];
-            const Matrix modelview = expectedModelview(setup, viewState);
+            const Matrix modelview = expectedModelview(setup, toravel.view);
             WindowPoint corners[8];
             for (int i = 0; i < 8; ++i) {
                 corners[i] =
                     projectToWindow(setup.projection, modelview, {0, 0, 200, 200}, cubeCorner(i));
             }
-            const auto lines = linesOf(
-                captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
+            const auto lines = linesOf(captureFeedback(
+                [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
             for (int i = 0; i < 8; ++i) {
                 if (!corners[i].insideClipVolume) {
                     continue;  // clipped away: nothing to find
@@ -167,9 +167,9 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
 }
 
 TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
-    const auto lines =
-        linesOf(captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
-    drawFrame(frameRenderer, frameSetup(frameRenderer));
+    const auto lines = linesOf(captureFeedback(
+        [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
+    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
 
     for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) {
         const Rgb observed = readBackPixel(x, y);
@@ -178,7 +178,7 @@ TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
             << ", observed " << toString(observed);
     }
 
-    const Matrix modelview = expectedModelview(expectedSetups[0], viewState);
+    const Matrix modelview = expectedModelview(expectedSetups[0], toravel.view);
     WindowPoint corners[8];
     for (int i = 0; i < 8; ++i) {
         corners[i] = projectToWindow(expectedSetups[0].projection, modelview, {0, 0, 200, 200},
@@ -244,9 +244,9 @@ TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
 
 TEST_F(FrameTest, LightingFollowsTheLightingSwitch) {
     for (int lightingOn : {1, 0, 1}) {
-        viewState.lightingOn = lightingOn;
-        const auto lines =
-            linesOf(captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
+        toravel.view.lightingOn = lightingOn;
+        const auto lines = linesOf(captureFeedback(
+            [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), lightingOn != 0 ? GL_TRUE : GL_FALSE)
             << "lightingOn " << lightingOn;
         // The three axes come first, then the cube's 24 edges.
@@ -275,8 +275,8 @@ TEST_F(FrameTest, ViewportFollowsTheWindowAndStretchesThePicture) {
         ASSERT_TRUE(resizeCurrentWindow(size.width, size.height))
             << size.width << " by " << size.height;
         loadCameraSetup(4);
-        const auto lines =
-            linesOf(captureFeedback([] { drawFrame(frameRenderer, frameSetup(frameRenderer)); }));
+        const auto lines = linesOf(captureFeedback(
+            [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);
@@ -286,7 +286,7 @@ TEST_F(FrameTest, ViewportFollowsTheWindowAndStretchesThePicture) {
 
         // The same view volume fills the window whatever its shape: the corners are
         // stretched with the window, not shown in a wider field.
-        const Matrix modelview = expectedModelview(expectedSetups[4], viewState);
+        const Matrix modelview = expectedModelview(expectedSetups[4], toravel.view);
         for (int i = 0; i < 8; ++i) {
             const WindowPoint corner =
                 projectToWindow(expectedSetups[4].projection, modelview,

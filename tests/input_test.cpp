@@ -161,13 +161,13 @@ TEST_F(InputTest, EveryBindingChangesItsFieldAndAsksForAFrameOrNot) {
         {"motion without a drag", ViewState{}, [] { onMotion(40, 50); }, [](ViewState&) {}, 0},
     };
     for (const auto& c : cases) {
-        viewState = c.before;
+        toravel.view = c.before;
         ViewState expected = c.before;
         c.expectedChange(expected);
         const int frames = framesAfter(c.event);
-        EXPECT_TRUE(sameState(viewState, expected))
+        EXPECT_TRUE(sameState(toravel.view, expected))
             << c.name << ":\n  expected " << describe(expected) << "\n  observed "
-            << describe(viewState);
+            << describe(toravel.view);
         EXPECT_EQ(frames, c.frames) << c.name << ": frames drawn";
     }
 }
@@ -176,14 +176,14 @@ TEST_F(InputTest, SevenSpacesReturnToTheFirstSetupWithAFrameEach) {
     int frames = 0;
     for (int press = 1; press <= 7; ++press) {
         frames += framesAfter([] { pressKey(' '); });
-        EXPECT_EQ(viewState.cameraMode, press % 7) << "after " << press << " presses";
+        EXPECT_EQ(toravel.view.cameraMode, press % 7) << "after " << press << " presses";
     }
     EXPECT_EQ(frames, 7);
 }
 
 TEST_F(InputTest, EnterTwiceRestoresLightingWithTwoFrames) {
     const int frames = framesAfter([] { pressKey(13); }) + framesAfter([] { pressKey(13); });
-    EXPECT_EQ(viewState.lightingOn, 1);
+    EXPECT_EQ(toravel.view.lightingOn, 1);
     EXPECT_EQ(frames, 2);
 }
 
@@ -196,7 +196,7 @@ TEST_F(InputTest, RCyclesTheWindowSizesInEitherCase) {
     } presses[] = {{'R', 1, 400, 150}, {'r', 2, 100, 300}, {'R', 0, 200, 200}, {'r', 1, 400, 150}};
     for (const auto& press : presses) {
         pressKey(press.key);
-        EXPECT_EQ(viewState.sizePreset, press.preset) << "after " << press.key;
+        EXPECT_EQ(toravel.view.sizePreset, press.preset) << "after " << press.key;
         EXPECT_TRUE(pumpUntil([&] {
             return glutGet(GLUT_WINDOW_WIDTH) == press.width &&
                    glutGet(GLUT_WINDOW_HEIGHT) == press.height;
@@ -216,22 +216,22 @@ TEST_F(InputTest, RCyclesTheWindowSizesInEitherCase) {
 
 TEST_F(InputTest, PageUpThenPageDownReturnsTheScaleAndTheMoveStepFollowsIt) {
     for (int n : {1, 10, 100, 500}) {
-        viewState = ViewState{};
+        toravel.view = ViewState{};
         for (int i = 0; i < n; ++i) {
             pressSpecial(GLUT_KEY_PAGE_UP);
         }
         const double expectedScale = std::pow(1.01, n);
-        EXPECT_NEAR(viewState.scale, expectedScale, expectedScale * 1e-5) << n << " presses";
+        EXPECT_NEAR(toravel.view.scale, expectedScale, expectedScale * 1e-5) << n << " presses";
 
-        const float before = viewState.translation.x;
+        const float before = toravel.view.translation.x;
         pressKey('X');
-        EXPECT_NEAR(viewState.translation.x - before, expectedScale / 50, expectedScale * 1e-6)
+        EXPECT_NEAR(toravel.view.translation.x - before, expectedScale / 50, expectedScale * 1e-6)
             << "X step after " << n << " Page Up presses";
 
         for (int i = 0; i < n; ++i) {
             pressSpecial(GLUT_KEY_PAGE_DOWN);
         }
-        EXPECT_NEAR(viewState.scale, 1.0f, 1e-6 * n) << n << " presses up, then down";
+        EXPECT_NEAR(toravel.view.scale, 1.0f, 1e-6 * n) << n << " presses up, then down";
     }
 }
 
@@ -250,25 +250,27 @@ TEST_F(InputTest, HoldingAZoomKeyStopsAtItsBoundAndTheOtherKeyComesBack) {
     };
     const Rgb background{153, 153, 153};
     for (const auto& c : cases) {
-        viewState = ViewState{};
+        toravel.view = ViewState{};
         int steps = 0;
         for (int press = 0; press < 12000; ++press) {
-            const float before = viewState.scale;
+            const float before = toravel.view.scale;
             pressSpecial(c.key);
-            steps += viewState.scale != before ? 1 : 0;
+            steps += toravel.view.scale != before ? 1 : 0;
         }
-        EXPECT_TRUE(std::isnormal(viewState.scale)) << c.name << ": scale " << viewState.scale;
+        EXPECT_TRUE(std::isnormal(toravel.view.scale))
+            << c.name << ": scale " << toravel.view.scale;
         // Within one step of the bound, never past it.
-        EXPECT_LE(std::abs(std::log(viewState.scale / c.bound)), std::log(1.01) + 1e-6)
-            << c.name << ": held, the scale stops at " << viewState.scale << ", bound " << c.bound;
+        EXPECT_LE(std::abs(std::log(toravel.view.scale / c.bound)), std::log(1.01) + 1e-6)
+            << c.name << ": held, the scale stops at " << toravel.view.scale << ", bound "
+            << c.bound;
 
         for (int press = 0; press < steps; ++press) {
             pressSpecial(c.oppositeKey);
         }
-        EXPECT_NEAR(viewState.scale, 1.0f, 1e-3f)
+        EXPECT_NEAR(toravel.view.scale, 1.0f, 1e-3f)
             << c.name << " held, then the other key " << steps << " times";
 
-        drawFrame(frameRenderer, frameSetup(frameRenderer));
+        drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
         const PixelBox drawn = inkBox(200, 200, background);
         EXPECT_FALSE(drawn.empty) << c.name;
         EXPECT_GT(drawn.right - drawn.left, 100)
@@ -279,17 +281,17 @@ TEST_F(InputTest, HoldingAZoomKeyStopsAtItsBoundAndTheOtherKeyComesBack) {
 TEST_F(InputTest, LeftDragTurnsByThePixelDistancesAndNothingElseDoes) {
     EXPECT_EQ(framesAfter([] { onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 20); }), 0);
     EXPECT_EQ(framesAfter([] { onMotion(15, 27); }), 1);
-    EXPECT_FLOAT_EQ(viewState.angleY, -35.0f + 5);
-    EXPECT_FLOAT_EQ(viewState.angleX, 20.0f + 7);
+    EXPECT_FLOAT_EQ(toravel.view.angleY, -35.0f + 5);
+    EXPECT_FLOAT_EQ(toravel.view.angleX, 20.0f + 7);
     EXPECT_EQ(framesAfter([] { onMotion(5, 30); }), 1);
-    EXPECT_FLOAT_EQ(viewState.angleY, -35.0f + 5 - 10);
-    EXPECT_FLOAT_EQ(viewState.angleX, 20.0f + 7 + 3);
-    EXPECT_EQ(viewState.turn.lastX, 5);
-    EXPECT_EQ(viewState.turn.lastY, 30);
+    EXPECT_FLOAT_EQ(toravel.view.angleY, -35.0f + 5 - 10);
+    EXPECT_FLOAT_EQ(toravel.view.angleX, 20.0f + 7 + 3);
+    EXPECT_EQ(toravel.view.turn.lastX, 5);
+    EXPECT_EQ(toravel.view.turn.lastY, 30);
 
     EXPECT_EQ(framesAfter([] { onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 5, 30); }), 0);
-    EXPECT_FALSE(viewState.turn.active);
-    const ViewState released = viewState;
+    EXPECT_FALSE(toravel.view.turn.active);
+    const ViewState released = toravel.view;
 
     const struct {
         const char* name;
@@ -316,15 +318,15 @@ TEST_F(InputTest, LeftDragTurnsByThePixelDistancesAndNothingElseDoes) {
     };
     for (const auto& c : ignored) {
         EXPECT_EQ(framesAfter(c.events), 0) << c.name;
-        EXPECT_TRUE(sameState(viewState, released))
+        EXPECT_TRUE(sameState(toravel.view, released))
             << c.name << ":\n  expected " << describe(released) << "\n  observed "
-            << describe(viewState);
+            << describe(toravel.view);
     }
 }
 
 TEST_F(InputTest, DragAcrossExtremeCoordinatesTurnsByTheirExactDifference) {
     onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, -2000000000, 2000000000);
     onMotion(2000000000, -2000000000);
-    EXPECT_FLOAT_EQ(viewState.angleY, -35.0f + 4e9f);
-    EXPECT_FLOAT_EQ(viewState.angleX, 20.0f - 4e9f);
+    EXPECT_FLOAT_EQ(toravel.view.angleY, -35.0f + 4e9f);
+    EXPECT_FLOAT_EQ(toravel.view.angleX, 20.0f - 4e9f);
 }

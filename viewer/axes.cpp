@@ -49,7 +49,7 @@ void drawAxes(Renderer& renderer) {
                                axis.labelAnchor.z);
             textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", axis.label);
         }
-        if (viewState.gridOn != 0) {
+        if (toravel.view.gridOn != 0) {
             drawGrid(renderer);
         }
     }

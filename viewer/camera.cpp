@@ -29,9 +29,9 @@ const char* skipSpaces(const char* text) {
 }  // namespace
 
 void loadCameraSetup(int mode) {
-    viewState.cameraMode = mode;
-    viewState.camera = cameraSetups[mode];
-    viewState.stretchFixed = 0;
+    toravel.view.cameraMode = mode;
+    toravel.view.camera = cameraSetups[mode];
+    toravel.view.stretchFixed = 0;
 }
 
 CrossSection crossSectionAt(const CameraSetup& camera, double depth) {

@@ -6,11 +6,11 @@
 #include "viewer/viewer.h"
 
 void applyModelTransform(Renderer& renderer) {
-    const Vector3& t = viewState.translation;
+    const Vector3& t = toravel.view.translation;
     rendererTranslate(renderer, t.x, t.y, t.z);
-    rendererRotate(renderer, viewState.angleX, 1.0f, 0.0f, 0.0f);
-    rendererRotate(renderer, viewState.angleY, 0.0f, 1.0f, 0.0f);
-    rendererScale(renderer, viewState.scale, viewState.scale, viewState.scale);
+    rendererRotate(renderer, toravel.view.angleX, 1.0f, 0.0f, 0.0f);
+    rendererRotate(renderer, toravel.view.angleY, 0.0f, 1.0f, 0.0f);
+    rendererScale(renderer, toravel.view.scale, toravel.view.scale, toravel.view.scale);
 }
 
 void frameMatrices(Renderer& renderer, const CameraSetup& camera, double projection[16],
@@ -35,10 +35,10 @@ void frameMatrices(Renderer& renderer, const CameraSetup& camera, double project
 
 FrameSetup frameSetup(Renderer& renderer) {
     FrameSetup frame;
-    frame.issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    frame.issued = issuedCamera(toravel.view.camera, toravel.view.stretchFixed,
+                                toravel.window.width, toravel.window.height);
     frameMatrices(renderer, frame.issued, frame.projection, frame.modelView);
-    frame.viewport = {0, 0, windowSize.width, windowSize.height};
+    frame.viewport = {0, 0, toravel.window.width, toravel.window.height};
     return frame;
 }
 
@@ -57,7 +57,7 @@ void drawModel(Renderer& renderer) {
     // Directional, so the eye placement's translation leaves its direction as at start-up.
     static constexpr float fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     rendererLightPosition(renderer, fromUpperRightFront);
-    if (viewState.lightingOn != 0) {
+    if (toravel.view.lightingOn != 0) {
         rendererEnable(renderer, RenderCapability::Lighting, true);
     } else {
         rendererEnable(renderer, RenderCapability::Lighting, false);
@@ -73,20 +73,17 @@ void drawModel(Renderer& renderer) {
 }
 
 void onReshape(int width, int height) {
-    windowSize.width = width;
-    windowSize.height = height;
-    if (viewStateFollower != nullptr) {
-        viewStateFollower();  // the window's size is part of what the other windows show
+    toravel.window.width = width;
+    toravel.window.height = height;
+    if (toravel.follower != nullptr) {
+        toravel.follower();  // the window's size is part of what the other windows show
     }
 }
 
-void (*viewStateFollower)() = nullptr;
-void (*frameOverlay)(Renderer& renderer, const FrameSetup& frame) = nullptr;
-
 void viewStateChanged() {
     platformRedisplay();
-    if (viewStateFollower != nullptr) {
-        viewStateFollower();
+    if (toravel.follower != nullptr) {
+        toravel.follower();
     }
 }
 
@@ -96,17 +93,17 @@ void onDisplay() {
     if (!currentWindowDrawable()) {
         return;
     }
-    const FrameSetup frame = frameSetup(frameRenderer);
-    drawFrame(frameRenderer, frame);
-    if (frameOverlay != nullptr) {
-        frameOverlay(frameRenderer, frame);
+    const FrameSetup frame = frameSetup(toravel.frameRenderer);
+    drawFrame(toravel.frameRenderer, frame);
+    if (toravel.overlay != nullptr) {
+        toravel.overlay(toravel.frameRenderer, frame);
     }
-    rendererFlush(frameRenderer);
+    rendererFlush(toravel.frameRenderer);
     if (!currentWindowDrawable()) {
         return;
     }
     platformSwapBuffers();
-    reportGlError(frameRenderer);
+    reportGlError(toravel.frameRenderer);
     reportFrameDrawn();
 }
 
@@ -137,8 +134,8 @@ void drawModelLines(Renderer& renderer, ModelKind kind) {
 }
 
 void drawModelShape(Renderer& renderer) {
-    const ModelGeometry& model = modelGeometry(viewState.model);
-    switch (viewState.model) {
+    const ModelGeometry& model = modelGeometry(toravel.view.model);
+    switch (toravel.view.model) {
         case ModelKind::CubeAndAxes:
             drawCube(renderer);
             return;

@@ -1,4 +1,4 @@
-// Input callbacks: they change `viewState` and ask for a new frame; they never draw.
+// Input callbacks: they change `toravel.view` and ask for a new frame; they never draw.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +36,7 @@ float zoomedScale(float scale, bool larger) {
 }  // namespace
 
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
-    ViewState& view = viewState;
+    ViewState& view = toravel.view;
     const float moveStep = view.scale / MOVE_STEPS_PER_SCALE;
     switch (key) {
         case KEY_ENTER:
@@ -80,7 +80,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
 }
 
 void onSpecialKey(int key, int /*x*/, int /*y*/) {
-    ViewState& view = viewState;
+    ViewState& view = toravel.view;
     switch (key) {
         case PLATFORM_KEY_LEFT:
             view.angleY -= TURN_STEP;
@@ -107,7 +107,7 @@ void onSpecialKey(int key, int /*x*/, int /*y*/) {
 }
 
 void onMouse(int button, int state, int x, int y) {
-    Drag& drag = viewState.turn;
+    Drag& drag = toravel.view.turn;
     if (button != PLATFORM_LEFT_BUTTON) {
         if (state == PLATFORM_DOWN) {
             endDrag(drag, DragEnd::OtherButtonPressed, button);
@@ -167,7 +167,7 @@ bool followDrag(Drag& drag, int x, int y, double& dx, double& dy) {
 }
 
 void onMotion(int x, int y) {
-    ViewState& view = viewState;
+    ViewState& view = toravel.view;
     double dx = 0.0;
     double dy = 0.0;
     if (!followDrag(view.turn, x, y, dx, dy)) {
@@ -181,7 +181,7 @@ void onMotion(int x, int y) {
 void onPassiveMotion(int /*x*/, int /*y*/) {
     // The pointer moves with no button held, so the left button is up even if its release
     // never reached the window (it was unmapped during the drag): the drag is over.
-    endDrag(viewState.turn, DragEnd::MoveWithNoButton);
+    endDrag(toravel.view.turn, DragEnd::MoveWithNoButton);
 }
 
 WindowSize largestPresetSize() {
@@ -198,7 +198,7 @@ void onWindowStatus(int state) {
         return;
     }
     // Hidden: the release of a drag may never arrive now.
-    endDrag(viewState.turn, DragEnd::WindowHidden);
+    endDrag(toravel.view.turn, DragEnd::WindowHidden);
     // Iconified, unmapped, or destroyed by another client: asking where the window is makes
     // a round trip that names it, and fails only if it is gone.
     platformWindowX();
@@ -207,5 +207,5 @@ void onWindowStatus(int state) {
 void onEntry(int /*state*/) {
     // The pointer came or went; a release may have happened where the window could not see
     // it. A drag goes on across the window's edge only while the left button is held.
-    endDrag(viewState.turn, DragEnd::PointerCrossedEdge);
+    endDrag(toravel.view.turn, DragEnd::PointerCrossedEdge);
 }

@@ -3,11 +3,7 @@
 
 #include "viewer/viewer.h"
 
-ViewState viewState;
-WindowSize windowSize;
-DepthBuffer mainDepthBuffer;
-Renderer frameRenderer;
-RendererBackend windowRendererBackend = RendererBackend::Fixed;
+ToravelState toravel;
 
 namespace {
 
@@ -27,7 +23,7 @@ void requestDisplayMode(int bits) {
 // asked for (a GLUT may take "depth" as any depth buffer and leave the count to the driver).
 void checkDepthBuffer(Renderer& renderer, int asked) {
     const int bits = rendererDepthBits(renderer);
-    mainDepthBuffer.bits = bits;
+    toravel.depthBuffer.bits = bits;
     if (asked != 0 && bits != asked) {
         std::fprintf(stderr,
                      "toravel-viewer: a depth buffer of %d bits cannot be had; the window has "
@@ -45,20 +41,20 @@ bool startViewer(int* argc, char** argv, int depthBits, RendererBackend backend)
     }
     platformInit(argc, argv);
     requestDisplayMode(depthBits);
-    mainDepthBuffer.asked = depthBits;
+    toravel.depthBuffer.asked = depthBits;
     platformAskDepthBits(depthBits);  // the configurations offered follow it
-    windowRendererBackend = backend;
+    toravel.rendererBackend = backend;
     platformAskCoreContext(backend == RendererBackend::Shaders);
     applyWindowPlacement(placement);
     platformCreateWindow("Toravel OpenGL");
     watchWindow(true);
     fitFirstWindowToScreen();
-    if (!rendererStart(frameRenderer, backend)) {
+    if (!rendererStart(toravel.frameRenderer, backend)) {
         return false;
     }
-    checkDepthBuffer(frameRenderer, depthBits);
+    checkDepthBuffer(toravel.frameRenderer, depthBits);
 
-    initLighting(frameRenderer);
+    initLighting(toravel.frameRenderer);
 
     platformOnKeyboard(onKeyboard);
     platformOnSpecialKey(onSpecialKey);

@@ -1,6 +1,6 @@
 // The camera viewer: its state record, start-up, frame, input callbacks and axes.
 //
-// Everything runs on the GLUT event-loop thread. The input callbacks change `viewState` and
+// Everything runs on the GLUT event-loop thread. The input callbacks change `toravel.view` and
 // ask for a new frame; `onDisplay` reads it and draws the whole frame.
 #pragma once
 
@@ -48,7 +48,7 @@ struct CameraSetup {
 
 // The camera set-ups, indexed by `cameraMode`: one orthographic view, then a frustum and a
 // perspective view that nearly match, for eyes at 10, 5 and 2.5 units from the model. Space
-// loads a row into the current camera, `viewState.camera`, which the frame draws with.
+// loads a row into the current camera, `toravel.view.camera`, which the frame draws with.
 inline constexpr CameraSetup cameraSetups[CAMERA_SETUP_COUNT] = {
     {Projection::Orthographic, -1.2, 1.2, -1.2, 1.2, 0.0, 0.0, -5.0, 5.0, 0.0f},
     {Projection::Frustum, -0.65, 0.65, -0.65, 0.65, 0.0, 0.0, 5.0, 15.0, 10.0f},
@@ -143,16 +143,11 @@ struct ViewState {
     ModelKind model = ModelKind::CubeAndAxes;  // what the frame draws at the model transform
 };
 
-extern ViewState viewState;
-
-// The window's size as GLUT last reported it. Kept here so that a frame needs no query of the
-// window system, which costs a round trip to the X server each time.
+// A window's size in pixels.
 struct WindowSize {
     int width = 200;
     int height = 200;
 };
-
-extern WindowSize windowSize;
 
 // The model's scale stays within these bounds: a millionth to a million. Page Up and Page Down
 // refuse a step that would leave them, so the scale stays finite and normal, and the opposite
@@ -167,34 +162,12 @@ inline constexpr float colorCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr float colorMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
 inline constexpr float colorGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
-// Start-up (startup.cpp)
-
 // The main window's depth buffer: the bits asked for on the command line (0 when nothing was
 // asked: GLUT's usual request) and, once the window is open, the bits it has.
 struct DepthBuffer {
     int asked = 0;
     int bits = 0;
 };
-
-extern DepthBuffer mainDepthBuffer;
-
-// Hands the command line to GLUT, opens the window, fixes light and material and registers
-// the callbacks; everything `main` does before it enters the event loop. A depth buffer of
-// `depthBits` bits is asked for when that is not 0; one that cannot be had is said in one
-// line on standard error, and the program goes on with what GLUT gives. Returns false, with a
-// line on standard error and before any connection to the display, when -geometry is refused.
-// Every window draws through a renderer with `backend`; the shader backend asks the window
-// system for an OpenGL 3.3 core context. False, with a line, when the backend cannot start.
-bool startViewer(int* argc, char** argv, int depthBits = 0,
-                 RendererBackend backend = RendererBackend::Fixed);
-// The main window's renderer, and the backend every window's renderer takes.
-extern Renderer frameRenderer;
-extern RendererBackend windowRendererBackend;
-// Sets the fixed light, the material and the depth test once, while the model-view matrix is
-// still the identity, so the light stays fixed relative to the eye.
-void initLighting(Renderer& renderer);
-
-// Frame (frame.cpp)
 
 // The main window's frame as the state makes it, worked out once for each frame a window
 // draws (or once for each input event that needs it) by frameSetup and read by every view:
@@ -215,6 +188,49 @@ FrameSetup frameSetup(Renderer& renderer);
 // by the frame's own calls on the matrices of `renderer`'s context, which are put back.
 void frameMatrices(Renderer& renderer, const CameraSetup& camera, double projection[16],
                    double modelview[16]);
+
+// The explaining views' own state (explain/explain.h), reached through the program's state
+// while they run.
+struct ExplainWorld;
+
+// The program's whole state, in one record: what input changes and every window draws from.
+// Its one instance, `toravel`, is reached only by the window system's callbacks and by the
+// start-up; they hand it on to whatever they call.
+struct ToravelState {
+    ViewState view{};
+    // The main window's size as GLUT last reported it. Kept here so that a frame needs no
+    // query of the window system, which costs a round trip to the X server each time.
+    WindowSize window{};
+    DepthBuffer depthBuffer{};
+    // The main window's renderer, and the backend every window's renderer takes.
+    Renderer frameRenderer{};
+    RendererBackend rendererBackend = RendererBackend::Fixed;
+    // Asked for frames of the other windows that show the state, when set.
+    void (*follower)() = nullptr;
+    // Drawn by the display callback over the frame, before it is presented, when set: the
+    // explaining views' marks. Unset, the frame is the viewer's own.
+    void (*overlay)(Renderer& renderer, const FrameSetup& frame) = nullptr;
+    ExplainWorld* explain = nullptr;  // null without --explain
+};
+
+extern ToravelState toravel;
+
+// Start-up (startup.cpp)
+
+// Hands the command line to GLUT, opens the window, fixes light and material and registers
+// the callbacks; everything `main` does before it enters the event loop. A depth buffer of
+// `depthBits` bits is asked for when that is not 0; one that cannot be had is said in one
+// line on standard error, and the program goes on with what GLUT gives. Returns false, with a
+// line on standard error and before any connection to the display, when -geometry is refused.
+// Every window draws through a renderer with `backend`; the shader backend asks the window
+// system for an OpenGL 3.3 core context. False, with a line, when the backend cannot start.
+bool startViewer(int* argc, char** argv, int depthBits = 0,
+                 RendererBackend backend = RendererBackend::Fixed);
+// Sets the fixed light, the material and the depth test once, while the model-view matrix is
+// still the identity, so the light stays fixed relative to the eye.
+void initLighting(Renderer& renderer);
+
+// Frame (frame.cpp)
 
 // The display callback: draws the frame, presents it and reports a pending OpenGL error.
 void onDisplay();
@@ -252,7 +268,7 @@ const char* readNumber(const char* text, double& value);
 // fixed light, lighting on or off from `lightingOn`, then the axes and the cube at the model
 // transform.
 void drawModel(Renderer& renderer);
-// Moves, turns and scales the model from `viewState` onto the current matrix: points are
+// Moves, turns and scales the model from the view state onto the current matrix: points are
 // scaled, turned about Y, then about X (both axes fixed to the eye), then moved along the
 // eye's axes.
 void applyModelTransform(Renderer& renderer);
@@ -268,13 +284,9 @@ void onEntry(int state);
 
 // Redraws (frame.cpp)
 
-// Called by whatever changes `viewState`: asks the current window for a frame, then the
+// Called by whatever changes the view state: asks the current window for a frame, then the
 // follower, if any, for frames of the other windows that show the state.
 void viewStateChanged();
-extern void (*viewStateFollower)();
-// Drawn by the display callback over the frame, before it is presented, when set: the
-// explaining views' marks. Unset, the frame is the viewer's own.
-extern void (*frameOverlay)(Renderer& renderer, const FrameSetup& frame);
 // The largest width and the largest height among the window-size presets.
 WindowSize largestPresetSize();
 
