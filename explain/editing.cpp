@@ -239,7 +239,7 @@ void switchEyePlacement() {
 
 // Home: the set-up's own values, stretch not fixed.
 void restorePreset() {
-    loadCameraSetup(toravel.view.cameraMode);
+    loadCameraSetup(toravel, toravel.view.cameraMode);
     toravel.explain->state.editing = CameraEditing{};
 }
 

@@ -768,7 +768,7 @@ void drawProbeMark(Renderer& renderer, const Homogeneous& at);
 // the probe; the button then goes to the viewer as before.
 void onMainMouse(int button, int state, int x, int y);
 // The main window's frame with the explaining views: the probe's mark over the viewer's frame.
-void drawMainOverlay(Renderer& renderer, const FrameSetup& frame);
+void drawMainOverlay(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
 // k: the probe goes on to the next step (from a clicked point, to the first), or off after the
 // last.
 void stepProbe();

@@ -115,7 +115,7 @@ void printFrameCode() {
     // One press, one write: into a pipe the whole code goes or none of it, never a part.
     static char text[1024];
     static_assert(sizeof text <= PIPE_BUF, "the code must fit one write that a pipe never splits");
-    formatFrameCode(frameSetup(currentWindowRenderer()), text, sizeof text);
+    formatFrameCode(frameSetup(currentWindowRenderer(), toravel), text, sizeof text);
     const int error = writeWithoutWaiting(STDOUT_FILENO, text);
     if (error == 0 || toravel.explain->state.frameCodeDropSaid) {
         return;

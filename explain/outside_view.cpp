@@ -75,7 +75,7 @@ void turnToEye(const double placement[16], const double in[3], double out[3]) {
 bool visibleGridBox(const CameraSetup& setup, double low[3], double high[3]) {
     double projection[16];
     double modelview[16];
-    frameMatrices(currentWindowRenderer(), setup, projection, modelview);
+    frameMatrices(currentWindowRenderer(), toravel, setup, projection, modelview);
     ModelEdge edges[MODEL_EDGE_MAX];
     const int count = modelEdges(ModelKind::Grid, edges);
     bool found = false;
@@ -218,7 +218,7 @@ void drawModelInVolume(Renderer& renderer, const CameraSetup& camera) {
         rendererPushMatrix(renderer);
         {  // the eye placement
             applyEyePlacement(renderer, camera);
-            drawModel(renderer);
+            drawModel(renderer, toravel);
         }
         rendererPopMatrix(renderer);  // the main eye's coordinates
         rendererEnable(renderer, RenderCapability::Blend, false);
@@ -231,7 +231,7 @@ void drawModelInVolume(Renderer& renderer, const CameraSetup& camera) {
         rendererPushMatrix(renderer);
         {  // the eye placement
             applyEyePlacement(renderer, camera);
-            drawModel(renderer);
+            drawModel(renderer, toravel);
         }
         rendererPopMatrix(renderer);  // the main eye's coordinates
     }
@@ -318,7 +318,7 @@ LabelRect modelPicture(Renderer& renderer, const CameraSetup& setup) {
     rendererPushMatrix(renderer);
     {  // the model's frame
         applyEyePlacement(renderer, setup);
-        applyModelTransform(renderer);
+        applyModelTransform(renderer, toravel);
         for (int corner = 0; corner < 8; ++corner) {
             const double point[3] = {(corner & 1) != 0 ? high[0] : low[0],
                                      (corner & 2) != 0 ? high[1] : low[1],
@@ -596,7 +596,7 @@ void drawOutsideView(Renderer& renderer, const FrameSetup& frame) {
         rendererPushMatrix(renderer);
         {  // the model's frame, for the probe's mark
             applyEyePlacement(renderer, setup);
-            applyModelTransform(renderer);
+            applyModelTransform(renderer, toravel);
             drawProbeMark(renderer, probedPoint());
         }
         rendererPopMatrix(renderer);  // the main eye's coordinates
@@ -619,7 +619,7 @@ void drawOutsideView(Renderer& renderer, const FrameSetup& frame) {
         rendererPushMatrix(renderer);
         {  // the model's frame, where the probed point is
             applyEyePlacement(renderer, setup);
-            applyModelTransform(renderer);
+            applyModelTransform(renderer, toravel);
             const Homogeneous probed = probedPoint();
             const double point[3] = {probed.x, probed.y, probed.z};
             windowPoint(renderer, point, probeAt[0]);

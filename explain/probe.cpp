@@ -138,7 +138,7 @@ void setProbeStep(int step) {
     toravel.explain->state.probe = -1;
     toravel.explain->state.probeSpot = ProbeSpot::Corner;
     if (toravel.view.model == ModelKind::Grid) {
-        const FrameSetup frame = frameSetup(currentWindowRenderer());
+        const FrameSetup frame = frameSetup(currentWindowRenderer(), toravel);
         Homogeneous steps[PROBE_STEP_COUNT];
         if (step >= 0 && step < gridProbeSteps(frame.modelView, frame.projection, steps)) {
             toravel.explain->state.probe = step;
@@ -181,14 +181,14 @@ void drawProbeMark(Renderer& renderer, const Homogeneous& at) {
     rendererPopState(renderer);  // lighting, depth test, point size and colour as they were
 }
 
-void drawMainOverlay(Renderer& renderer, const FrameSetup& /*frame*/) {
-    if (toravel.explain->state.probe < 0) {
+void drawMainOverlay(Renderer& renderer, const ToravelState& state, const FrameSetup& /*frame*/) {
+    if (state.explain->state.probe < 0) {
         return;
     }
     // The frame leaves the eye placement on the model-view matrix.
     rendererPushMatrix(renderer);
     {  // the model's frame
-        applyModelTransform(renderer);
+        applyModelTransform(renderer, state);
         drawProbeMark(renderer, probedPoint());
     }
     rendererPopMatrix(renderer);  // the eye placement
@@ -196,7 +196,7 @@ void drawMainOverlay(Renderer& renderer, const FrameSetup& /*frame*/) {
 
 void onMainMouse(int button, int state, int x, int y) {
     if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN) {
-        const FrameSetup frame = frameSetup(currentWindowRenderer());
+        const FrameSetup frame = frameSetup(currentWindowRenderer(), toravel);
         const double* projection = frame.projection;
         const double* modelview = frame.modelView;
         const ViewportRect& viewport = frame.viewport;

@@ -257,7 +257,7 @@ void onOutsideDisplay() {
     }
     textoverlaySetTextScale(explainText().scale);
     drawOutsideView(toravel.explain->renderers.outside,
-                    frameSetup(toravel.explain->renderers.outside));
+                    frameSetup(toravel.explain->renderers.outside, toravel));
     drawKeyHelp(toravel.explain->renderers.outside, ExplainWindow::Outside,
                 toravel.explain->state.outsideWidth, toravel.explain->state.outsideHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
@@ -271,7 +271,7 @@ void onNumbersDisplay() {
     }
     textoverlaySetTextScale(explainText().scale);
     drawNumbersView(toravel.explain->renderers.numbers,
-                    frameSetup(toravel.explain->renderers.numbers));
+                    frameSetup(toravel.explain->renderers.numbers, toravel));
     drawKeyHelp(toravel.explain->renderers.numbers, ExplainWindow::Numbers,
                 toravel.explain->state.numbersWidth, toravel.explain->state.numbersHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
@@ -284,7 +284,8 @@ void onClipDisplay() {
         return;  // gone, or larger than the program draws
     }
     textoverlaySetTextScale(explainText().scale);
-    drawClipView(toravel.explain->renderers.clip, frameSetup(toravel.explain->renderers.clip));
+    drawClipView(toravel.explain->renderers.clip,
+                 frameSetup(toravel.explain->renderers.clip, toravel));
     drawKeyHelp(toravel.explain->renderers.clip, ExplainWindow::Clip,
                 toravel.explain->state.clipWidth, toravel.explain->state.clipHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
@@ -340,7 +341,7 @@ void onOutsideMotion(int x, int y) {
     if (followDrag(orbit.move, x, y, dx, dy)) {
         // The scene follows the pointer.
         const ExplainWindow view = currentOrbitView();
-        panOutsideView(view, frameSetup(currentWindowRenderer()), -dx, dy);
+        panOutsideView(view, frameSetup(currentWindowRenderer(), toravel), -dx, dy);
         platformRedisplay();
     }
 }
@@ -353,7 +354,7 @@ void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
     if (steps == orbit.zoomSteps) {
         return;
     }
-    zoomOutsideView(currentOrbitView(), frameSetup(currentWindowRenderer()), steps, x, y);
+    zoomOutsideView(currentOrbitView(), frameSetup(currentWindowRenderer(), toravel), steps, x, y);
     platformRedisplay();
 }
 

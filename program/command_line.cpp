@@ -380,7 +380,7 @@ CommandLine readCommandLine(int argc, char** argv, std::FILE* errors) {
 }
 
 void applyStartState(const CommandLine& line) {
-    loadCameraSetup(line.setup);
+    loadCameraSetup(toravel, line.setup);
     if (line.cameraGiven) {
         const float eyeDistance = toravel.view.camera.eyeDistance;
         toravel.view.camera = line.camera;

@@ -108,10 +108,10 @@ TEST_F(AxesTest, LabelsStartOnTheirAnchorPixelsAndAxesShowTheirColours) {
     };
     for (const auto& c : cases) {
         toravel.view = ViewState{};
-        loadCameraSetup(c.cameraMode);
+        loadCameraSetup(toravel, c.cameraMode);
         toravel.view.scale = c.scale;
         toravel.view.translation.z = c.translationZ;
-        drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         for (const AxisExpectation& axis : axisExpectations) {
             const Projected anchor = projectModelPoint(axis.anchor);
             const int column = static_cast<int>(std::floor(anchor.x));
@@ -135,10 +135,10 @@ TEST_F(AxesTest, LabelsStartOnTheirAnchorPixelsAndAxesShowTheirColours) {
 
 TEST_F(AxesTest, AxesAndLabelsLookTheSameWithLightingOnOrOff) {
     toravel.view.lightingOn = 1;
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const std::vector<Rgb> lit = readBackBuffer(200, 200);
     toravel.view.lightingOn = 0;
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const std::vector<Rgb> unlit = readBackBuffer(200, 200);
 
     for (const AxisExpectation& axis : axisExpectations) {
@@ -161,7 +161,7 @@ TEST_F(AxesTest, AxesAndLabelsLookTheSameWithLightingOnOrOff) {
 
     for (const bool lightingBefore : {true, false}) {
         lightingBefore ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
-        drawAxes(toravel.frameRenderer);
+        drawAxes(toravel.frameRenderer, toravel);
         EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, lightingBefore)
             << "lighting after drawAxes, enabled before: " << lightingBefore;
     }
@@ -173,7 +173,7 @@ TEST_F(AxesTest, ALabelLeavingTheViewVolumeDisappearsWhileItsAxisStays) {
     toravel.view.angleX = 0.0f;
     toravel.view.angleY = 0.0f;
     toravel.view.translation.x = 0.2f;
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const Rgb yellow{255, 255, 0};
     const std::vector<Rgb> pixels = readBackBuffer(200, 200);
     int axisPixels = 0;
@@ -189,7 +189,7 @@ TEST_F(AxesTest, ALabelLeavingTheViewVolumeDisappearsWhileItsAxisStays) {
     EXPECT_EQ(labelPixels, 0) << "yellow pixels above the axis: the label is still drawn";
 
     toravel.view.translation.x = 0.0f;
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     EXPECT_EQ(colouredGlyphAt(187, 104, yellow, 13), glyphPictureX)
         << "without the move the label shows at (1.05, 0.05): pixel (187, 104)";
 }
@@ -199,7 +199,7 @@ TEST_F(AxesTest, ALabelBehindACubeEdgeIsHiddenWhereTheEdgeCrossesIt) {
     // on the same column: tan(angle) = 0.4 / 0.6.
     toravel.view.angleX = 0.0f;
     toravel.view.angleY = static_cast<float>(std::atan(0.4 / 0.6) * 180.0 / M_PI);
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const Projected anchor = projectModelPoint(axisExpectations[0].anchor);
     const Projected edge = projectModelPoint({0.65, 0.05, 0.65});
     ASSERT_LT(edge.depth, anchor.depth) << "the edge is nearer the eye than the label";
@@ -237,7 +237,7 @@ TEST_F(AxesTest, GridLinesAppearInTheModelsXYPlaneOnlyWhenTheGridIsOn) {
     const Rgb gridGrey{128, 128, 128};
     for (const int gridOn : {0, 1}) {
         toravel.view.gridOn = gridOn;
-        drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         // Lines x = -1 and y = 1 of the model, away from the axes and the cube's edges.
         const Projected onVertical = projectModelPoint({-1, -0.9, 0});
         const Projected onHorizontal = projectModelPoint({0.9, 1, 0});
@@ -259,7 +259,7 @@ TEST_F(AxesTest, GridLinesAppearInTheModelsXYPlaneOnlyWhenTheGridIsOn) {
             << "between grid lines, gridOn " << gridOn;
 
         // The unlit cube takes the colour drawAxes leaves: the grid's grey, else magenta.
-        drawAxes(toravel.frameRenderer);
+        drawAxes(toravel.frameRenderer, toravel);
         float colour[4];
         glGetFloatv(GL_CURRENT_COLOR, colour);
         const float expectedRed = gridOn != 0 ? 0.5f : 1.0f;

@@ -70,7 +70,7 @@ protected:
     static NumbersText numbers() {
         glutSetWindow(toravel.explain->state.numbersWindow);
         NumbersText text;
-        describeMainFrame(text, frameSetup(currentWindowRenderer()));
+        describeMainFrame(text, frameSetup(currentWindowRenderer(), toravel));
         EXPECT_NO_GL_ERROR();
         glutSetWindow(toravel.explain->state.mainWindow);
         return text;
@@ -117,7 +117,7 @@ TEST_F(ExplainTest, EachSetupPrintsItsProjectionCallAsTheFrameIssuesIt) {
     };
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         const NumbersText text = numbers();
         ASSERT_GE(text.count, 4);
         EXPECT_EQ(std::string(text.lines[1].text), expected[mode].call);
@@ -193,7 +193,7 @@ TEST_F(ExplainTest, PrintedMatricesAgreeWithTheTestsOwnArithmetic) {
             SCOPED_TRACE(std::string(c.name) +
                          (base.scale == 1.0f ? ", first model" : ", moved, turned, scaled"));
             toravel.view = base;
-            loadCameraSetup(c.mode);
+            loadCameraSetup(toravel, c.mode);
             toravel.view.stretchFixed = c.stretchFixed;
             toravel.window = {c.width, c.height};
             Matrix modelview = translationMatrix(0, 0, -c.eyeDistance);
@@ -231,7 +231,7 @@ TEST_F(ExplainTest, PrintedMatricesAgreeWithTheTestsOwnArithmetic) {
 
 TEST_F(ExplainTest, MatrixEntriesNeverRunTogether) {
     // Near 10000 and far next to it make entries of -2 000 000 and more.
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     toravel.view.camera.zFar = 10000.0;
     toravel.view.camera.zNear = 9999.0;
     toravel.view.camera.left = -0.005;
@@ -260,7 +260,7 @@ void typeKey(unsigned char key, int count = 1) {
 std::string callLine() {
     glutSetWindow(toravel.explain->state.numbersWindow);
     NumbersText text;
-    describeMainFrame(text, frameSetup(currentWindowRenderer()));
+    describeMainFrame(text, frameSetup(currentWindowRenderer(), toravel));
     glutSetWindow(toravel.explain->state.mainWindow);
     return text.lines[1].text;
 }
@@ -323,7 +323,7 @@ TEST_F(ExplainTest, TabSelectsAndPlusAndMinusStepTheFieldUpToItsBound) {
         SCOPED_TRACE(c.name);
         toravel.view = ViewState{};
         toravel.explain->state.editing = CameraEditing{};
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         typeKey('\t', c.tabs);
         StdoutCapture output;
         typeKey(c.key, c.presses);
@@ -337,7 +337,7 @@ TEST_F(ExplainTest, TabSelectsAndPlusAndMinusStepTheFieldUpToItsBound) {
 }
 
 TEST_F(ExplainTest, TheEyeDistanceIsTheLastFieldAndStopsAtZero) {
-    loadCameraSetup(5);
+    loadCameraSetup(toravel, 5);
     typeKey('\t', 7);
     typeKey('+', 2);
     EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, -2.7)"));
@@ -353,7 +353,7 @@ TEST_F(ExplainTest, TheEyeDistanceIsTheLastFieldAndStopsAtZero) {
 
 TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     // Set-up 3: the frustum's cross-section at the eye distance 5 is 5 / 2 times its near one.
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const std::string frustum = callLine();
     const Matrix frustumProjection = frustumMatrix(-0.555, 0.555, -0.555, 0.555, 2, 10);
     typeKey('p');
@@ -371,7 +371,7 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     EXPECT_EQ(callLine(), frustum) << "a full round";
 
     // Set-up 6, perspective: the orthographic volume is its cross-section at 2.5.
-    loadCameraSetup(6);
+    loadCameraSetup(toravel, 6);
     toravel.explain->state.editing = CameraEditing{};
     typeKey('p');
     const double half6 = 2.5 * std::tan(33 / DEGREES);
@@ -382,7 +382,7 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
 
     // Set-up 0 with the model moved 3 units away, so that the eye is not inside it: the eye at
     // 0 keeps the orthographic size at a near plane of far / 10.
-    loadCameraSetup(0);
+    loadCameraSetup(toravel, 0);
     toravel.explain->state.editing = CameraEditing{};
     toravel.view.translation.z = -3.0f;
     typeKey('p');
@@ -392,7 +392,7 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)");
 
     // An orthographic near plane closer than 0.01 becomes 0.01, and stays there.
-    loadCameraSetup(0);
+    loadCameraSetup(toravel, 0);
     toravel.explain->state.editing = CameraEditing{};
     toravel.view.translation.z = -3.0f;
     toravel.view.camera.zNear = 0.005;
@@ -404,7 +404,7 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.01, 0.03)");
 
     // A volume behind the eye has no frustum form.
-    loadCameraSetup(0);
+    loadCameraSetup(toravel, 0);
     toravel.explain->state.editing = CameraEditing{};
     toravel.view.translation.z = -3.0f;
     toravel.view.camera.zNear = -5.0;
@@ -434,7 +434,7 @@ TEST_F(ExplainTest, PFromAnEyeInsideTheModelMovesItBackForA30DegreeFrustumAndSay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(0);
+        loadCameraSetup(toravel, 0);
         toravel.explain->state.editing = CameraEditing{};
         toravel.view.camera = c.from;
         const bool inside = c.from.eyeDistance < reach;
@@ -498,7 +498,7 @@ TEST_F(ExplainTest, AnAsymmetricFrustumShowsItsFourSideAngles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(0);
+        loadCameraSetup(toravel, 0);
         toravel.view.camera = c.camera;
         const NumbersText text = numbers();
         const NumbersLine& line = text.lines[3];
@@ -518,7 +518,7 @@ TEST_F(ExplainTest, AnAsymmetricFrustumShowsItsFourSideAngles) {
 }
 
 TEST_F(ExplainTest, AnAsymmetricFrustumHasNoPerspectiveFormAndPSaysSo) {
-    loadCameraSetup(5);
+    loadCameraSetup(toravel, 5);
     typeKey('\t');
     typeKey('-');
     const std::string asymmetric = "glFrustum(-0.335, 0.325, -0.325, 0.325, 0.5, 10)";
@@ -561,7 +561,7 @@ TEST_F(ExplainTest, FFixesTheStretchAndHomeRestoresThePreset) {
     for (const auto& c : cases) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode) + " at " + std::to_string(c.width) +
                      " by " + std::to_string(c.height));
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         toravel.window = {c.width, c.height};
         const std::string preset = callLine();
         typeKey('f');
@@ -584,7 +584,7 @@ TEST_F(ExplainTest, FFixesTheStretchAndHomeRestoresThePreset) {
 }
 
 TEST_F(ExplainTest, SpaceForgetsTheEditsAndTheNewKeysNeedTheExplainingViews) {
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     typeKey('\t', 5);
     typeKey('+', 4);
     typeKey('f');
@@ -627,7 +627,7 @@ std::pair<int, int> fieldPoint(int field) {
     // make the ten thousand sequences slow): its pointer finds the fields where that layout puts
     // them, at its natural size one character every 10 pixels.
     glutSetWindow(toravel.explain->state.numbersWindow);
-    describeMainFrame(toravel.explain->numbersShown, frameSetup(currentWindowRenderer()));
+    describeMainFrame(toravel.explain->numbersShown, frameSetup(currentWindowRenderer(), toravel));
     toravel.explain->numbersLaidOut =
         layOutNumbers(toravel.explain->numbersShown, toravel.explain->state.numbersWidth,
                       toravel.explain->state.numbersHeight);
@@ -934,7 +934,7 @@ TEST_F(ExplainTest, PStopsItsCallAtTheBoundsOrSaysItIsTooNarrow) {
 
 TEST_F(ExplainTest, TheReportedEditsKeepEveryCallValid) {
     // Set-up 6, fovy up to 179, aspect up to 100, eye distance up to 30, then p.
-    loadCameraSetup(6);
+    loadCameraSetup(toravel, 6);
     typeKey('\t');
     typeKey('+', 113);
     typeKey('\t');
@@ -1072,10 +1072,10 @@ TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode));
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         glutSetWindow(toravel.explain->state.outsideWindow);
         drawOutsideView(toravel.explain->renderers.outside,
-                        frameSetup(toravel.explain->renderers.outside));
+                        frameSetup(toravel.explain->renderers.outside, toravel));
         EXPECT_NO_GL_ERROR();
 
         const int width = toravel.explain->state.outsideWidth;
@@ -1135,7 +1135,7 @@ TEST_F(ExplainTest, TheOutsideCameraHoldsTheWholeModelTheEyeAndTheNearPlane) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         toravel.view = ViewState{};
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         toravel.view.scale = c.scale;
         toravel.view.translation.z = c.z;
         toravel.explain->state.framing = c.framing;
@@ -1194,11 +1194,11 @@ TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
     const double eyeDistances[CAMERA_SETUP_COUNT] = {0, 10, 10, 5, 5, 2.5, 2.5};
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         glutSetWindow(toravel.explain->state.outsideWindow);
         const std::vector<FeedbackRecord> glyphs = bitmapsOf(captureFeedback([] {
             drawOutsideView(toravel.explain->renderers.outside,
-                            frameSetup(toravel.explain->renderers.outside));
+                            frameSetup(toravel.explain->renderers.outside, toravel));
         }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
@@ -1260,11 +1260,11 @@ TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
     const double nearDistances[CAMERA_SETUP_COUNT] = {-5, 5, 5, 2, 2, 0.5, 0.5};
     for (const int mode : {1, 3, 5, 6}) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         glutSetWindow(toravel.explain->state.outsideWindow);
         const std::vector<FeedbackRecord> lines = linesOf(captureFeedback([] {
             drawOutsideView(toravel.explain->renderers.outside,
-                            frameSetup(toravel.explain->renderers.outside));
+                            frameSetup(toravel.explain->renderers.outside, toravel));
         }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
@@ -1306,7 +1306,7 @@ TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
 }
 
 TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDistance) {
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const int width = toravel.explain->state.outsideWidth;
     const int height = toravel.explain->state.outsideHeight;
     const double aspect = static_cast<double>(width) / height;
@@ -1364,7 +1364,7 @@ TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDista
 }
 
 TEST_F(ExplainTest, ARightDragPansTheOutsideViewWithThePointer) {
-    loadCameraSetup(5);
+    loadCameraSetup(toravel, 5);
     const int width = toravel.explain->state.outsideWidth;
     const int height = toravel.explain->state.outsideHeight;
     const double aspect = static_cast<double>(width) / height;
@@ -1417,12 +1417,12 @@ TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
         toravel.view.lightingOn = lightingOn;
         glutSetWindow(toravel.explain->state.outsideWindow);
         drawOutsideView(toravel.explain->renderers.outside,
-                        frameSetup(toravel.explain->renderers.outside));
+                        frameSetup(toravel.explain->renderers.outside, toravel));
         EXPECT_NO_GL_ERROR();
         return readBackBuffer(width, height);
     };
     // Set-up 3 holds the whole cube: the pixels lighting changes are the cube's.
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const std::vector<Rgb> lit = draw(1);
     const std::vector<Rgb> unlit = draw(0);
     int cubePixels = 0;
@@ -1461,16 +1461,16 @@ TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
 }
 
 TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
-    loadCameraSetup(5);
+    loadCameraSetup(toravel, 5);
     toravel.view.angleY = 12.0f;
     const ViewState before = toravel.view;
     const WindowSize sizeBefore = toravel.window;
     glutSetWindow(toravel.explain->state.outsideWindow);
     drawOutsideView(toravel.explain->renderers.outside,
-                    frameSetup(toravel.explain->renderers.outside));
+                    frameSetup(toravel.explain->renderers.outside, toravel));
     glutSetWindow(toravel.explain->state.numbersWindow);
     drawNumbersView(toravel.explain->renderers.numbers,
-                    frameSetup(toravel.explain->renderers.numbers));
+                    frameSetup(toravel.explain->renderers.numbers, toravel));
     EXPECT_NO_GL_ERROR();
     glutSetWindow(toravel.explain->state.mainWindow);
     EXPECT_EQ(std::memcmp(&before, &toravel.view, sizeof before), 0);
@@ -1537,7 +1537,7 @@ TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes
             const auto clip = transform(projection, eye);
             const WindowPoint window = projectToWindow(projection, modelview, {0, 0, 200, 200}, p);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
             // OpenGL keeps its matrices in single precision.
             EXPECT_NEAR(stages.object.x, p.x, 1e-12);
             EXPECT_NEAR(stages.eye.x, eye[0], 1e-5);
@@ -1683,7 +1683,7 @@ TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNames
     for (const auto& c : cases) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode) + ", edge " + std::to_string(c.from) + "-" +
                      std::to_string(c.to));
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         const Matrix projection = projectionOf(toravel.view.camera);
         const Matrix modelview = modelviewOf(toravel.view);
         const Point3 a = cubeCorner(c.from);
@@ -1699,7 +1699,7 @@ TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNames
         onMainMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
         ASSERT_EQ(toravel.explain->state.probeSpot, ProbeSpot::OnEdge);
         PointStages stages;
-        ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
+        ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
         // On the edge's line in the model, and its window point within reach of the pointer.
         const double t = (b.x != a.x)   ? (stages.object.x - a.x) / (b.x - a.x)
                          : (b.y != a.y) ? (stages.object.y - a.y) / (b.y - a.y)
@@ -1731,7 +1731,7 @@ TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
         toravel.view = ViewState{};
         toravel.view.model = ModelKind::Grid;
         toravel.view.gridOn = 1;
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         toravel.view.translation = c.move;
         const Matrix projection = projectionOf(toravel.view.camera);
         const Matrix modelview = modelviewOf(toravel.view);
@@ -1753,7 +1753,7 @@ TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
             onExplainKeyboard('k', 0, 0);
             ASSERT_EQ(toravel.explain->state.probe, step);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
             EXPECT_EQ(stages.object.x, std::round(stages.object.x)) << "a crossing's x";
             EXPECT_EQ(stages.object.y, std::round(stages.object.y)) << "a crossing's y";
             EXPECT_EQ(stages.object.z, 0.0);
@@ -1790,7 +1790,7 @@ TEST_F(ExplainTest, TheOutsideViewFramesTheEyeTheVolumeAndTheGridInItNotAll400Un
         toravel.view = ViewState{};
         toravel.view.model = ModelKind::Grid;
         toravel.view.gridOn = 1;
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         double low[3];
         double high[3];
         outsideFramedBox(toravel.view.camera, c.framing, low, high);
@@ -1868,7 +1868,7 @@ TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         toravel.view.translation = c.move;
         const Matrix projection = projectionOf(toravel.view.camera);
         const Matrix modelview = modelviewOf(toravel.view);
@@ -1881,7 +1881,7 @@ TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
                                  std::abs(clip[1]) > clip[3] || std::abs(clip[2]) > clip[3];
             toravel.explain->state.probe = corner;
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
             EXPECT_EQ(stages.behindEye, behind) << "corner " << corner << ", w " << clip[3];
             EXPECT_EQ(stages.outsideVolume, outside) << "corner " << corner;
             const NumbersText text = numbers();
@@ -1904,10 +1904,11 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
     for (const int mode : {0, 3, 6}) {
         for (const int corner : {0, 3, 5, 6}) {
             SCOPED_TRACE("set-up " + std::to_string(mode) + ", corner " + std::to_string(corner));
-            loadCameraSetup(mode);
+            loadCameraSetup(toravel, mode);
             toravel.explain->state.probe = corner;
-            drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
-            drawMainOverlay(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+            drawMainOverlay(toravel.frameRenderer, toravel,
+                            frameSetup(toravel.frameRenderer, toravel));
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             double sumX = 0.0;
             double sumY = 0.0;
@@ -1922,7 +1923,7 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
                 }
             }
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
+            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
             ASSERT_GT(count, 0) << "no mark drawn";
             EXPECT_NEAR(sumX / count, stages.window[0], 1.0);
             EXPECT_NEAR(sumY / count, stages.window[1], 1.0);
@@ -1958,7 +1959,7 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         if (c.zNear > 0.0) {
             toravel.view.camera.zNear = c.zNear;
         }
@@ -1967,7 +1968,7 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
         // Depth 0.5 half way for a parallel projection, at 2 f n / (f + n) for a perspective.
         const double half = c.mode == 0 ? (n + f) / 2 : 2 * f * n / (f + n);
         drawNumbersView(toravel.explain->renderers.numbers,
-                        frameSetup(toravel.explain->renderers.numbers));
+                        frameSetup(toravel.explain->renderers.numbers, toravel));
         const std::vector<Rgb> pixels = readBackBuffer(width, height);
         const double x = x0 + (half - n) / (f - n) * (x1 - x0);
         const double y = y0 + 0.5 * (y1 - y0);
@@ -2016,7 +2017,7 @@ TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
     const double gap = 0.00015 / (std::cos(20 / DEGREES) * std::cos(35 / DEGREES));
     for (const auto& c : cases) {
         SCOPED_TRACE("bits " + std::to_string(c.bits) + ", near " + std::to_string(c.zNear));
-        loadCameraSetup(4);
+        loadCameraSetup(toravel, 4);
         toravel.view.model = ModelKind::NearlyCoplanarSquares;
         toravel.view.camera.zNear = c.zNear;
         toravel.depthBuffer.bits = c.bits;
@@ -2059,7 +2060,7 @@ TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
 TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
     const Rgb curve{115, 217, 255};
     glutSetWindow(toravel.explain->state.numbersWindow);
-    loadCameraSetup(4);
+    loadCameraSetup(toravel, 4);
     toravel.view.model = ModelKind::NearlyCoplanarSquares;
     toravel.view.camera.zNear = 0.01;
     const double n = 0.01;
@@ -2083,7 +2084,7 @@ TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
     const int width = toravel.explain->state.numbersWidth;
     const int height = toravel.explain->state.numbersHeight;
     drawNumbersView(toravel.explain->renderers.numbers,
-                    frameSetup(toravel.explain->renderers.numbers));
+                    frameSetup(toravel.explain->renderers.numbers, toravel));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     glutSetWindow(toravel.explain->state.mainWindow);
     const double x0 = 580 + 40;
@@ -2120,7 +2121,7 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     // A window 43 compact characters wide (6 pixels each, 6-pixel margins), as the placement
     // gives where a matrix row is all the width there is; the probe's lines shown.
     toravel.explain->state.probe = 7;
-    loadCameraSetup(5);
+    loadCameraSetup(toravel, 5);
     constexpr int columns = 43;
     const int width = 2 * 6 + 6 * columns;
     // Rows: a line of up to 43 characters (the theta line's symbol counted) takes one, a longer
@@ -2139,7 +2140,7 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     glutSetWindow(toravel.explain->state.numbersWindow);
     ASSERT_TRUE(resizeCurrentWindow(width, height));
     drawNumbersView(toravel.explain->renderers.numbers,
-                    frameSetup(toravel.explain->renderers.numbers));
+                    frameSetup(toravel.explain->renderers.numbers, toravel));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     const Rgb ground{31, 31, 38};  // (0.12, 0.12, 0.15)
     // Which 11-pixel rows below the top margin hold ink, and any ink in the margins.
@@ -2177,7 +2178,7 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     ASSERT_TRUE(resizeCurrentWindow(NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT));
     glutSetWindow(toravel.explain->state.mainWindow);
     toravel.explain->state.probe = -1;
-    loadCameraSetup(0);
+    loadCameraSetup(toravel, 0);
 }
 
 namespace {
@@ -2262,7 +2263,7 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         ASSERT_TRUE(resizeCurrentWindow(c.width, c.height));
         pumpUntil(
             [&] { return toravel.window.width == c.width && toravel.window.height == c.height; });
@@ -2290,7 +2291,8 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
                       std::string("gluLookAt(0, 5, 0.001, 0, 0, 0, 0, 1, 0)"));
         }
         char code[1024];
-        ASSERT_GT(formatFrameCode(frameSetup(currentWindowRenderer()), code, sizeof code), 0);
+        ASSERT_GT(formatFrameCode(frameSetup(currentWindowRenderer(), toravel), code, sizeof code),
+                  0);
         for (const char* comma = std::strchr(code, ','); comma != nullptr;
              comma = std::strchr(comma + 1, ',')) {
             EXPECT_EQ(comma[1], ' ') << "a decimal comma:\n" << code;
@@ -2300,7 +2302,7 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
         ASSERT_EQ(values.size(), 37u) << code;
         double projection[16];
         double modelview[16];
-        frameMatrices(currentWindowRenderer(),
+        frameMatrices(currentWindowRenderer(), toravel,
                       issuedCamera(toravel.view.camera, toravel.view.stretchFixed,
                                    toravel.window.width, toravel.window.height),
                       projection, modelview);
@@ -2327,9 +2329,9 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         const ModelKind model = toravel.view.model;
         SCOPED_TRACE("model " + std::to_string(static_cast<int>(model)));
         EXPECT_EQ(toravel.view.gridOn, model == ModelKind::Grid ? 1 : 0);
-        loadCameraSetup(0);
+        loadCameraSetup(toravel, 0);
         toravel.view.lightingOn = 1;
-        drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         const std::vector<Rgb> first = readBackBuffer(200, 200);
         for (const auto& earlier : pictures) {
             EXPECT_NE(earlier, first) << "two models draw the same picture";
@@ -2340,7 +2342,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         for (const auto& turn : turns) {
             toravel.view.angleX = turn[0];
             toravel.view.angleY = turn[1];
-            drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             // Every lit pixel of the shape (the axes are flat colours) falls inside the rectangle
             // the probe's eight corners span in the window.
@@ -2351,7 +2353,7 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
                 toravel.explain->state.probeSpot =
                     ProbeSpot::Corner;  // not m's crossing, for the grid
                 PointStages stages;
-                ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer())));
+                ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
                 for (int axis = 0; axis < 2; ++axis) {
                     low[axis] = std::min(low[axis], stages.window[axis]);
                     high[axis] = std::max(high[axis], stages.window[axis]);
@@ -2929,7 +2931,7 @@ TEST_F(ExplainTest, EveryCoordinateLineWritesItsNumbersAlike) {
     // hundreds: every number of those lines has four decimals.
     const char* const coordinateLines[] = {"object", "eye", "clip", "device", "window x", "move"};
     for (const int mode : {0, 3, 6}) {
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         toravel.view.translation = {0.1f, -0.04f, 0.0f};
         toravel.explain->state.probe = 6;
         const NumbersText text = numbers();
@@ -2972,7 +2974,7 @@ TEST_F(ExplainTest, TheFramesCodeAndTheNumbersNeverWriteANegativeZero) {
     toravel.view.translation = {-0.0f, -0.0f, -0.0f};
     toravel.view.angleY = -0.0f;
     char code[1024];
-    formatFrameCode(frameSetup(currentWindowRenderer()), code, sizeof code);
+    formatFrameCode(frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
     SCOPED_TRACE(code);
     EXPECT_NE(std::strstr(code, "glTranslatef(0, 0, 0);"), nullptr);
     EXPECT_NE(std::strstr(code, "glRotatef(0, 0, 1, 0);"), nullptr);
@@ -2988,10 +2990,10 @@ TEST_F(ExplainTest, TheFramesCodeAndTheNumbersNeverWriteANegativeZero) {
 }
 
 TEST_F(ExplainTest, AFieldsWholeHighlightedBoxIsItsTarget) {
-    loadCameraSetup(0);
+    loadCameraSetup(toravel, 0);
     glutSetWindow(toravel.explain->state.numbersWindow);
     NumbersText text;
-    describeMainFrame(text, frameSetup(currentWindowRenderer()));
+    describeMainFrame(text, frameSetup(currentWindowRenderer(), toravel));
     glutSetWindow(toravel.explain->state.mainWindow);
     const NumbersLayout layout = layOutNumbers(text, NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT);
     // "glOrtho(-1.2, 1.2, ...": right is 3 characters from column 14 of line 1, so its
@@ -3022,7 +3024,7 @@ TEST_F(ExplainTest, AFieldsWholeHighlightedBoxIsItsTarget) {
 }
 
 TEST_F(ExplainTest, AClickOpensAFieldTheKeysTypeIntoItAndEnterOrEscEndIt) {
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const auto [x, y] = fieldPoint(4);  // near, 2
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
@@ -3072,7 +3074,7 @@ TEST_F(ExplainTest, AClickOpensAFieldTheKeysTypeIntoItAndEnterOrEscEndIt) {
 }
 
 TEST_F(ExplainTest, ADragInTheNumbersWindowThatStartsOnNoFieldTurnsNothing) {
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const ViewState before = toravel.view;
     fieldPoint(0);  // lays the text out
     // Left of the call, and in the matrices' lines.
@@ -3170,7 +3172,7 @@ TEST_F(ExplainTest, LTurnsEachSetupsTranslateIntoTheSameLookAtAndBack) {
     const double distances[CAMERA_SETUP_COUNT] = {0, 10, 10, 5, 5, 2.5, 2.5};
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         toravel.explain->state.editing = CameraEditing{};
         const std::vector<std::string> before = printedModelview(numbers());
         ASSERT_EQ(before.size(), 4u);
@@ -3378,7 +3380,7 @@ TEST(ExplainEditing, LookAtFieldsStayWithin10000AndRefuseAValueThatLeavesNoMatri
 }
 
 TEST_F(ExplainTest, ARefusedLookAtEditKeepsTheValueAndShowsTheFieldAsAtABound) {
-    loadCameraSetup(1);
+    loadCameraSetup(toravel, 1);
     typeKey('l');
     // Tab to the eye's z, the ninth field of glFrustum's six and gluLookAt's nine.
     typeKey('\t', 9);
@@ -3434,7 +3436,7 @@ TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall)
                                   camera.up[0],     camera.up[1],     camera.up[2]};
         EXPECT_EQ(numbers().lines[2].text, lookAtLine(values));
         char code[1024];
-        formatFrameCode(frameSetup(currentWindowRenderer()), code, sizeof code);
+        formatFrameCode(frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
         char call[256];
         std::snprintf(call, sizeof call,
                       "gluLookAt(%.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g);\n",

@@ -104,7 +104,7 @@ using FrameTest = ViewerTest;
 TEST_F(FrameTest, ProjectionMatrixIsBuiltFromTheCameraSetupRow) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         const ExpectedSetup& setup = expectedSetups[mode];
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         onDisplay();
 
         float projection[16];
@@ -142,7 +142,7 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         for (const auto& model : models) {
             toravel.view = model.view;
-            loadCameraSetup(mode);
+            loadCameraSetup(toravel, mode);
             const ExpectedSetup& setup = expectedSetups[mode];
             const Matrix modelview = expectedModelview(setup, toravel.view);
             WindowPoint corners[8];
@@ -150,8 +150,10 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
                 corners[i] =
                     projectToWindow(setup.projection, modelview, {0, 0, 200, 200}, cubeCorner(i));
             }
-            const auto lines = linesOf(captureFeedback(
-                [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
+            const auto lines = linesOf(captureFeedback([] {
+                drawFrame(toravel.frameRenderer, toravel,
+                          frameSetup(toravel.frameRenderer, toravel));
+            }));
             for (int i = 0; i < 8; ++i) {
                 if (!corners[i].insideClipVolume) {
                     continue;  // clipped away: nothing to find
@@ -167,9 +169,10 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
 }
 
 TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
-    const auto lines = linesOf(captureFeedback(
-        [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    const auto lines = linesOf(captureFeedback([] {
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+    }));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
 
     for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) {
         const Rgb observed = readBackPixel(x, y);
@@ -245,8 +248,9 @@ TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
 TEST_F(FrameTest, LightingFollowsTheLightingSwitch) {
     for (int lightingOn : {1, 0, 1}) {
         toravel.view.lightingOn = lightingOn;
-        const auto lines = linesOf(captureFeedback(
-            [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
+        const auto lines = linesOf(captureFeedback([] {
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+        }));
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), lightingOn != 0 ? GL_TRUE : GL_FALSE)
             << "lightingOn " << lightingOn;
         // The three axes come first, then the cube's 24 edges.
@@ -274,9 +278,10 @@ TEST_F(FrameTest, ViewportFollowsTheWindowAndStretchesThePicture) {
     for (const auto& size : sizes) {
         ASSERT_TRUE(resizeCurrentWindow(size.width, size.height))
             << size.width << " by " << size.height;
-        loadCameraSetup(4);
-        const auto lines = linesOf(captureFeedback(
-            [] { drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer)); }));
+        loadCameraSetup(toravel, 4);
+        const auto lines = linesOf(captureFeedback([] {
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+        }));
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);
@@ -323,7 +328,7 @@ TEST_F(FrameTest, ErrorLineReportsThePendingErrorOnce) {
 
 TEST_F(FrameTest, FrameLeavesModelviewSelectedAndStacksAsFound) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         glMatrixMode(GL_PROJECTION);  // whatever was selected before
         const GlStateSnapshot before = snapshotGlState();
         onDisplay();

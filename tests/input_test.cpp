@@ -270,7 +270,7 @@ TEST_F(InputTest, HoldingAZoomKeyStopsAtItsBoundAndTheOtherKeyComesBack) {
         EXPECT_NEAR(toravel.view.scale, 1.0f, 1e-3f)
             << c.name << " held, then the other key " << steps << " times";
 
-        drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         const PixelBox drawn = inkBox(200, 200, background);
         EXPECT_FALSE(drawn.empty) << c.name;
         EXPECT_GT(drawn.right - drawn.left, 100)

@@ -41,7 +41,7 @@ int integer(GLenum query) {
 
 // Draws and presents one frame as the display callback does, then checks what it left.
 void checkedFrame() {
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const GLenum error = glGetError();
     glutSwapBuffers();
     ++framesChecked;
@@ -160,7 +160,7 @@ TEST_F(StormTest, RandomInputNeverBreaksAFrame) {
     std::mt19937_64 random(seed);
 
     glutDisplayFunc(checkedFrame);
-    drawFrame(toravel.frameRenderer, frameSetup(toravel.frameRenderer));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     glutSwapBuffers();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     baseline = {integer(GL_PROJECTION_STACK_DEPTH), integer(GL_MODELVIEW_STACK_DEPTH),

@@ -28,10 +28,10 @@ const char* skipSpaces(const char* text) {
 
 }  // namespace
 
-void loadCameraSetup(int mode) {
-    toravel.view.cameraMode = mode;
-    toravel.view.camera = cameraSetups[mode];
-    toravel.view.stretchFixed = 0;
+void loadCameraSetup(ToravelState& state, int mode) {
+    state.view.cameraMode = mode;
+    state.view.camera = cameraSetups[mode];
+    state.view.stretchFixed = 0;
 }
 
 CrossSection crossSectionAt(const CameraSetup& camera, double depth) {

@@ -5,16 +5,16 @@
 
 #include "viewer/viewer.h"
 
-void applyModelTransform(Renderer& renderer) {
-    const Vector3& t = toravel.view.translation;
+void applyModelTransform(Renderer& renderer, const ToravelState& state) {
+    const Vector3& t = state.view.translation;
     rendererTranslate(renderer, t.x, t.y, t.z);
-    rendererRotate(renderer, toravel.view.angleX, 1.0f, 0.0f, 0.0f);
-    rendererRotate(renderer, toravel.view.angleY, 0.0f, 1.0f, 0.0f);
-    rendererScale(renderer, toravel.view.scale, toravel.view.scale, toravel.view.scale);
+    rendererRotate(renderer, state.view.angleX, 1.0f, 0.0f, 0.0f);
+    rendererRotate(renderer, state.view.angleY, 0.0f, 1.0f, 0.0f);
+    rendererScale(renderer, state.view.scale, state.view.scale, state.view.scale);
 }
 
-void frameMatrices(Renderer& renderer, const CameraSetup& camera, double projection[16],
-                   double modelview[16]) {
+void frameMatrices(Renderer& renderer, const ToravelState& state, const CameraSetup& camera,
+                   double projection[16], double modelview[16]) {
     rendererMatrixMode(renderer, RenderMatrix::Projection);
     rendererPushMatrix(renderer);
     {  // this window's projection
@@ -22,7 +22,7 @@ void frameMatrices(Renderer& renderer, const CameraSetup& camera, double project
         rendererPushMatrix(renderer);
         {  // this window's model-view matrix
             applyCameraSetup(renderer, camera);
-            applyModelTransform(renderer);
+            applyModelTransform(renderer, state);
             rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
             rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
         }
@@ -33,16 +33,16 @@ void frameMatrices(Renderer& renderer, const CameraSetup& camera, double project
     rendererMatrixMode(renderer, RenderMatrix::ModelView);
 }
 
-FrameSetup frameSetup(Renderer& renderer) {
+FrameSetup frameSetup(Renderer& renderer, const ToravelState& state) {
     FrameSetup frame;
-    frame.issued = issuedCamera(toravel.view.camera, toravel.view.stretchFixed,
-                                toravel.window.width, toravel.window.height);
-    frameMatrices(renderer, frame.issued, frame.projection, frame.modelView);
-    frame.viewport = {0, 0, toravel.window.width, toravel.window.height};
+    frame.issued = issuedCamera(state.view.camera, state.view.stretchFixed, state.window.width,
+                                state.window.height);
+    frameMatrices(renderer, state, frame.issued, frame.projection, frame.modelView);
+    frame.viewport = {0, 0, state.window.width, state.window.height};
     return frame;
 }
 
-void drawFrame(Renderer& renderer, const FrameSetup& frame) {
+void drawFrame(Renderer& renderer, const ToravelState& state, const FrameSetup& frame) {
     rendererClearColour(renderer, 0.6f, 0.6f, 0.6f, 1.0f);
     rendererClear(renderer, true, true);
 
@@ -50,14 +50,14 @@ void drawFrame(Renderer& renderer, const FrameSetup& frame) {
     rendererViewport(renderer, viewport.x, viewport.y, viewport.width, viewport.height);
 
     applyCameraSetup(renderer, frame.issued);
-    drawModel(renderer);
+    drawModel(renderer, state);
 }
 
-void drawModel(Renderer& renderer) {
+void drawModel(Renderer& renderer, const ToravelState& state) {
     // Directional, so the eye placement's translation leaves its direction as at start-up.
     static constexpr float fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     rendererLightPosition(renderer, fromUpperRightFront);
-    if (toravel.view.lightingOn != 0) {
+    if (state.view.lightingOn != 0) {
         rendererEnable(renderer, RenderCapability::Lighting, true);
     } else {
         rendererEnable(renderer, RenderCapability::Lighting, false);
@@ -65,25 +65,26 @@ void drawModel(Renderer& renderer) {
 
     rendererPushMatrix(renderer);
     {  // the model's own frame
-        applyModelTransform(renderer);
-        drawAxes(renderer);
-        drawModelShape(renderer);
+        applyModelTransform(renderer, state);
+        drawAxes(renderer, state);
+        drawModelShape(renderer, state);
     }
     rendererPopMatrix(renderer);  // back to the eye placement
 }
 
 void onReshape(int width, int height) {
-    toravel.window.width = width;
-    toravel.window.height = height;
-    if (toravel.follower != nullptr) {
-        toravel.follower();  // the window's size is part of what the other windows show
+    ToravelState& state = toravel;
+    state.window.width = width;
+    state.window.height = height;
+    if (state.follower != nullptr) {
+        state.follower();  // the window's size is part of what the other windows show
     }
 }
 
-void viewStateChanged() {
+void viewStateChanged(const ToravelState& state) {
     platformRedisplay();
-    if (toravel.follower != nullptr) {
-        toravel.follower();
+    if (state.follower != nullptr) {
+        state.follower();
     }
 }
 
@@ -93,17 +94,19 @@ void onDisplay() {
     if (!currentWindowDrawable()) {
         return;
     }
-    const FrameSetup frame = frameSetup(toravel.frameRenderer);
-    drawFrame(toravel.frameRenderer, frame);
-    if (toravel.overlay != nullptr) {
-        toravel.overlay(toravel.frameRenderer, frame);
+    ToravelState& state = toravel;
+    Renderer& renderer = state.frameRenderer;
+    const FrameSetup frame = frameSetup(renderer, state);
+    drawFrame(renderer, state, frame);
+    if (state.overlay != nullptr) {
+        state.overlay(renderer, state, frame);
     }
-    rendererFlush(toravel.frameRenderer);
+    rendererFlush(renderer);
     if (!currentWindowDrawable()) {
         return;
     }
     platformSwapBuffers();
-    reportGlError(toravel.frameRenderer);
+    reportGlError(renderer);
     reportFrameDrawn();
 }
 
@@ -133,9 +136,9 @@ void drawModelLines(Renderer& renderer, ModelKind kind) {
     rendererEnd(renderer);
 }
 
-void drawModelShape(Renderer& renderer) {
-    const ModelGeometry& model = modelGeometry(toravel.view.model);
-    switch (toravel.view.model) {
+void drawModelShape(Renderer& renderer, const ToravelState& state) {
+    const ModelGeometry& model = modelGeometry(state.view.model);
+    switch (state.view.model) {
         case ModelKind::CubeAndAxes:
             drawCube(renderer);
             return;

@@ -36,7 +36,8 @@ float zoomedScale(float scale, bool larger) {
 }  // namespace
 
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
-    ViewState& view = toravel.view;
+    ToravelState& state = toravel;
+    ViewState& view = state.view;
     const float moveStep = view.scale / MOVE_STEPS_PER_SCALE;
     switch (key) {
         case KEY_ENTER:
@@ -45,7 +46,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
         case KEY_ESCAPE:
             std::exit(0);
         case KEY_SPACE:
-            loadCameraSetup((view.cameraMode + 1) % CAMERA_SETUP_COUNT);
+            loadCameraSetup(state, (view.cameraMode + 1) % CAMERA_SETUP_COUNT);
             break;
         case 'R':
         case 'r': {
@@ -76,11 +77,12 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
         default:
             return;
     }
-    viewStateChanged();
+    viewStateChanged(state);
 }
 
 void onSpecialKey(int key, int /*x*/, int /*y*/) {
-    ViewState& view = toravel.view;
+    ToravelState& state = toravel;
+    ViewState& view = state.view;
     switch (key) {
         case PLATFORM_KEY_LEFT:
             view.angleY -= TURN_STEP;
@@ -103,7 +105,7 @@ void onSpecialKey(int key, int /*x*/, int /*y*/) {
         default:
             return;
     }
-    viewStateChanged();
+    viewStateChanged(state);
 }
 
 void onMouse(int button, int state, int x, int y) {
@@ -167,7 +169,8 @@ bool followDrag(Drag& drag, int x, int y, double& dx, double& dy) {
 }
 
 void onMotion(int x, int y) {
-    ViewState& view = toravel.view;
+    ToravelState& state = toravel;
+    ViewState& view = state.view;
     double dx = 0.0;
     double dy = 0.0;
     if (!followDrag(view.turn, x, y, dx, dy)) {
@@ -175,7 +178,7 @@ void onMotion(int x, int y) {
     }
     view.angleY += TURN_STEP * static_cast<float>(dx);
     view.angleX += TURN_STEP * static_cast<float>(dy);
-    viewStateChanged();
+    viewStateChanged(state);
 }
 
 void onPassiveMotion(int /*x*/, int /*y*/) {

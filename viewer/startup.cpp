@@ -21,9 +21,9 @@ void requestDisplayMode(int bits) {
 
 // Notes the bits the current window's depth buffer has, and says so when they are not those
 // asked for (a GLUT may take "depth" as any depth buffer and leave the count to the driver).
-void checkDepthBuffer(Renderer& renderer, int asked) {
+void checkDepthBuffer(Renderer& renderer, DepthBuffer& depthBuffer, int asked) {
     const int bits = rendererDepthBits(renderer);
-    toravel.depthBuffer.bits = bits;
+    depthBuffer.bits = bits;
     if (asked != 0 && bits != asked) {
         std::fprintf(stderr,
                      "toravel-viewer: a depth buffer of %d bits cannot be had; the window has "
@@ -41,20 +41,21 @@ bool startViewer(int* argc, char** argv, int depthBits, RendererBackend backend)
     }
     platformInit(argc, argv);
     requestDisplayMode(depthBits);
-    toravel.depthBuffer.asked = depthBits;
+    ToravelState& state = toravel;
+    state.depthBuffer.asked = depthBits;
     platformAskDepthBits(depthBits);  // the configurations offered follow it
-    toravel.rendererBackend = backend;
+    state.rendererBackend = backend;
     platformAskCoreContext(backend == RendererBackend::Shaders);
     applyWindowPlacement(placement);
     platformCreateWindow("Toravel OpenGL");
     watchWindow(true);
     fitFirstWindowToScreen();
-    if (!rendererStart(toravel.frameRenderer, backend)) {
+    if (!rendererStart(state.frameRenderer, backend)) {
         return false;
     }
-    checkDepthBuffer(toravel.frameRenderer, depthBits);
+    checkDepthBuffer(state.frameRenderer, state.depthBuffer, depthBits);
 
-    initLighting(toravel.frameRenderer);
+    initLighting(state.frameRenderer);
 
     platformOnKeyboard(onKeyboard);
     platformOnSpecialKey(onSpecialKey);

@@ -169,6 +169,8 @@ struct DepthBuffer {
     int bits = 0;
 };
 
+struct ToravelState;
+
 // The main window's frame as the state makes it, worked out once for each frame a window
 // draws (or once for each input event that needs it) by frameSetup and read by every view:
 // the camera as the frame issues it for the window's size, the matrices OpenGL holds while the
@@ -182,12 +184,12 @@ struct FrameSetup {
 };
 // Works the frame out through `renderer`, that of the current window's context: the frame's
 // own calls on its matrices, read back and put back, so that the numbers are OpenGL's own.
-FrameSetup frameSetup(Renderer& renderer);
+FrameSetup frameSetup(Renderer& renderer, const ToravelState& state);
 // The matrices OpenGL holds while the main window draws its model with this camera: the
 // projection and the model-view matrix with the eye placement and the model transform. Made
 // by the frame's own calls on the matrices of `renderer`'s context, which are put back.
-void frameMatrices(Renderer& renderer, const CameraSetup& camera, double projection[16],
-                   double modelview[16]);
+void frameMatrices(Renderer& renderer, const ToravelState& state, const CameraSetup& camera,
+                   double projection[16], double modelview[16]);
 
 // The explaining views' own state (explain/explain.h), reached through the program's state
 // while they run.
@@ -209,7 +211,8 @@ struct ToravelState {
     void (*follower)() = nullptr;
     // Drawn by the display callback over the frame, before it is presented, when set: the
     // explaining views' marks. Unset, the frame is the viewer's own.
-    void (*overlay)(Renderer& renderer, const FrameSetup& frame) = nullptr;
+    void (*overlay)(Renderer& renderer, const ToravelState& state,
+                    const FrameSetup& frame) = nullptr;
     ExplainWorld* explain = nullptr;  // null without --explain
 };
 
@@ -237,16 +240,16 @@ void onDisplay();
 // The reshape callback: records the window's new size for the frames to come.
 void onReshape(int width, int height);
 // Draws one complete frame into the back buffer without presenting it.
-void drawFrame(Renderer& renderer, const FrameSetup& frame);
+void drawFrame(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
 void drawCube(Renderer& renderer);
 // Draws the current model's shape (without the axes) in the current model frame.
-void drawModelShape(Renderer& renderer);
+void drawModelShape(Renderer& renderer, const ToravelState& state);
 // Draws a model's lines from the geometry table as GL_LINES, in the current colour.
 void drawModelLines(Renderer& renderer, ModelKind model);
 // Makes set-up `mode` the current one: `cameraMode` and a fresh copy of its row, stretch not
 // fixed; edits of the previous camera are forgotten.
-void loadCameraSetup(int mode);
+void loadCameraSetup(ToravelState& state, int mode);
 // Loads the camera's projection, then leaves the model-view matrix selected holding only the
 // eye placement. The window's shape is ignored unless the caller fixed the stretch.
 void applyCameraSetup(Renderer& renderer, const CameraSetup& setup);
@@ -267,11 +270,11 @@ const char* readNumber(const char* text, double& value);
 // Draws the model in the eye's frame (the current matrix holds the eye placement): the eye's
 // fixed light, lighting on or off from `lightingOn`, then the axes and the cube at the model
 // transform.
-void drawModel(Renderer& renderer);
+void drawModel(Renderer& renderer, const ToravelState& state);
 // Moves, turns and scales the model from the view state onto the current matrix: points are
 // scaled, turned about Y, then about X (both axes fixed to the eye), then moved along the
 // eye's axes.
-void applyModelTransform(Renderer& renderer);
+void applyModelTransform(Renderer& renderer, const ToravelState& state);
 // Prints the error line for the first pending OpenGL error, if there is one.
 void reportGlError(Renderer& renderer);
 
@@ -286,7 +289,7 @@ void onEntry(int state);
 
 // Called by whatever changes the view state: asks the current window for a frame, then the
 // follower, if any, for frames of the other windows that show the state.
-void viewStateChanged();
+void viewStateChanged(const ToravelState& state);
 // The largest width and the largest height among the window-size presets.
 WindowSize largestPresetSize();
 
@@ -311,4 +314,4 @@ void onPassiveMotion(int x, int y);
 
 // Draws the three unit axes with their labels, and the grid when it is on, with lighting off.
 // Leaves the current colour at the last colour drawn.
-void drawAxes(Renderer& renderer);
+void drawAxes(Renderer& renderer, const ToravelState& state);
