@@ -268,13 +268,13 @@ struct OutsideCamera {
 
 // Frames the eye, the near plane and the model (and, for the whole volume, the far plane) from
 // the orbit's direction, with near and far planes that hold the model and the volume.
-OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
-                            OutsideFraming framing, double aspect);
+OutsideCamera outsideCamera(const ToravelState& state, const CameraSetup& setup,
+                            const OutsideOrbit& orbit, OutsideFraming framing, double aspect);
 // The box, in the main eye's coordinates, that the outside camera frames: the eye, the near
 // rectangle (for the whole volume, the far one too), the model's sphere and, for the grid, not
 // its 400 units but the part of it inside the viewing volume.
-void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double low[3],
-                      double high[3]);
+void outsideFramedBox(const ToravelState& state, const CameraSetup& setup, OutsideFraming framing,
+                      double low[3], double high[3]);
 // Starts a frame of a window seen through an orbiting camera (the outside and clip-space
 // views): clears it to the views' ground and loads the camera's projection and placement.
 void beginOrbitView(Renderer& renderer, const OutsideCamera& camera, int width, int height);
@@ -515,7 +515,7 @@ void onNumbersEntry(int state);
 // Describes the main window's frame from the viewer's state: set-up, projection call, field of
 // view, window and stretch, both matrices (computed by OpenGL in the current context with the
 // frame's own calls), the model's move, turns and scale, lighting.
-void describeMainFrame(NumbersText& text, const FrameSetup& frame);
+void describeMainFrame(const ToravelState& state, NumbersText& text, const FrameSetup& frame);
 
 // Opens the outside and numbers windows beside the main window (the current one), registers
 // their callbacks and makes closing a window close just that one; the main window stays
@@ -584,8 +584,9 @@ struct OrbitWindow {
     int width = 0;
     int height = 0;
 };
-OrbitWindow orbitWindow(ExplainWindow view);
-OutsideCamera orbitWindowCamera(ExplainWindow view, const FrameSetup& frame, double aspect);
+OrbitWindow orbitWindow(ToravelState& state, ExplainWindow view);
+OutsideCamera orbitWindowCamera(const ToravelState& state, ExplainWindow view,
+                                const FrameSetup& frame, double aspect);
 // Places an orbit camera around the box from `low` to `high`: the box's bounding sphere fills
 // the narrower angle of view at the orbit's zoom, from the orbit's direction, moved by its pan.
 // The near and far planes hold the sphere.
@@ -593,21 +594,24 @@ OutsideCamera orbitCameraAround(const double low[3], const double high[3],
                                 const OutsideOrbit& orbit, double aspect);
 
 // Moves the camera of an orbiting view and the point it looks at by window pixels (right, up).
-void panOutsideView(ExplainWindow view, const FrameSetup& frame, double right, double up);
+void panOutsideView(ToravelState& state, ExplainWindow view, const FrameSetup& frame, double right,
+                    double up);
 // Zooms the outside camera to ZOOM_STEP to the power `zoomSteps`, keeping the point under the
 // window position (x, y) (origin at the top left) where it is.
-void zoomOutsideView(ExplainWindow view, const FrameSetup& frame, int zoomSteps, int x, int y);
+void zoomOutsideView(ToravelState& state, ExplainWindow view, const FrameSetup& frame,
+                     int zoomSteps, int x, int y);
 
 // Draws the outside view, the numbers or the clip-space view into the current window's back
 // buffer.
-void drawOutsideView(Renderer& renderer, const FrameSetup& frame);
-void drawNumbersView(Renderer& renderer, const FrameSetup& frame);
-void drawClipView(Renderer& renderer, const FrameSetup& frame);
+void drawOutsideView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
+void drawNumbersView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
+void drawClipView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
 // The depth-precision plot in the numbers window's panel, right of the lines after the call:
 // window depth against the distance from the eye between near and far, for the main window's
 // projection, with the model's depth span and the distance that uses half the depth range, and
 // under it a zoom on the model's span.
-void drawDepthPlot(Renderer& renderer, const FrameSetup& frame, int width, int height);
+void drawDepthPlot(Renderer& renderer, const ToravelState& state, const FrameSetup& frame,
+                   int width, int height);
 inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
 // Under the plot, a zoom on the model's span of distances, this many pixels high, with its title
@@ -634,7 +638,7 @@ void describeDepthStep(NumbersText& text, const CameraSetup& issued, const doubl
                        const double modelview[16], int bits);
 
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
-OutsideCamera clipViewCamera(const FrameSetup& frame, double aspect);
+OutsideCamera clipViewCamera(const ToravelState& state, const FrameSetup& frame, double aspect);
 // A box of window pixels from the lower left, its left and bottom rows in it, its right and top
 // ones not.
 struct LabelBox {
@@ -724,7 +728,7 @@ bool labelRectsMeet(const LabelRect& a, const LabelRect& b, double separation);
 // Writes the calls that make the main window's current frame, as C code that compiles as a
 // function body: the viewport, the projection, the model-view calls and the lighting switch,
 // numbers as %.9g writes them in the C locale. Returns the length written.
-int formatFrameCode(const FrameSetup& frame, char* text, int size);
+int formatFrameCode(const ToravelState& state, const FrameSetup& frame, char* text, int size);
 // w: prints that code on standard output when it can go at once, whole; otherwise drops it and
 // says so once on standard error. It never waits for a reader and never ends the program.
 void printFrameCode();
@@ -733,14 +737,14 @@ void printFrameCode();
 
 // A corner of the box around the model (the cube: its eight corners), in model coordinates:
 // bit 0 of `index` picks +x, bit 1 +y, bit 2 +z.
-Homogeneous probeCorner(int index);
+Homogeneous probeCorner(const ToravelState& state, int index);
 // The probed point in model coordinates: the corner, the point on an edge or the crossing.
-Homogeneous probedPoint();
+Homogeneous probedPoint(const ToravelState& state);
 // The probed point at every stage of the main window's frame; false when the probe is off.
-bool probedStages(PointStages& stages, const FrameSetup& frame);
+bool probedStages(const ToravelState& state, PointStages& stages, const FrameSetup& frame);
 // The probe's name for its point, short enough for a label ("corner 3", "point on edge 3-7",
 // "crossing (2, -1)").
-void probeName(char* text, int size);
+void probeName(const ToravelState& state, char* text, int size);
 // The point of the segment from `from` to `to` (model coordinates) that the frame with these
 // matrices and viewport draws nearest window point (x, y) (pixels from the lower left): how far
 // along the segment it lies (0 at `from`, 1 at `to`), its window position and its distance
@@ -761,7 +765,7 @@ int gridProbeSteps(const double modelview[16], const double projection[16],
 // m: the probe, when on, goes to the same step of the new model.
 void probeModelChanged();
 // The probe's lines in the numbers window.
-void describeProbe(NumbersText& text, const FrameSetup& frame);
+void describeProbe(const ToravelState& state, NumbersText& text, const FrameSetup& frame);
 // Draws the probe's mark at a point of the current frame, over everything.
 void drawProbeMark(Renderer& renderer, const Homogeneous& at);
 // The main window's mouse with the explaining views: a left click near a corner picks it for
@@ -824,7 +828,8 @@ struct KeyHelpLayout {
 KeyHelpLayout layOutKeyHelp(const KeyHelpText& help, int width, int height,
                             const ExplainText& font);
 // Draws the window's keys and mouse actions on a panel over its picture while F1 shows them.
-void drawKeyHelp(Renderer& renderer, ExplainWindow window, int width, int height);
+void drawKeyHelp(Renderer& renderer, const ToravelState& state, ExplainWindow window, int width,
+                 int height);
 
 // Callbacks of the explaining windows.
 void onOutsideDisplay();

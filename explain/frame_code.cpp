@@ -59,7 +59,7 @@ void addCall(CodeText& code, const char* name, const double* arguments, int coun
 
 }  // namespace
 
-int formatFrameCode(const FrameSetup& frame, char* text, int size) {
+int formatFrameCode(const ToravelState& state, const FrameSetup& frame, char* text, int size) {
     if (size <= 0) {
         return 0;
     }
@@ -97,17 +97,17 @@ int formatFrameCode(const FrameSetup& frame, char* text, int size) {
         const double eye[3] = {0.0, 0.0, -static_cast<double>(issued.eyeDistance)};
         addCall(code, "glTranslatef", eye, 3);
     }
-    const Vector3& t = toravel.view.translation;
+    const Vector3& t = state.view.translation;
     const double move[3] = {t.x, t.y, t.z};
     addCall(code, "glTranslatef", move, 3);
-    const double turnX[4] = {toravel.view.angleX, 1.0, 0.0, 0.0};
+    const double turnX[4] = {state.view.angleX, 1.0, 0.0, 0.0};
     addCall(code, "glRotatef", turnX, 4);
-    const double turnY[4] = {toravel.view.angleY, 0.0, 1.0, 0.0};
+    const double turnY[4] = {state.view.angleY, 0.0, 1.0, 0.0};
     addCall(code, "glRotatef", turnY, 4);
-    const double scale[3] = {toravel.view.scale, toravel.view.scale, toravel.view.scale};
+    const double scale[3] = {state.view.scale, state.view.scale, state.view.scale};
     addCall(code, "glScalef", scale, 3);
     add(code,
-        toravel.view.lightingOn != 0 ? "glEnable(GL_LIGHTING);\n" : "glDisable(GL_LIGHTING);\n");
+        state.view.lightingOn != 0 ? "glEnable(GL_LIGHTING);\n" : "glDisable(GL_LIGHTING);\n");
     return code.length;
 }
 
@@ -115,7 +115,7 @@ void printFrameCode() {
     // One press, one write: into a pipe the whole code goes or none of it, never a part.
     static char text[1024];
     static_assert(sizeof text <= PIPE_BUF, "the code must fit one write that a pipe never splits");
-    formatFrameCode(frameSetup(currentWindowRenderer(), toravel), text, sizeof text);
+    formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), text, sizeof text);
     const int error = writeWithoutWaiting(STDOUT_FILENO, text);
     if (error == 0 || toravel.explain->state.frameCodeDropSaid) {
         return;

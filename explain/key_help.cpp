@@ -177,8 +177,9 @@ void drawRowText(Renderer& renderer, const KeyHelpLayout& layout, int left, int 
 
 }  // namespace
 
-void drawKeyHelp(Renderer& renderer, ExplainWindow window, int width, int height) {
-    if (!toravel.explain->state.keysShown[windowIndex(window)] || width < 1 || height < 1) {
+void drawKeyHelp(Renderer& renderer, const ToravelState& state, ExplainWindow window, int width,
+                 int height) {
+    if (!state.explain->state.keysShown[windowIndex(window)] || width < 1 || height < 1) {
         return;
     }
     const KeyHelpText help = keyHelpText(window);

@@ -24,41 +24,41 @@ void probeChanged() {
 
 }  // namespace
 
-Homogeneous probeCorner(int index) {
-    const ModelPoint corner = boxCorner(modelBox(toravel.view.model), index);
+Homogeneous probeCorner(const ToravelState& state, int index) {
+    const ModelPoint corner = boxCorner(modelBox(state.view.model), index);
     return {corner.x, corner.y, corner.z, 1.0};
 }
 
-Homogeneous probedPoint() {
-    return toravel.explain->state.probeSpot == ProbeSpot::Corner
-               ? probeCorner(toravel.explain->state.probe)
-               : toravel.explain->state.probeAt;
+Homogeneous probedPoint(const ToravelState& state) {
+    return state.explain->state.probeSpot == ProbeSpot::Corner
+               ? probeCorner(state, state.explain->state.probe)
+               : state.explain->state.probeAt;
 }
 
-bool probedStages(PointStages& stages, const FrameSetup& frame) {
-    if (toravel.explain->state.probe < 0) {
+bool probedStages(const ToravelState& state, PointStages& stages, const FrameSetup& frame) {
+    if (state.explain->state.probe < 0) {
         return false;
     }
-    stages = pointStages(frame.modelView, frame.projection, frame.viewport, probedPoint());
+    stages = pointStages(frame.modelView, frame.projection, frame.viewport, probedPoint(state));
     return true;
 }
 
-void probeName(char* text, int size) {
-    switch (toravel.explain->state.probeSpot) {
+void probeName(const ToravelState& state, char* text, int size) {
+    switch (state.explain->state.probeSpot) {
         case ProbeSpot::Corner:
             std::snprintf(text, static_cast<size_t>(size), "corner %d",
-                          toravel.explain->state.probe + 1);
+                          state.explain->state.probe + 1);
             return;
         case ProbeSpot::OnEdge: {
             char edge[40];
-            edgeName(toravel.explain->state.probeEdge, edge, sizeof edge);
+            edgeName(state.explain->state.probeEdge, edge, sizeof edge);
             std::snprintf(text, static_cast<size_t>(size), "point on %s", edge);
             return;
         }
         case ProbeSpot::GridCrossing:
             std::snprintf(text, static_cast<size_t>(size), "crossing (%d, %d)",
-                          static_cast<int>(std::lround(toravel.explain->state.probeAt.x)),
-                          static_cast<int>(std::lround(toravel.explain->state.probeAt.y)));
+                          static_cast<int>(std::lround(state.explain->state.probeAt.x)),
+                          static_cast<int>(std::lround(state.explain->state.probeAt.y)));
             return;
     }
 }
@@ -189,7 +189,7 @@ void drawMainOverlay(Renderer& renderer, const ToravelState& state, const FrameS
     rendererPushMatrix(renderer);
     {  // the model's frame
         applyModelTransform(renderer, state);
-        drawProbeMark(renderer, probedPoint());
+        drawProbeMark(renderer, probedPoint(state));
     }
     rendererPopMatrix(renderer);  // the eye placement
 }
@@ -208,7 +208,7 @@ void onMainMouse(int button, int state, int x, int y) {
         double nearestDistance = PICK_RADIUS;
         for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
             const PointStages stages =
-                pointStages(modelview, projection, viewport, probeCorner(corner));
+                pointStages(modelview, projection, viewport, probeCorner(toravel, corner));
             const double distance =
                 std::hypot(stages.window[0] - pointerX, stages.window[1] - pointerY);
             if (!stages.behindEye && distance <= nearestDistance) {
@@ -248,21 +248,21 @@ void onMainMouse(int button, int state, int x, int y) {
     onMouse(button, state, x, y);
 }
 
-void describeProbe(NumbersText& text, const FrameSetup& frame) {
+void describeProbe(const ToravelState& state, NumbersText& text, const FrameSetup& frame) {
     PointStages stages;
-    if (!probedStages(stages, frame)) {
+    if (!probedStages(state, stages, frame)) {
         return;
     }
     const Homogeneous& o = stages.object;
     const Homogeneous& e = stages.eye;
     const Homogeneous& c = stages.clip;
-    if (toravel.explain->state.probeSpot == ProbeSpot::Corner) {
+    if (state.explain->state.probeSpot == ProbeSpot::Corner) {
         addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next",
-                       toravel.explain->state.probe + 1, PROBE_CORNER_COUNT,
-                       toravel.view.model == ModelKind::CubeAndAxes ? "" : " of the box");
+                       state.explain->state.probe + 1, PROBE_CORNER_COUNT,
+                       state.view.model == ModelKind::CubeAndAxes ? "" : " of the box");
     } else {
         char name[48];
-        probeName(name, sizeof name);
+        probeName(state, name, sizeof name);
         addNumbersLine(text, true, "probe: %s, k for the next", name);
     }
     // Every coordinate in the one form, so that the stages compare digit for digit.

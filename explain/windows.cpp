@@ -255,42 +255,48 @@ void onOutsideDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    ToravelState& state = toravel;
+    ExplainWorld& world = *state.explain;
+    Renderer& renderer = world.renderers.outside;
     textoverlaySetTextScale(explainText().scale);
-    drawOutsideView(toravel.explain->renderers.outside,
-                    frameSetup(toravel.explain->renderers.outside, toravel));
-    drawKeyHelp(toravel.explain->renderers.outside, ExplainWindow::Outside,
-                toravel.explain->state.outsideWidth, toravel.explain->state.outsideHeight);
+    drawOutsideView(renderer, state, frameSetup(renderer, state));
+    drawKeyHelp(renderer, state, ExplainWindow::Outside, world.state.outsideWidth,
+                world.state.outsideHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(toravel.explain->state.outsideWindow, toravel.explain->state.outsideWidth,
-                        toravel.explain->state.outsideHeight, toravel.explain->outsideDrawn);
+    presentExplainFrame(world.state.outsideWindow, world.state.outsideWidth,
+                        world.state.outsideHeight, world.outsideDrawn);
 }
 
 void onNumbersDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    ToravelState& state = toravel;
+    ExplainWorld& world = *state.explain;
+    Renderer& renderer = world.renderers.numbers;
     textoverlaySetTextScale(explainText().scale);
-    drawNumbersView(toravel.explain->renderers.numbers,
-                    frameSetup(toravel.explain->renderers.numbers, toravel));
-    drawKeyHelp(toravel.explain->renderers.numbers, ExplainWindow::Numbers,
-                toravel.explain->state.numbersWidth, toravel.explain->state.numbersHeight);
+    drawNumbersView(renderer, state, frameSetup(renderer, state));
+    drawKeyHelp(renderer, state, ExplainWindow::Numbers, world.state.numbersWidth,
+                world.state.numbersHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(toravel.explain->state.numbersWindow, toravel.explain->state.numbersWidth,
-                        toravel.explain->state.numbersHeight, toravel.explain->numbersDrawn);
+    presentExplainFrame(world.state.numbersWindow, world.state.numbersWidth,
+                        world.state.numbersHeight, world.numbersDrawn);
 }
 
 void onClipDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    ToravelState& state = toravel;
+    ExplainWorld& world = *state.explain;
+    Renderer& renderer = world.renderers.clip;
     textoverlaySetTextScale(explainText().scale);
-    drawClipView(toravel.explain->renderers.clip,
-                 frameSetup(toravel.explain->renderers.clip, toravel));
-    drawKeyHelp(toravel.explain->renderers.clip, ExplainWindow::Clip,
-                toravel.explain->state.clipWidth, toravel.explain->state.clipHeight);
+    drawClipView(renderer, state, frameSetup(renderer, state));
+    drawKeyHelp(renderer, state, ExplainWindow::Clip, world.state.clipWidth,
+                world.state.clipHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(toravel.explain->state.clipWindow, toravel.explain->state.clipWidth,
-                        toravel.explain->state.clipHeight, toravel.explain->clipDrawn);
+    presentExplainFrame(world.state.clipWindow, world.state.clipWidth, world.state.clipHeight,
+                        world.clipDrawn);
 }
 
 void onClipReshape(int width, int height) {
@@ -309,7 +315,7 @@ void onNumbersReshape(int width, int height) {
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {
-    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
     if (state == PLATFORM_DOWN) {
         endDrag(orbit.turn, DragEnd::OtherButtonPressed, button);  // a lost release's orbit
     }
@@ -327,7 +333,7 @@ void onOutsideMouse(int button, int state, int x, int y) {
 }
 
 void onOutsideMotion(int x, int y) {
-    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
     double dx = 0.0;
     double dy = 0.0;
     if (followDrag(orbit.turn, x, y, dx, dy)) {
@@ -341,25 +347,26 @@ void onOutsideMotion(int x, int y) {
     if (followDrag(orbit.move, x, y, dx, dy)) {
         // The scene follows the pointer.
         const ExplainWindow view = currentOrbitView();
-        panOutsideView(view, frameSetup(currentWindowRenderer(), toravel), -dx, dy);
+        panOutsideView(toravel, view, frameSetup(currentWindowRenderer(), toravel), -dx, dy);
         platformRedisplay();
     }
 }
 
 void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
     // Rolling away from the user moves the camera nearer, toward the point under the pointer.
-    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
     const int steps =
         std::clamp(orbit.zoomSteps + (direction > 0 ? -1 : 1), ZOOM_STEPS_IN, ZOOM_STEPS_OUT);
     if (steps == orbit.zoomSteps) {
         return;
     }
-    zoomOutsideView(currentOrbitView(), frameSetup(currentWindowRenderer(), toravel), steps, x, y);
+    zoomOutsideView(toravel, currentOrbitView(), frameSetup(currentWindowRenderer(), toravel),
+                    steps, x, y);
     platformRedisplay();
 }
 
 void onOutsidePassiveMotion(int x, int y) {
-    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
     endDrag(orbit.turn, DragEnd::MoveWithNoButton);  // no button is held: any drag here is over
     endDrag(orbit.move, DragEnd::MoveWithNoButton);
     forwardPassiveMotion(x, y);
@@ -367,7 +374,7 @@ void onOutsidePassiveMotion(int x, int y) {
 
 void onOutsideEntry(int /*state*/) {
     // A release may have happened out of sight; a pan goes on across the edge.
-    OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
     endDrag(orbit.turn, DragEnd::PointerCrossedEdge);
     endDrag(orbit.move, DragEnd::PointerCrossedEdge);
 }
@@ -375,7 +382,7 @@ void onOutsideEntry(int /*state*/) {
 void onOutsideWindowStatus(int state) {
     if (state == PLATFORM_HIDDEN) {
         // The release of a drag may never arrive now.
-        OutsideOrbit& orbit = *orbitWindow(currentOrbitView()).orbit;
+        OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
         endDrag(orbit.turn, DragEnd::WindowHidden);
         endDrag(orbit.move, DragEnd::WindowHidden);
     }

@@ -70,7 +70,7 @@ protected:
     static NumbersText numbers() {
         glutSetWindow(toravel.explain->state.numbersWindow);
         NumbersText text;
-        describeMainFrame(text, frameSetup(currentWindowRenderer(), toravel));
+        describeMainFrame(toravel, text, frameSetup(currentWindowRenderer(), toravel));
         EXPECT_NO_GL_ERROR();
         glutSetWindow(toravel.explain->state.mainWindow);
         return text;
@@ -260,7 +260,7 @@ void typeKey(unsigned char key, int count = 1) {
 std::string callLine() {
     glutSetWindow(toravel.explain->state.numbersWindow);
     NumbersText text;
-    describeMainFrame(text, frameSetup(currentWindowRenderer(), toravel));
+    describeMainFrame(toravel, text, frameSetup(currentWindowRenderer(), toravel));
     glutSetWindow(toravel.explain->state.mainWindow);
     return text.lines[1].text;
 }
@@ -627,7 +627,8 @@ std::pair<int, int> fieldPoint(int field) {
     // make the ten thousand sequences slow): its pointer finds the fields where that layout puts
     // them, at its natural size one character every 10 pixels.
     glutSetWindow(toravel.explain->state.numbersWindow);
-    describeMainFrame(toravel.explain->numbersShown, frameSetup(currentWindowRenderer(), toravel));
+    describeMainFrame(toravel, toravel.explain->numbersShown,
+                      frameSetup(currentWindowRenderer(), toravel));
     toravel.explain->numbersLaidOut =
         layOutNumbers(toravel.explain->numbersShown, toravel.explain->state.numbersWidth,
                       toravel.explain->state.numbersHeight);
@@ -1074,14 +1075,14 @@ TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode));
         loadCameraSetup(toravel, c.mode);
         glutSetWindow(toravel.explain->state.outsideWindow);
-        drawOutsideView(toravel.explain->renderers.outside,
+        drawOutsideView(toravel.explain->renderers.outside, toravel,
                         frameSetup(toravel.explain->renderers.outside, toravel));
         EXPECT_NO_GL_ERROR();
 
         const int width = toravel.explain->state.outsideWidth;
         const int height = toravel.explain->state.outsideHeight;
         const OutsideCamera camera =
-            outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
                           toravel.explain->state.framing, static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
         const std::vector<Point3> corners =
@@ -1142,7 +1143,7 @@ TEST_F(ExplainTest, TheOutsideCameraHoldsTheWholeModelTheEyeAndTheNearPlane) {
         const int width = toravel.explain->state.outsideWidth;
         const int height = toravel.explain->state.outsideHeight;
         const OutsideCamera camera =
-            outsideCamera(toravel.view.camera, toravel.explain->state.orbit, c.framing,
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit, c.framing,
                           static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
         // The model's points: the cube's corners and the axes' label anchors, in the main
@@ -1197,12 +1198,12 @@ TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
         loadCameraSetup(toravel, mode);
         glutSetWindow(toravel.explain->state.outsideWindow);
         const std::vector<FeedbackRecord> glyphs = bitmapsOf(captureFeedback([] {
-            drawOutsideView(toravel.explain->renderers.outside,
+            drawOutsideView(toravel.explain->renderers.outside, toravel,
                             frameSetup(toravel.explain->renderers.outside, toravel));
         }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
-            outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
                           toravel.explain->state.framing, static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
 
@@ -1263,12 +1264,12 @@ TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
         loadCameraSetup(toravel, mode);
         glutSetWindow(toravel.explain->state.outsideWindow);
         const std::vector<FeedbackRecord> lines = linesOf(captureFeedback([] {
-            drawOutsideView(toravel.explain->renderers.outside,
+            drawOutsideView(toravel.explain->renderers.outside, toravel,
                             frameSetup(toravel.explain->renderers.outside, toravel));
         }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
-            outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
                           toravel.explain->state.framing, static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
         // How far down the viewing direction, as a fraction of the near distance, a window
@@ -1310,8 +1311,9 @@ TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDista
     const int width = toravel.explain->state.outsideWidth;
     const int height = toravel.explain->state.outsideHeight;
     const double aspect = static_cast<double>(width) / height;
-    const OutsideCamera start = outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
-                                              toravel.explain->state.framing, aspect);
+    const OutsideCamera start =
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     auto distance = [](const OutsideCamera& camera) {
         return std::hypot(camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
                           camera.eye[2] - camera.target[2]);
@@ -1332,8 +1334,9 @@ TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDista
     for (int i = 0; i < 5; ++i) {
         onOutsideWheel(0, 1, pointerX, pointerY);  // away from the user: nearer
     }
-    const OutsideCamera near = outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
-                                             toravel.explain->state.framing, aspect);
+    const OutsideCamera near =
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     EXPECT_NEAR(distance(near), distance(start) / std::pow(1.1, 5), 1e-9 * distance(start));
     const OutsideMatrices m = outsideMatrices(near, width, height);
     const WindowPoint p = projectToWindow(m.projection, m.view, {0, 0, width, height}, under);
@@ -1348,14 +1351,16 @@ TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDista
         onOutsideWheel(0, -1, pointerX, pointerY);
     }
     EXPECT_EQ(toravel.explain->state.orbit.zoomSteps, 0);
-    const OutsideCamera back = outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
-                                             toravel.explain->state.framing, aspect);
+    const OutsideCamera back =
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     EXPECT_NEAR(distance(back), distance(start), 1e-12 * distance(start));
 
     // Home puts the orbit back as it started.
     onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
-    const OutsideCamera home = outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
-                                             toravel.explain->state.framing, aspect);
+    const OutsideCamera home =
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(home.eye[axis], start.eye[axis]);
         EXPECT_EQ(home.target[axis], start.target[axis]);
@@ -1368,8 +1373,9 @@ TEST_F(ExplainTest, ARightDragPansTheOutsideViewWithThePointer) {
     const int width = toravel.explain->state.outsideWidth;
     const int height = toravel.explain->state.outsideHeight;
     const double aspect = static_cast<double>(width) / height;
-    const OutsideCamera start = outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
-                                              toravel.explain->state.framing, aspect);
+    const OutsideCamera start =
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     const Point3 looked{start.target[0], start.target[1], start.target[2]};
 
     glutSetWindow(toravel.explain->state.outsideWindow);
@@ -1378,8 +1384,9 @@ TEST_F(ExplainTest, ARightDragPansTheOutsideViewWithThePointer) {
     onOutsideMotion(250, 170);  // 20 right, 10 up more
     onOutsideMouse(GLUT_RIGHT_BUTTON, GLUT_UP, 250, 170);
     onOutsideMotion(400, 400);  // the drag is over: nothing moves
-    const OutsideCamera panned = outsideCamera(toravel.view.camera, toravel.explain->state.orbit,
-                                               toravel.explain->state.framing, aspect);
+    const OutsideCamera panned =
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     const OutsideMatrices m = outsideMatrices(panned, width, height);
     // The point looked at before follows the pointer: 50 pixels right and 30 up of the centre.
     const WindowPoint p = projectToWindow(m.projection, m.view, {0, 0, width, height}, looked);
@@ -1416,7 +1423,7 @@ TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
     auto draw = [&](int lightingOn) {
         toravel.view.lightingOn = lightingOn;
         glutSetWindow(toravel.explain->state.outsideWindow);
-        drawOutsideView(toravel.explain->renderers.outside,
+        drawOutsideView(toravel.explain->renderers.outside, toravel,
                         frameSetup(toravel.explain->renderers.outside, toravel));
         EXPECT_NO_GL_ERROR();
         return readBackBuffer(width, height);
@@ -1466,10 +1473,10 @@ TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
     const ViewState before = toravel.view;
     const WindowSize sizeBefore = toravel.window;
     glutSetWindow(toravel.explain->state.outsideWindow);
-    drawOutsideView(toravel.explain->renderers.outside,
+    drawOutsideView(toravel.explain->renderers.outside, toravel,
                     frameSetup(toravel.explain->renderers.outside, toravel));
     glutSetWindow(toravel.explain->state.numbersWindow);
-    drawNumbersView(toravel.explain->renderers.numbers,
+    drawNumbersView(toravel.explain->renderers.numbers, toravel,
                     frameSetup(toravel.explain->renderers.numbers, toravel));
     EXPECT_NO_GL_ERROR();
     glutSetWindow(toravel.explain->state.mainWindow);
@@ -1537,7 +1544,8 @@ TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes
             const auto clip = transform(projection, eye);
             const WindowPoint window = projectToWindow(projection, modelview, {0, 0, 200, 200}, p);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             // OpenGL keeps its matrices in single precision.
             EXPECT_NEAR(stages.object.x, p.x, 1e-12);
             EXPECT_NEAR(stages.eye.x, eye[0], 1e-5);
@@ -1699,7 +1707,7 @@ TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNames
         onMainMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
         ASSERT_EQ(toravel.explain->state.probeSpot, ProbeSpot::OnEdge);
         PointStages stages;
-        ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
+        ASSERT_TRUE(probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
         // On the edge's line in the model, and its window point within reach of the pointer.
         const double t = (b.x != a.x)   ? (stages.object.x - a.x) / (b.x - a.x)
                          : (b.y != a.y) ? (stages.object.y - a.y) / (b.y - a.y)
@@ -1753,7 +1761,8 @@ TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
             onExplainKeyboard('k', 0, 0);
             ASSERT_EQ(toravel.explain->state.probe, step);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             EXPECT_EQ(stages.object.x, std::round(stages.object.x)) << "a crossing's x";
             EXPECT_EQ(stages.object.y, std::round(stages.object.y)) << "a crossing's y";
             EXPECT_EQ(stages.object.z, 0.0);
@@ -1793,7 +1802,7 @@ TEST_F(ExplainTest, TheOutsideViewFramesTheEyeTheVolumeAndTheGridInItNotAll400Un
         loadCameraSetup(toravel, c.mode);
         double low[3];
         double high[3];
-        outsideFramedBox(toravel.view.camera, c.framing, low, high);
+        outsideFramedBox(toravel, toravel.view.camera, c.framing, low, high);
         const auto holds = [&](const Point3& p) {
             const double at[3] = {p.x, p.y, p.z};
             bool inside = true;
@@ -1881,7 +1890,8 @@ TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
                                  std::abs(clip[1]) > clip[3] || std::abs(clip[2]) > clip[3];
             toravel.explain->state.probe = corner;
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             EXPECT_EQ(stages.behindEye, behind) << "corner " << corner << ", w " << clip[3];
             EXPECT_EQ(stages.outsideVolume, outside) << "corner " << corner;
             const NumbersText text = numbers();
@@ -1923,7 +1933,8 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
                 }
             }
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             ASSERT_GT(count, 0) << "no mark drawn";
             EXPECT_NEAR(sumX / count, stages.window[0], 1.0);
             EXPECT_NEAR(sumY / count, stages.window[1], 1.0);
@@ -1967,7 +1978,7 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
         const double f = toravel.view.camera.zFar;
         // Depth 0.5 half way for a parallel projection, at 2 f n / (f + n) for a perspective.
         const double half = c.mode == 0 ? (n + f) / 2 : 2 * f * n / (f + n);
-        drawNumbersView(toravel.explain->renderers.numbers,
+        drawNumbersView(toravel.explain->renderers.numbers, toravel,
                         frameSetup(toravel.explain->renderers.numbers, toravel));
         const std::vector<Rgb> pixels = readBackBuffer(width, height);
         const double x = x0 + (half - n) / (f - n) * (x1 - x0);
@@ -2083,7 +2094,7 @@ TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
     auto depth = [&](double s) { return f * (s - n) / ((f - n) * s); };
     const int width = toravel.explain->state.numbersWidth;
     const int height = toravel.explain->state.numbersHeight;
-    drawNumbersView(toravel.explain->renderers.numbers,
+    drawNumbersView(toravel.explain->renderers.numbers, toravel,
                     frameSetup(toravel.explain->renderers.numbers, toravel));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     glutSetWindow(toravel.explain->state.mainWindow);
@@ -2139,7 +2150,7 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     const int height = 2 * 6 + 11 * rows;
     glutSetWindow(toravel.explain->state.numbersWindow);
     ASSERT_TRUE(resizeCurrentWindow(width, height));
-    drawNumbersView(toravel.explain->renderers.numbers,
+    drawNumbersView(toravel.explain->renderers.numbers, toravel,
                     frameSetup(toravel.explain->renderers.numbers, toravel));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     const Rgb ground{31, 31, 38};  // (0.12, 0.12, 0.15)
@@ -2291,7 +2302,8 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
                       std::string("gluLookAt(0, 5, 0.001, 0, 0, 0, 0, 1, 0)"));
         }
         char code[1024];
-        ASSERT_GT(formatFrameCode(frameSetup(currentWindowRenderer(), toravel), code, sizeof code),
+        ASSERT_GT(formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), code,
+                                  sizeof code),
                   0);
         for (const char* comma = std::strchr(code, ','); comma != nullptr;
              comma = std::strchr(comma + 1, ',')) {
@@ -2353,7 +2365,8 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
                 toravel.explain->state.probeSpot =
                     ProbeSpot::Corner;  // not m's crossing, for the grid
                 PointStages stages;
-                ASSERT_TRUE(probedStages(stages, frameSetup(currentWindowRenderer(), toravel)));
+                ASSERT_TRUE(
+                    probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
                 for (int axis = 0; axis < 2; ++axis) {
                     low[axis] = std::min(low[axis], stages.window[axis]);
                     high[axis] = std::max(high[axis], stages.window[axis]);
@@ -2974,7 +2987,7 @@ TEST_F(ExplainTest, TheFramesCodeAndTheNumbersNeverWriteANegativeZero) {
     toravel.view.translation = {-0.0f, -0.0f, -0.0f};
     toravel.view.angleY = -0.0f;
     char code[1024];
-    formatFrameCode(frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
+    formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
     SCOPED_TRACE(code);
     EXPECT_NE(std::strstr(code, "glTranslatef(0, 0, 0);"), nullptr);
     EXPECT_NE(std::strstr(code, "glRotatef(0, 0, 1, 0);"), nullptr);
@@ -2993,7 +3006,7 @@ TEST_F(ExplainTest, AFieldsWholeHighlightedBoxIsItsTarget) {
     loadCameraSetup(toravel, 0);
     glutSetWindow(toravel.explain->state.numbersWindow);
     NumbersText text;
-    describeMainFrame(text, frameSetup(currentWindowRenderer(), toravel));
+    describeMainFrame(toravel, text, frameSetup(currentWindowRenderer(), toravel));
     glutSetWindow(toravel.explain->state.mainWindow);
     const NumbersLayout layout = layOutNumbers(text, NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT);
     // "glOrtho(-1.2, 1.2, ...": right is 3 characters from column 14 of line 1, so its
@@ -3436,7 +3449,7 @@ TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall)
                                   camera.up[0],     camera.up[1],     camera.up[2]};
         EXPECT_EQ(numbers().lines[2].text, lookAtLine(values));
         char code[1024];
-        formatFrameCode(frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
+        formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
         char call[256];
         std::snprintf(call, sizeof call,
                       "gluLookAt(%.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g);\n",
@@ -3470,8 +3483,8 @@ TEST_F(ExplainTest, TheOutsideViewFramesAnEyeAnywhereWithTheWorldsUpUpward) {
             const Matrix view = lookAtMatrix({camera.eye[0], camera.eye[1], camera.eye[2]},
                                              {camera.centre[0], camera.centre[1], camera.centre[2]},
                                              {camera.up[0], camera.up[1], camera.up[2]});
-            const OutsideCamera outside =
-                outsideCamera(camera, OutsideOrbit{}, framing, static_cast<double>(width) / height);
+            const OutsideCamera outside = outsideCamera(toravel, camera, OutsideOrbit{}, framing,
+                                                        static_cast<double>(width) / height);
             const OutsideMatrices m = outsideMatrices(outside, width, height);
             // In the main eye's coordinates: the eye at the origin, the model's origin and a
             // point one above it where the main eye's placement puts them.
@@ -3721,7 +3734,7 @@ TEST_F(ExplainTest, TheF1PanelDrawsTheHeadingAndEveryRowOfEntriesInsideItself) {
         toravel.explain->state.keysShown[w] = true;
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawKeyHelp(currentWindowRenderer(), c.window, c.width, c.height);
+        drawKeyHelp(currentWindowRenderer(), toravel, c.window, c.width, c.height);
         EXPECT_NO_GL_ERROR();
         const std::vector<Rgb> pixels = readBackBuffer(c.width, c.height);
         toravel.explain->state.keysShown[w] = false;
