@@ -124,6 +124,76 @@ TEST_F(FrameTest, ProjectionMatrixIsBuiltFromTheCameraSetupRow) {
     }
 }
 
+// The frame set-up every view reads: for each set-up, in a square and a stretched window with
+// the stretch fixed, the issued call's projection from the textbook formulas, the model-view
+// matrix as the eye translation and the model's move, turns and scale, and the window's viewport.
+TEST_F(FrameTest, FrameSetupHoldsTheIssuedCameraItsMatricesAndTheViewport) {
+    ToravelState state;
+    state.view.translation = {0.1f, -0.05f, 0.2f};
+    state.view.angleX = 57.0f;
+    state.view.angleY = -12.0f;
+    state.view.scale = 1.5f;
+    const struct {
+        int width;
+        int height;
+        int stretchFixed;
+    } windows[] = {{200, 200, 0}, {400, 150, 1}, {100, 300, 1}};
+    for (const auto& window : windows) {
+        for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+            const CameraSetup& row = cameraSetups[mode];
+            state.view.camera = row;
+            state.view.stretchFixed = window.stretchFixed;
+            state.window = {window.width, window.height};
+            const FrameSetup frame = frameSetup(toravel.frameRenderer, state);
+            // The stretch fixed: the longer side over the shorter widens that side's pair, or
+            // multiplies the perspective's aspect by width over height.
+            const double wide = static_cast<double>(window.width) / window.height;
+            const double across = window.stretchFixed != 0 && wide > 1.0 ? wide : 1.0;
+            const double up = window.stretchFixed != 0 && wide < 1.0 ? 1.0 / wide : 1.0;
+            Matrix projection;
+            switch (row.projection) {
+                case Projection::Orthographic:
+                    projection =
+                        orthographicMatrix(row.left * across, row.right * across, row.bottom * up,
+                                           row.top * up, row.zNear, row.zFar);
+                    break;
+                case Projection::Frustum:
+                    projection = frustumMatrix(row.left * across, row.right * across,
+                                               row.bottom * up, row.top * up, row.zNear, row.zFar);
+                    break;
+                case Projection::Perspective:
+                    projection = perspectiveMatrix(
+                        row.fieldOfView, row.aspect * (window.stretchFixed != 0 ? wide : 1.0),
+                        row.zNear, row.zFar);
+                    break;
+            }
+            const Matrix modelView =
+                multiply(translationMatrix(0, 0, -row.eyeDistance),
+                         multiply(translationMatrix(0.1, -0.05, 0.2),
+                                  multiply(rotationMatrix(57.0, 0),
+                                           multiply(rotationMatrix(-12.0, 1), scaleMatrix(1.5)))));
+            const std::string name = "set-up " + std::to_string(mode) + " in " +
+                                     std::to_string(window.width) + " x " +
+                                     std::to_string(window.height);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_NEAR(frame.projection[i], projection[i],
+                            1e-5 + 1e-5 * std::abs(projection[i]))
+                    << name << ": projection element " << i << ", expected " << projection[i]
+                    << ", observed " << frame.projection[i];
+                EXPECT_NEAR(frame.modelView[i], modelView[i], 1e-5 + 1e-5 * std::abs(modelView[i]))
+                    << name << ": model-view element " << i << ", expected " << modelView[i]
+                    << ", observed " << frame.modelView[i];
+            }
+            EXPECT_EQ(frame.issued.projection, row.projection) << name;
+            EXPECT_EQ(frame.viewport.x, 0) << name;
+            EXPECT_EQ(frame.viewport.y, 0) << name;
+            EXPECT_EQ(frame.viewport.width, window.width) << name;
+            EXPECT_EQ(frame.viewport.height, window.height) << name;
+        }
+    }
+    EXPECT_NO_GL_ERROR();
+}
+
 TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
     ViewState moved;
     moved.translation = {0.1f, -0.05f, 0.2f};

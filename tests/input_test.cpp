@@ -330,3 +330,46 @@ TEST_F(InputTest, DragAcrossExtremeCoordinatesTurnsByTheirExactDifference) {
     EXPECT_FLOAT_EQ(toravel.view.angleY, -35.0f + 4e9f);
     EXPECT_FLOAT_EQ(toravel.view.angleX, 20.0f - 4e9f);
 }
+
+// Every way a drag can end, for a left-button and a right-button drag, with the left button up
+// (nothing in the test process holds it): which ends the drag, and that an ended drag keeps its
+// last position. What ends a drag is the one routine every window's drags go through.
+TEST_F(InputTest, EachEndingEndsTheDragsItShouldAndNoOther) {
+    ASSERT_FALSE(leftButtonHeld()) << "the left button must be up for this table";
+    const struct {
+        const char* name;
+        DragEnd why;
+        int otherButton;
+        bool endsLeftDrag;
+        bool endsRightDrag;
+    } cases[] = {
+        {"release", DragEnd::Release, -1, true, true},
+        {"move with no button", DragEnd::MoveWithNoButton, -1, true, true},
+        {"window hidden", DragEnd::WindowHidden, -1, true, true},
+        {"middle button pressed", DragEnd::OtherButtonPressed, GLUT_MIDDLE_BUTTON, true, false},
+        {"right button pressed", DragEnd::OtherButtonPressed, GLUT_RIGHT_BUTTON, true, false},
+        {"left button pressed again", DragEnd::OtherButtonPressed, GLUT_LEFT_BUTTON, false, false},
+        {"pointer crossed the edge", DragEnd::PointerCrossedEdge, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        for (const int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON}) {
+            Drag drag{button};
+            startDrag(drag, 7, 9);
+            double dx = 0.0;
+            double dy = 0.0;
+            ASSERT_TRUE(followDrag(drag, 10, 5, dx, dy));
+            const bool expected = button == GLUT_LEFT_BUTTON ? c.endsLeftDrag : c.endsRightDrag;
+            const bool ended = endDrag(drag, c.why, c.otherButton);
+            EXPECT_EQ(ended, expected) << c.name << ", button " << button << ": expected ended "
+                                       << expected << ", observed " << ended;
+            EXPECT_EQ(drag.active, !expected) << c.name << ", button " << button;
+            EXPECT_EQ(drag.lastX, 10) << c.name;
+            EXPECT_EQ(drag.lastY, 5) << c.name;
+            EXPECT_EQ(followDrag(drag, 20, 20, dx, dy), !expected)
+                << c.name << ", button " << button << ": a motion after the ending";
+            // A drag that is over ends no more.
+            drag.active = false;
+            EXPECT_FALSE(endDrag(drag, c.why, c.otherButton)) << c.name;
+        }
+    }
+}
