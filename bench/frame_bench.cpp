@@ -42,8 +42,8 @@ BENCHMARK(BM_FloorFrame)->UseRealTime();
 
 void BM_ViewerFrame(benchmark::State& state) {
     bench::benchWindow();
-    viewState = ViewState{};
-    loadCameraSetup(static_cast<int>(state.range(0)));
+    toravel.view = ViewState{};
+    loadCameraSetup(toravel, static_cast<int>(state.range(0)));
     for (int i = 0; i < 20; ++i) {
         onDisplay();
     }
@@ -53,7 +53,7 @@ void BM_ViewerFrame(benchmark::State& state) {
     }
     glFinish();
     countAllocations(state, before);
-    viewState = ViewState{};
+    toravel.view = ViewState{};
 }
 BENCHMARK(BM_ViewerFrame)->DenseRange(0, CAMERA_SETUP_COUNT - 1)->UseRealTime();
 
@@ -70,8 +70,8 @@ double median(std::vector<double>& values) {
 // same machine: the ratio of their medians. Reported as counters (frame, floor, ratio).
 void BM_FrameAgainstFloorInTurn(benchmark::State& state) {
     bench::benchWindow();
-    viewState = ViewState{};
-    loadCameraSetup(static_cast<int>(state.range(0)));
+    toravel.view = ViewState{};
+    loadCameraSetup(toravel, static_cast<int>(state.range(0)));
     for (int i = 0; i < 20; ++i) {
         onDisplay();
         floorFrame();
@@ -91,7 +91,7 @@ void BM_FrameAgainstFloorInTurn(benchmark::State& state) {
     state.counters["frame_us"] = frame * 1e6;
     state.counters["floor_us"] = floor * 1e6;
     state.counters["ratio"] = frame / floor;
-    viewState = ViewState{};
+    toravel.view = ViewState{};
 }
 BENCHMARK(BM_FrameAgainstFloorInTurn)
     ->DenseRange(0, CAMERA_SETUP_COUNT - 1)

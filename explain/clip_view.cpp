@@ -25,20 +25,6 @@ constexpr float colorWedge[4] = {71.0f / 255.0f, 71.0f / 255.0f, 71.0f / 255.0f,
 constexpr int TEXT_LINE_HEIGHT = 16;
 constexpr int TICK_LENGTH = 3;  // pixels, outward from a plot's axis
 
-// The main window's matrices and viewport for the current camera.
-struct FrameTransform {
-    double projection[16] = {};
-    double modelview[16] = {};
-};
-
-FrameTransform currentFrameTransform() {
-    FrameTransform frame;
-    frameMatrices(
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height),
-        frame.projection, frame.modelview);
-    return frame;
-}
-
 // Where a point given in eye and clip coordinates is drawn in the stage shown. Device
 // coordinates are drawn with z turned around, so that the orbit's "behind the eye" direction
 // looks from the eye's side there too: the near face toward the viewer. A plot of clip
@@ -84,10 +70,10 @@ void drawPiece(Renderer& renderer, ClipStage stage, const WedgePlot& plot, const
 
 // The model's edges: inside the clip volume in full colour, outside it dashed and dimmed. In
 // device coordinates only the part in front of the eye exists.
-void drawModelEdges(Renderer& renderer, ClipStage stage, const WedgePlot& plot,
-                    const FrameTransform& frame) {
+void drawModelEdges(Renderer& renderer, const ToravelState& state, ClipStage stage,
+                    const WedgePlot& plot, const FrameSetup& frame) {
     ModelEdge edges[MODEL_EDGE_MAX];
-    const int count = modelEdges(viewState.model, edges);
+    const int count = modelEdges(state.view.model, edges);
     for (int pass = 0; pass < 2; ++pass) {
         const bool inside = pass == 1;
         if (!inside) {
@@ -97,8 +83,8 @@ void drawModelEdges(Renderer& renderer, ClipStage stage, const WedgePlot& plot,
         rendererBegin(renderer, RenderPrimitive::Lines);
         for (int i = 0; i < count; ++i) {
             const ModelEdge& edge = edges[i];
-            const Homogeneous eye[2] = {transformPoint(frame.modelview, edge.from),
-                                        transformPoint(frame.modelview, edge.to)};
+            const Homogeneous eye[2] = {transformPoint(frame.modelView, edge.from),
+                                        transformPoint(frame.modelView, edge.to)};
             const Homogeneous clip[2] = {transformPoint(frame.projection, eye[0]),
                                          transformPoint(frame.projection, eye[1])};
             double first = 0.0;
@@ -237,15 +223,17 @@ void placeLabel(Renderer& renderer, PlacedLabels& labels, double anchorX, double
 }
 
 // A point's clip coordinates for the current frame.
-Homogeneous clipOf(const FrameTransform& frame, const Homogeneous& object) {
-    return transformPoint(frame.projection, transformPoint(frame.modelview, object));
+Homogeneous clipOf(const FrameSetup& frame, const Homogeneous& object) {
+    return transformPoint(frame.projection, transformPoint(frame.modelView, object));
 }
 
 // The probed corner's mark where the stage puts it; none in device coordinates for a corner
 // behind the eye, which has none.
-void drawProbeInStage(Renderer& renderer, ClipStage stage, const WedgePlot& plot) {
+void drawProbeInStage(Renderer& renderer, const ToravelState& state, ClipStage stage,
+                      const WedgePlot& plot, const FrameSetup& frame) {
     PointStages stages;
-    if (!probedStages(stages) || (stage == ClipStage::DeviceCoordinates && stages.behindEye)) {
+    if (!probedStages(state, stages, frame) ||
+        (stage == ClipStage::DeviceCoordinates && stages.behindEye)) {
         return;
     }
     double at[3];
@@ -255,9 +243,9 @@ void drawProbeInStage(Renderer& renderer, ClipStage stage, const WedgePlot& plot
 
 // The values a stage's plot shows: the parts of the model the main window shows (all of it
 // where it shows none), one clip coordinate against w.
-WedgePlot wedgePlotValues(int axis, const FrameTransform& frame) {
+WedgePlot wedgePlotValues(const ToravelState& state, int axis, const FrameSetup& frame) {
     ModelEdge edges[MODEL_EDGE_MAX];
-    const int count = modelEdges(viewState.model, edges);
+    const int count = modelEdges(state.view.model, edges);
     double across[2 * MODEL_EDGE_MAX];
     double w[2 * MODEL_EDGE_MAX];
     int points = 0;
@@ -284,11 +272,12 @@ WedgePlot wedgePlotValues(int axis, const FrameTransform& frame) {
 // inside, its sides, the model's edges with each vertex at (coordinate, w), the probe, axes
 // with round marks, and each corner's w where it has room (`cornerW`: not for a parallel
 // projection, whose heading says that w is 1 everywhere). Drawn in window pixels.
-void drawWedgeStage(Renderer& renderer, ClipStage stage, const FrameTransform& frame, bool cornerW,
-                    int width, int height, PlacedLabels& labels) {
+void drawWedgeStage(Renderer& renderer, const ToravelState& state, ClipStage stage,
+                    const FrameSetup& frame, bool cornerW, int width, int height,
+                    PlacedLabels& labels) {
     static constexpr const char* NAMES[3] = {"x", "y", "z"};
     const int axis = static_cast<int>(stage) - 1;
-    WedgePlot plot = wedgePlotValues(axis, frame);
+    WedgePlot plot = wedgePlotValues(state, axis, frame);
     // Room below for the marks' values, left for w's, above for w's name, right for the other.
     const ExplainText font = explainText();
     const int labelWidth = labelCharacterWidth(font);
@@ -344,8 +333,8 @@ void drawWedgeStage(Renderer& renderer, ClipStage stage, const FrameTransform& f
     rendererVertex(renderer, (tip)[0], (tip)[1], 0.0);
     rendererVertex(renderer, (high)[0], (high)[1], 0.0);
     rendererEnd(renderer);
-    drawModelEdges(renderer, stage, plot, frame);
-    drawProbeInStage(renderer, stage, plot);
+    drawModelEdges(renderer, state, stage, plot, frame);
+    drawProbeInStage(renderer, state, stage, plot, frame);
     rendererEnable(renderer, RenderCapability::ScissorTest, false);
 
     // The axes along the plot's left and bottom edges, their marks outward.
@@ -384,13 +373,13 @@ void drawWedgeStage(Renderer& renderer, ClipStage stage, const FrameTransform& f
                    formatNumber("%.4g", tickValue(acrossTicks, i)).text);
     }
     // The probed point's w before the corners'.
-    const bool probedCorner = explainState.probeSpot == ProbeSpot::Corner;
+    const bool probedCorner = state.explain->state.probeSpot == ProbeSpot::Corner;
     for (int k = -1; cornerW && k < PROBE_CORNER_COUNT; ++k) {
-        if ((k < 0 && explainState.probe < 0) ||
-            (k >= 0 && probedCorner && k == explainState.probe)) {
+        if ((k < 0 && state.explain->state.probe < 0) ||
+            (k >= 0 && probedCorner && k == state.explain->state.probe)) {
             continue;
         }
-        const Homogeneous clip = clipOf(frame, k < 0 ? probedPoint() : probeCorner(k));
+        const Homogeneous clip = clipOf(frame, k < 0 ? probedPoint(state) : probeCorner(state, k));
         wedgePlotPixel(plot, clipCoordinate(clip, axis), clip.w, at);
         if (at[0] >= plot.left && at[0] <= plot.right && at[1] >= plot.bottom &&
             at[1] <= plot.top) {
@@ -550,16 +539,11 @@ int clearPlace(const LabelBox candidates[], int candidateCount, const LabelBox& 
     return -1;
 }
 
-ViewportRect frameViewport() {
-    return {0, 0, windowSize.width, windowSize.height};
-}
-
-OutsideCamera clipViewCamera(double aspect) {
-    const CameraSetup issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    const OutsideOrbit& orbit = explainState.clipOrbit;
-    if (explainState.clipStage == ClipStage::EyeSpace) {
-        return outsideCamera(issued, orbit, OutsideFraming::EyeNearAndModel, aspect);
+OutsideCamera clipViewCamera(const ToravelState& state, const FrameSetup& frame, double aspect) {
+    const CameraSetup& issued = frame.issued;
+    const OutsideOrbit& orbit = state.explain->state.clipOrbit;
+    if (state.explain->state.clipStage == ClipStage::EyeSpace) {
+        return outsideCamera(state, issued, orbit, OutsideFraming::EyeNearAndModel, aspect);
     }
     // The device box with a margin for what the window clips just beyond it. (The plots of clip
     // coordinates are flat and frame themselves; the orbit keeps this camera for them.)
@@ -568,15 +552,13 @@ OutsideCamera clipViewCamera(double aspect) {
     return orbitCameraAround(low, high, orbit, aspect);
 }
 
-void drawClipView(Renderer& renderer) {
-    const CameraSetup issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    const int width = std::max(1, explainState.clipWidth);
-    const int height = std::max(1, explainState.clipHeight);
+void drawClipView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame) {
+    const CameraSetup& issued = frame.issued;
+    const int width = std::max(1, state.explain->state.clipWidth);
+    const int height = std::max(1, state.explain->state.clipHeight);
     const double aspect = static_cast<double>(width) / height;
-    const ClipStage stage = explainState.clipStage;
-    const FrameTransform frame = currentFrameTransform();
-    const OutsideCamera camera = clipViewCamera(aspect);
+    const ClipStage stage = state.explain->state.clipStage;
+    const OutsideCamera camera = clipViewCamera(state, frame, aspect);
 
     beginOrbitView(renderer, camera, width, height);
     rendererEnable(renderer, RenderCapability::Lighting, false);
@@ -589,19 +571,19 @@ void drawClipView(Renderer& renderer) {
     switch (stage) {
         case ClipStage::EyeSpace:
             drawViewingVolume(renderer, issued);
-            drawModelEdges(renderer, stage, {}, frame);
-            drawProbeInStage(renderer, stage, {});
+            drawModelEdges(renderer, state, stage, {}, frame);
+            drawProbeInStage(renderer, state, stage, {}, frame);
             break;
         case ClipStage::ClipSpaceX:
         case ClipStage::ClipSpaceY:
         case ClipStage::ClipSpaceZ:
-            drawWedgeStage(renderer, stage, frame, issued.projection != Projection::Orthographic,
-                           width, height, labels);
+            drawWedgeStage(renderer, state, stage, frame,
+                           issued.projection != Projection::Orthographic, width, height, labels);
             break;
         case ClipStage::DeviceCoordinates:
             drawUnitBox(renderer);
-            drawModelEdges(renderer, stage, {}, frame);
-            drawProbeInStage(renderer, stage, {});
+            drawModelEdges(renderer, state, stage, {}, frame);
+            drawProbeInStage(renderer, state, stage, {}, frame);
             drawDeviceAxes(renderer, labels, width, height);
             break;
     }

@@ -63,12 +63,11 @@ float textWidth(const ExplainText& font, const char* line) {
 
 }  // namespace
 
-void drawDepthPlot(Renderer& renderer, int width, int height) {
-    const CameraSetup issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    double projection[16];
-    double modelview[16];
-    frameMatrices(issued, projection, modelview);
+void drawDepthPlot(Renderer& renderer, const ToravelState& state, const FrameSetup& frame,
+                   int width, int height) {
+    const CameraSetup& issued = frame.issued;
+    const double* projection = frame.projection;
+    const double* modelview = frame.modelView;
     const double zNear = issued.zNear;
     const double zFar = issued.zFar;
 
@@ -101,7 +100,7 @@ void drawDepthPlot(Renderer& renderer, int width, int height) {
     double nearest = 0.0;
     double farthest = 0.0;
     for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
-        const double distance = -transformPoint(modelview, probeCorner(corner)).z;
+        const double distance = -transformPoint(modelview, probeCorner(state, corner)).z;
         nearest = corner == 0 ? distance : std::min(nearest, distance);
         farthest = corner == 0 ? distance : std::max(farthest, distance);
     }
@@ -150,7 +149,7 @@ void drawDepthPlot(Renderer& renderer, int width, int height) {
 
     // The probed corner on the curve, when it lies between near and far.
     PointStages probed;
-    if (probedStages(probed) && !probed.behindEye && -probed.eye.z >= zNear &&
+    if (probedStages(state, probed, frame) && !probed.behindEye && -probed.eye.z >= zNear &&
         -probed.eye.z <= zFar) {
         drawProbeMark(renderer, {xOf(-probed.eye.z), yOf(probed.window[2]), 0.0, 1.0});
     }
@@ -196,7 +195,7 @@ void drawDepthPlot(Renderer& renderer, int width, int height) {
     }
     text(renderer, font, left, zoomY1 + at(4.0), colorAxis, line);
     const double middle = (nearest + farthest) / 2.0;
-    const DepthStep step = depthStepAt(projection, mainDepthBuffer.bits, middle);
+    const DepthStep step = depthStepAt(projection, state.depthBuffer.bits, middle);
     // At most 2^32 steps of a buffer, or 2^24 of floats below 1: 10 digits and " steps".
     std::snprintf(line, sizeof line, "%.0f steps", std::max(0.0, to - from) / step.window);
     text(renderer, font, left, static_cast<float>(font.margin) + at(2.0), colorCurve, line);

@@ -129,67 +129,67 @@ bool takeRectangle(CameraSetup& camera, const CrossSection& section) {
 // After a change of the camera: a new frame of every window, the explaining ones included
 // while the main window is hidden and draws nothing.
 void cameraChanged() {
-    platformRedisplayWindow(explainState.mainWindow);
+    platformRedisplayWindow(toravel.explain->state.mainWindow);
     explainViewsRedraw();
 }
 
 // The last key's message is over.
 void clearMessage() {
-    explainState.editing.message[0] = '\0';
+    toravel.explain->state.editing.message[0] = '\0';
 }
 
 // The camera was changed by something else than p: a later p starts a new round.
 void endKindRound() {
-    explainState.editing.kindSwitches = 0;
+    toravel.explain->state.editing.kindSwitches = 0;
 }
 
 // How many fields the current camera has, and which one is at a place of Tab's order.
 int currentFieldCount() {
     CameraField fields[CAMERA_FIELD_MAX];
-    return cameraFields(viewState.camera, fields);
+    return cameraFields(toravel.view.camera, fields);
 }
 
 CameraField fieldAt(int index) {
     CameraField fields[CAMERA_FIELD_MAX];
-    const int count = cameraFields(viewState.camera, fields);
+    const int count = cameraFields(toravel.view.camera, fields);
     return fields[std::clamp(index, 0, count - 1)];
 }
 
 // Notes whether the last edit of field `index` was taken or refused, which shows it red.
 void noteRefusal(int index, bool taken) {
-    explainState.editing.refused = taken ? -1 : index;
+    toravel.explain->state.editing.refused = taken ? -1 : index;
 }
 
 // Steps the selected field by `steps` of its step; the first Tab is implied.
 void stepSelected(double steps) {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     if (editing.selected < 0) {
         editing.selected = 0;
     }
     const CameraField field = fieldAt(editing.selected);
-    const double value = fieldValue(viewState.camera, field);
+    const double value = fieldValue(toravel.view.camera, field);
     noteRefusal(editing.selected,
-                setFieldValue(viewState.camera, field,
-                              steppedFieldValue(viewState.camera, field, value, steps)));
+                setFieldValue(toravel.view.camera, field,
+                              steppedFieldValue(toravel.view.camera, field, value, steps)));
     endKindRound();
     clearMessage();
     cameraChanged();
 }
 
 void switchKind() {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     bool movedBack = false;
     if (editing.kindSwitches == 2) {
         // The third switch closes the round: the camera the round started from, exactly.
-        viewState.camera = editing.cycleStart;
+        toravel.view.camera = editing.cycleStart;
         editing.kindSwitches = 0;
     } else {
         // A frustum from a parallel camera whose eye lies in the model would look out from
         // inside it: the eye first goes back to where a 30-degree frustum frames the volume.
-        CameraSetup from = viewState.camera;
+        CameraSetup from = toravel.view.camera;
         movedBack = from.projection == Projection::Orthographic &&
-                    eyeInsideModel(from, viewState.translation,
-                                   modelReach(viewState.model, viewState.scale));
+                    eyeInsideModel(from, toravel.view.translation,
+                                   modelReach(toravel.view.model, toravel.view.scale));
         if (movedBack) {
             from = eyeMovedBack(from);
         }
@@ -197,23 +197,23 @@ void switchKind() {
         const char* message = nullptr;
         if (!switchedKind(from, next, message)) {
             std::snprintf(editing.message, sizeof editing.message, "%s", message);
-            if (explainState.numbersWindow != 0) {
-                platformRedisplayWindow(explainState.numbersWindow);
+            if (toravel.explain->state.numbersWindow != 0) {
+                platformRedisplayWindow(toravel.explain->state.numbersWindow);
             }
             return;
         }
         if (editing.kindSwitches == 0) {
-            editing.cycleStart = viewState.camera;
+            editing.cycleStart = toravel.view.camera;
         }
         ++editing.kindSwitches;
-        viewState.camera = next;
+        toravel.view.camera = next;
     }
     editing.selected = -1;
     clearMessage();
     if (movedBack) {
         std::snprintf(editing.message, sizeof editing.message,
                       "eye was in the model: moved back to %.4g, %g degrees high",
-                      eyeDepth(viewState.camera), MOVED_BACK_FIELD_OF_VIEW);
+                      eyeDepth(toravel.view.camera), MOVED_BACK_FIELD_OF_VIEW);
     }
     cameraChanged();
 }
@@ -221,9 +221,9 @@ void switchKind() {
 // l: the eye placed the other way; a look-at of another form than the translate's says which
 // distance the translate took.
 void switchEyePlacement() {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     bool distanceTaken = false;
-    viewState.camera = switchedEyePlacement(viewState.camera, distanceTaken);
+    toravel.view.camera = switchedEyePlacement(toravel.view.camera, distanceTaken);
     editing.selected = -1;
     editing.refused = -1;
     endKindRound();
@@ -231,20 +231,18 @@ void switchEyePlacement() {
     if (distanceTaken) {
         std::snprintf(editing.message, sizeof editing.message,
                       "l: d = %.4g, the look-at's eye-to-centre distance",
-                      static_cast<double>(viewState.camera.eyeDistance));
+                      static_cast<double>(toravel.view.camera.eyeDistance));
     }
     cameraChanged();
 }
 
 // Home: the set-up's own values, stretch not fixed.
 void restorePreset() {
-    loadCameraSetup(viewState.cameraMode);
-    explainState.editing = CameraEditing{};
+    loadCameraSetup(toravel, toravel.view.cameraMode);
+    toravel.explain->state.editing = CameraEditing{};
 }
 
 }  // namespace
-
-NumbersText numbersShown;
 
 int cameraFields(Projection projection, CameraField fields[CAMERA_FIELD_MAX]) {
     if (projection == Projection::Perspective) {
@@ -608,18 +606,18 @@ namespace {
 
 // The numbers window shows the entry, or the field again after it.
 void entryChanged() {
-    if (explainState.numbersWindow != 0) {
-        platformRedisplayWindow(explainState.numbersWindow);
+    if (toravel.explain->state.numbersWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.numbersWindow);
     }
 }
 
 // A key while a field is open for typing: Enter applies the entry, Esc cancels it, the
 // entry's keys edit it; every other key does nothing until then.
 void typeIntoField(unsigned char key) {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     if (key == KEY_ENTER) {
         bool taken = true;
-        if (applyEntry(viewState.camera, fieldAt(editing.entry.field), editing.entry, &taken)) {
+        if (applyEntry(toravel.view.camera, fieldAt(editing.entry.field), editing.entry, &taken)) {
             noteRefusal(editing.entry.field, taken);
             endKindRound();
             clearMessage();
@@ -640,7 +638,7 @@ void typeIntoField(unsigned char key) {
 
 // Opens a field for typing, with nothing typed yet.
 void openEntry(int field) {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     editing.entry = FieldEntry{};
     editing.entry.field = field;
     editing.selected = field;
@@ -653,7 +651,7 @@ namespace {
 
 // What each key of the table below does.
 void selectNextField() {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     editing.selected = (editing.selected + 1) % currentFieldCount();
     clearMessage();
     cameraChanged();
@@ -668,36 +666,37 @@ void stepSelectedDown() {
 }
 
 void switchStretch() {
-    viewState.stretchFixed = viewState.stretchFixed == 0 ? 1 : 0;
+    toravel.view.stretchFixed = toravel.view.stretchFixed == 0 ? 1 : 0;
     endKindRound();
     clearMessage();
     cameraChanged();
 }
 
 void switchFraming() {
-    explainState.framing = explainState.framing == OutsideFraming::EyeNearAndModel
-                               ? OutsideFraming::WholeVolume
-                               : OutsideFraming::EyeNearAndModel;
-    if (explainState.outsideWindow != 0) {
-        platformRedisplayWindow(explainState.outsideWindow);
+    toravel.explain->state.framing =
+        toravel.explain->state.framing == OutsideFraming::EyeNearAndModel
+            ? OutsideFraming::WholeVolume
+            : OutsideFraming::EyeNearAndModel;
+    if (toravel.explain->state.outsideWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.outsideWindow);
     }
 }
 
 void nextClipStage() {
-    explainState.clipStage =
-        static_cast<ClipStage>((static_cast<int>(explainState.clipStage) + 1) % CLIP_STAGE_COUNT);
-    if (explainState.clipWindow != 0) {
-        platformRedisplayWindow(explainState.clipWindow);
+    toravel.explain->state.clipStage = static_cast<ClipStage>(
+        (static_cast<int>(toravel.explain->state.clipStage) + 1) % CLIP_STAGE_COUNT);
+    if (toravel.explain->state.clipWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.clipWindow);
     }
 }
 
 // The next model; the grid is the axes' own, drawn while `gridOn` is set.
 void nextModel() {
-    const bool squares = viewState.model == ModelKind::NearlyCoplanarSquares;
-    viewState.model =
-        static_cast<ModelKind>((static_cast<int>(viewState.model) + 1) % MODEL_KIND_COUNT);
-    viewState.gridOn = viewState.model == ModelKind::Grid ? 1 : 0;
-    if (squares != (viewState.model == ModelKind::NearlyCoplanarSquares)) {
+    const bool squares = toravel.view.model == ModelKind::NearlyCoplanarSquares;
+    toravel.view.model =
+        static_cast<ModelKind>((static_cast<int>(toravel.view.model) + 1) % MODEL_KIND_COUNT);
+    toravel.view.gridOn = toravel.view.model == ModelKind::Grid ? 1 : 0;
+    if (squares != (toravel.view.model == ModelKind::NearlyCoplanarSquares)) {
         // The depth step's lines come or go: the numbers window grows or shrinks.
         placeExplainWindowsAgain();
     }
@@ -706,7 +705,7 @@ void nextModel() {
 }
 
 void resetPose() {
-    resetModelPose(viewState);
+    resetModelPose(toravel.view);
     cameraChanged();
 }
 
@@ -721,17 +720,17 @@ void smallerText() {
 // The next set-up comes with its own values: the edits are forgotten (the viewer then loads
 // it).
 void forgetEdits() {
-    explainState.editing = CameraEditing{};
+    toravel.explain->state.editing = CameraEditing{};
 }
 
 // Home: the set-up's own values; in the outside and clip-space windows their camera too.
 void goHome() {
     restorePreset();
-    if (platformCurrentWindow() == explainState.outsideWindow) {
-        explainState.orbit = OutsideOrbit{};
+    if (platformCurrentWindow() == toravel.explain->state.outsideWindow) {
+        toravel.explain->state.orbit = OutsideOrbit{};
     }
-    if (platformCurrentWindow() == explainState.clipWindow) {
-        explainState.clipOrbit = OutsideOrbit{};
+    if (platformCurrentWindow() == toravel.explain->state.clipWindow) {
+        toravel.explain->state.clipOrbit = OutsideOrbit{};
     }
     cameraChanged();
 }
@@ -777,7 +776,7 @@ const ExplainKey* explainKey(const ExplainKey keys[], int count, int key) {
 }  // namespace
 
 void onExplainKeyboard(unsigned char key, int x, int y) {
-    if (explainState.editing.entry.field >= 0) {
+    if (toravel.explain->state.editing.entry.field >= 0) {
         typeIntoField(key);
         return;
     }
@@ -792,7 +791,7 @@ void onExplainKeyboard(unsigned char key, int x, int y) {
 }
 
 void onExplainSpecialKey(int key, int x, int y) {
-    if (explainState.editing.entry.field >= 0) {
+    if (toravel.explain->state.editing.entry.field >= 0) {
         return;  // no command while a field is open for typing
     }
     const ExplainKey* action = explainKey(EXPLAIN_SPECIAL_KEYS, EXPLAIN_SPECIAL_KEY_COUNT, key);
@@ -807,11 +806,11 @@ namespace {
 
 // The field under window position (x, y) of the numbers window, origin at the top left.
 int fieldUnder(int x, int y) {
-    return fieldAtPoint(numbersShown, numbersLaidOut, x, y);
+    return fieldAtPoint(toravel.explain->numbersShown, toravel.explain->numbersLaidOut, x, y);
 }
 
 void hover(int field) {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     if (editing.hovered != field) {
         editing.hovered = field;
         platformRedisplay();
@@ -821,7 +820,7 @@ void hover(int field) {
 }  // namespace
 
 void onNumbersMouse(int button, int state, int x, int y) {
-    CameraEditing& editing = explainState.editing;
+    CameraEditing& editing = toravel.explain->state.editing;
     if (state == PLATFORM_DOWN && button <= PLATFORM_RIGHT_BUTTON && editing.entry.field >= 0) {
         // A button pressed elsewhere or anew leaves the entry unapplied; the wheel does not.
         editing.entry = FieldEntry{};
@@ -832,30 +831,28 @@ void onNumbersMouse(int button, int state, int x, int y) {
         if (field < 0) {
             return;  // a drag that starts on no field does nothing
         }
+        startDrag(editing.drag, x, y);
         editing.dragged = field;
         editing.selected = field;
-        editing.dragStartValue = fieldValue(viewState.camera, fieldAt(field));
+        editing.dragStartValue = fieldValue(toravel.view.camera, fieldAt(field));
         editing.dragFine = (platformModifiers() & PLATFORM_ACTIVE_SHIFT) != 0;
-        editing.dragStartX = x;
-        editing.dragStartY = y;
-        editing.dragMoved = false;
         endKindRound();
         clearMessage();
         cameraChanged();
         return;
     }
-    if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_UP && editing.dragged >= 0) {
-        const int field = editing.dragged;
-        editing.dragged = -1;
-        if (!editing.dragMoved && std::abs(x - editing.dragStartX) < PIXELS_PER_STEP &&
-            std::abs(y - editing.dragStartY) < PIXELS_PER_STEP) {
-            openEntry(field);  // a click: the field is open for typing
+    if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_UP) {
+        const Drag& drag = editing.drag;
+        if (endDrag(editing.drag, DragEnd::Release, button) && !drag.moved &&
+            std::abs(x - drag.startX) < PIXELS_PER_STEP &&
+            std::abs(y - drag.startY) < PIXELS_PER_STEP) {
+            openEntry(editing.dragged);  // a click: the field is open for typing
         }
         return;
     }
-    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN && editing.dragged >= 0 &&
-        !leftButtonHeld()) {
-        editing.dragged = -1;  // another button with the left one up: a lost release's drag
+    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN) {
+        // Another button with the left one up: a lost release's drag.
+        endDrag(editing.drag, DragEnd::OtherButtonPressed, button);
     }
     if (button != PLATFORM_LEFT_BUTTON) {
         forwardMouse(button, state, x, y);
@@ -863,28 +860,30 @@ void onNumbersMouse(int button, int state, int x, int y) {
 }
 
 void onNumbersMotion(int x, int y) {
-    CameraEditing& editing = explainState.editing;
-    if (editing.dragged < 0) {
+    CameraEditing& editing = toravel.explain->state.editing;
+    Drag& drag = editing.drag;
+    if (!drag.active) {
         return;  // a drag that started on no field turns nothing
     }
-    if (std::abs(x - editing.dragStartX) >= PIXELS_PER_STEP ||
-        std::abs(y - editing.dragStartY) >= PIXELS_PER_STEP) {
-        editing.dragMoved = true;
+    if (std::abs(x - drag.startX) >= PIXELS_PER_STEP ||
+        std::abs(y - drag.startY) >= PIXELS_PER_STEP) {
+        drag.moved = true;
     }
     // Whole steps from the value the drag started at, so the result does not depend on how
     // the motion events were grouped.
-    const double steps = std::trunc(
-        static_cast<double>(static_cast<long long>(x) - editing.dragStartX) / PIXELS_PER_STEP);
+    const double steps =
+        std::trunc(static_cast<double>(static_cast<long long>(x) - drag.startX) / PIXELS_PER_STEP);
     const CameraField field = fieldAt(editing.dragged);
     noteRefusal(editing.dragged,
-                setFieldValue(viewState.camera, field,
-                              steppedFieldValue(viewState.camera, field, editing.dragStartValue,
+                setFieldValue(toravel.view.camera, field,
+                              steppedFieldValue(toravel.view.camera, field, editing.dragStartValue,
                                                 editing.dragFine ? steps / 10.0 : steps)));
     cameraChanged();
 }
 
 void onNumbersPassiveMotion(int x, int y) {
-    explainState.editing.dragged = -1;  // no button is held: any drag here is over
+    // No button is held: any drag here is over.
+    endDrag(toravel.explain->state.editing.drag, DragEnd::MoveWithNoButton);
     hover(fieldUnder(x, y));
     forwardPassiveMotion(x, y);
 }

@@ -1,6 +1,6 @@
 // The explaining views of `toravel-viewer --explain`: the main window's scene seen from outside
 // with the eye and the viewing volume, and the numbers behind the main window's picture. They
-// read the viewer's state (`viewState`, `windowSize`); only their keys and the numbers
+// read the viewer's state (`toravel.view`, `toravel.window`); only their keys and the numbers
 // window's fields change it, by editing the current camera. The program's `main` connects them
 // to the viewer.
 #pragma once
@@ -8,13 +8,6 @@
 #include "clipmath/clip_math.h"
 #include "textoverlay/textoverlay.h"
 #include "viewer/viewer.h"
-
-// A drag with one mouse button: whether it is in progress and where the pointer last was.
-struct DragState {
-    int dragging = 0;
-    int lastX = 0;
-    int lastY = 0;
-};
 
 // Where the outside camera stands on its orbit around what it frames. A left-button drag in
 // the outside window turns it, a right-button drag pans it, the mouse wheel zooms toward the
@@ -25,8 +18,8 @@ struct OutsideOrbit {
     float pitch = 25.0f;  // degrees above the horizontal, kept within PITCH_LIMIT
     int zoomSteps = 0;    // the distance is ZOOM_STEP to this power times the framing one
     double pan[3] = {};   // how far the point looked at moved from the framed centre
-    DragState turn{};     // a left-button drag turning the orbit
-    DragState move{};     // a right-button drag panning it
+    Drag turn{};          // a left-button drag turning the orbit
+    Drag move{PLATFORM_RIGHT_BUTTON};  // a right-button drag panning it
 };
 
 // What the outside camera frames: the eye, the near plane and the model, or also the whole
@@ -73,12 +66,10 @@ struct FieldEntry {
 struct CameraEditing {
     int selected = -1;  // index into the camera's fields, -1 for none
     int hovered = -1;
-    int dragged = -1;
+    Drag drag{};       // a left-button drag on a field
+    int dragged = -1;  // the field it holds, while it is in progress
     double dragStartValue = 0.0;
     bool dragFine = false;  // Shift was held at the press: a tenth of a step a step
-    int dragStartX = 0;
-    int dragStartY = 0;
-    bool dragMoved = false;
     FieldEntry entry{};
     int kindSwitches = 0;      // presses of p since the camera was last changed otherwise
     CameraSetup cycleStart{};  // the camera before the first of them
@@ -174,8 +165,6 @@ struct ExplainState {
     int textStep = 0;                // the text's size: an index into TEXT_SIZE_FACTORS
 };
 
-extern ExplainState explainState;
-
 // The explaining windows' renderers, one for each window's context, started when the window
 // opens with the backend of the main window's.
 struct ExplainRenderers {
@@ -183,7 +172,6 @@ struct ExplainRenderers {
     Renderer numbers{};
     Renderer clip{};
 };
-extern ExplainRenderers explainRenderers;
 // The renderer of the current window (the main window's where no explaining window is current).
 Renderer& currentWindowRenderer();
 
@@ -280,13 +268,13 @@ struct OutsideCamera {
 
 // Frames the eye, the near plane and the model (and, for the whole volume, the far plane) from
 // the orbit's direction, with near and far planes that hold the model and the volume.
-OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
-                            OutsideFraming framing, double aspect);
+OutsideCamera outsideCamera(const ToravelState& state, const CameraSetup& setup,
+                            const OutsideOrbit& orbit, OutsideFraming framing, double aspect);
 // The box, in the main eye's coordinates, that the outside camera frames: the eye, the near
 // rectangle (for the whole volume, the far one too), the model's sphere and, for the grid, not
 // its 400 units but the part of it inside the viewing volume.
-void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double low[3],
-                      double high[3]);
+void outsideFramedBox(const ToravelState& state, const CameraSetup& setup, OutsideFraming framing,
+                      double low[3], double high[3]);
 // Starts a frame of a window seen through an orbiting camera (the outside and clip-space
 // views): clears it to the views' ground and loads the camera's projection and placement.
 void beginOrbitView(Renderer& renderer, const OutsideCamera& camera, int width, int height);
@@ -369,8 +357,6 @@ bool fieldBox(const NumbersLayout& layout, const NumbersFieldPlace& place, Field
 // characters, the whole height of its row), holds window pixel (x, y) from the top left; -1
 // for none.
 int fieldAtPoint(const NumbersText& text, const NumbersLayout& layout, int x, int y);
-// The layout the numbers window last drew with, where its pointer finds the fields.
-extern NumbersLayout numbersLaidOut;
 
 // A size the numbers window can take, with how well it shows its text there: 1 at its natural
 // size, a little less without the depth plot, less than half in the compact font.
@@ -525,13 +511,11 @@ void onNumbersMotion(int x, int y);
 void onNumbersPassiveMotion(int x, int y);
 // The pointer entered or left the numbers window: the highlight goes with it.
 void onNumbersEntry(int state);
-// The numbers window's last layout, where its pointer finds the fields.
-extern NumbersText numbersShown;
 
 // Describes the main window's frame from the viewer's state: set-up, projection call, field of
 // view, window and stretch, both matrices (computed by OpenGL in the current context with the
 // frame's own calls), the model's move, turns and scale, lighting.
-void describeMainFrame(NumbersText& text);
+void describeMainFrame(const ToravelState& state, NumbersText& text, const FrameSetup& frame);
 
 // Opens the outside and numbers windows beside the main window (the current one), registers
 // their callbacks and makes closing a window close just that one; the main window stays
@@ -590,44 +574,44 @@ ExplainPlacement placeExplainWindows(const PlacementRequest& request);
 // changed.
 void placeExplainWindowsAgain();
 
-// The matrices OpenGL holds while the main window draws its model with this camera: the
-// projection and the model-view matrix with the eye placement and the model transform. Made
-// by the frame's own calls on the current context's matrices, which are put back.
-void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]);
-// The main window's viewport as its frame sets it.
-ViewportRect frameViewport();
+// The explaining windows, in the order they open.
+enum class ExplainWindow { Outside, Numbers, Clip };
 
-// The window that orbits a camera of its own and is current (the outside view or the
-// clip-space view): its orbit, its size and the camera it draws with for that size.
+// A window that orbits a camera of its own (the outside view or the clip-space view): its
+// orbit and its size; and the camera it draws with for that size.
 struct OrbitWindow {
     OutsideOrbit* orbit = nullptr;
     int width = 0;
     int height = 0;
 };
-OrbitWindow currentOrbitWindow();
-OutsideCamera currentOrbitCamera(double aspect);
+OrbitWindow orbitWindow(ToravelState& state, ExplainWindow view);
+OutsideCamera orbitWindowCamera(const ToravelState& state, ExplainWindow view,
+                                const FrameSetup& frame, double aspect);
 // Places an orbit camera around the box from `low` to `high`: the box's bounding sphere fills
 // the narrower angle of view at the orbit's zoom, from the orbit's direction, moved by its pan.
 // The near and far planes hold the sphere.
 OutsideCamera orbitCameraAround(const double low[3], const double high[3],
                                 const OutsideOrbit& orbit, double aspect);
 
-// Moves the outside camera and the point it looks at by window pixels (right, up).
-void panOutsideView(double right, double up);
+// Moves the camera of an orbiting view and the point it looks at by window pixels (right, up).
+void panOutsideView(ToravelState& state, ExplainWindow view, const FrameSetup& frame, double right,
+                    double up);
 // Zooms the outside camera to ZOOM_STEP to the power `zoomSteps`, keeping the point under the
 // window position (x, y) (origin at the top left) where it is.
-void zoomOutsideView(int zoomSteps, int x, int y);
+void zoomOutsideView(ToravelState& state, ExplainWindow view, const FrameSetup& frame,
+                     int zoomSteps, int x, int y);
 
 // Draws the outside view, the numbers or the clip-space view into the current window's back
 // buffer.
-void drawOutsideView(Renderer& renderer);
-void drawNumbersView(Renderer& renderer);
-void drawClipView(Renderer& renderer);
+void drawOutsideView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
+void drawNumbersView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
+void drawClipView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
 // The depth-precision plot in the numbers window's panel, right of the lines after the call:
 // window depth against the distance from the eye between near and far, for the main window's
 // projection, with the model's depth span and the distance that uses half the depth range, and
 // under it a zoom on the model's span.
-void drawDepthPlot(Renderer& renderer, int width, int height);
+void drawDepthPlot(Renderer& renderer, const ToravelState& state, const FrameSetup& frame,
+                   int width, int height);
 inline constexpr int DEPTH_PLOT_LEFT = 580;      // pixels from the numbers window's left edge
 inline constexpr int DEPTH_PLOT_FIRST_LINE = 5;  // the first line of text beside the plot
 // Under the plot, a zoom on the model's span of distances, this many pixels high, with its title
@@ -654,7 +638,7 @@ void describeDepthStep(NumbersText& text, const CameraSetup& issued, const doubl
                        const double modelview[16], int bits);
 
 // The clip-space view's camera for its window's aspect ratio, framing what the stage shows.
-OutsideCamera clipViewCamera(double aspect);
+OutsideCamera clipViewCamera(const ToravelState& state, const FrameSetup& frame, double aspect);
 // A box of window pixels from the lower left, its left and bottom rows in it, its right and top
 // ones not.
 struct LabelBox {
@@ -744,7 +728,7 @@ bool labelRectsMeet(const LabelRect& a, const LabelRect& b, double separation);
 // Writes the calls that make the main window's current frame, as C code that compiles as a
 // function body: the viewport, the projection, the model-view calls and the lighting switch,
 // numbers as %.9g writes them in the C locale. Returns the length written.
-int formatFrameCode(char* text, int size);
+int formatFrameCode(const ToravelState& state, const FrameSetup& frame, char* text, int size);
 // w: prints that code on standard output when it can go at once, whole; otherwise drops it and
 // says so once on standard error. It never waits for a reader and never ends the program.
 void printFrameCode();
@@ -753,14 +737,14 @@ void printFrameCode();
 
 // A corner of the box around the model (the cube: its eight corners), in model coordinates:
 // bit 0 of `index` picks +x, bit 1 +y, bit 2 +z.
-Homogeneous probeCorner(int index);
+Homogeneous probeCorner(const ToravelState& state, int index);
 // The probed point in model coordinates: the corner, the point on an edge or the crossing.
-Homogeneous probedPoint();
+Homogeneous probedPoint(const ToravelState& state);
 // The probed point at every stage of the main window's frame; false when the probe is off.
-bool probedStages(PointStages& stages);
+bool probedStages(const ToravelState& state, PointStages& stages, const FrameSetup& frame);
 // The probe's name for its point, short enough for a label ("corner 3", "point on edge 3-7",
 // "crossing (2, -1)").
-void probeName(char* text, int size);
+void probeName(const ToravelState& state, char* text, int size);
 // The point of the segment from `from` to `to` (model coordinates) that the frame with these
 // matrices and viewport draws nearest window point (x, y) (pixels from the lower left): how far
 // along the segment it lies (0 at `from`, 1 at `to`), its window position and its distance
@@ -781,22 +765,20 @@ int gridProbeSteps(const double modelview[16], const double projection[16],
 // m: the probe, when on, goes to the same step of the new model.
 void probeModelChanged();
 // The probe's lines in the numbers window.
-void describeProbe(NumbersText& text);
+void describeProbe(const ToravelState& state, NumbersText& text, const FrameSetup& frame);
 // Draws the probe's mark at a point of the current frame, over everything.
 void drawProbeMark(Renderer& renderer, const Homogeneous& at);
 // The main window's mouse with the explaining views: a left click near a corner picks it for
 // the probe; the button then goes to the viewer as before.
 void onMainMouse(int button, int state, int x, int y);
 // The main window's frame with the explaining views: the probe's mark over the viewer's frame.
-void drawMainOverlay(Renderer& renderer);
+void drawMainOverlay(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
 // k: the probe goes on to the next step (from a clicked point, to the first), or off after the
 // last.
 void stepProbe();
 
 // The keys and mouse actions of each explaining window (key_help.cpp)
 
-// The explaining windows, in the order they open.
-enum class ExplainWindow { Outside, Numbers, Clip };
 // F1: the current explaining window shows its keys and mouse actions over its picture, or hides
 // them again. (The main window's F1 does nothing, as without the explaining windows.)
 void switchKeyHelp();
@@ -846,7 +828,8 @@ struct KeyHelpLayout {
 KeyHelpLayout layOutKeyHelp(const KeyHelpText& help, int width, int height,
                             const ExplainText& font);
 // Draws the window's keys and mouse actions on a panel over its picture while F1 shows them.
-void drawKeyHelp(Renderer& renderer, ExplainWindow window, int width, int height);
+void drawKeyHelp(Renderer& renderer, const ToravelState& state, ExplainWindow window, int width,
+                 int height);
 
 // Callbacks of the explaining windows.
 void onOutsideDisplay();
@@ -875,3 +858,27 @@ void forwardMotion(int x, int y);
 void forwardPassiveMotion(int x, int y);
 void forwardEntry(int state);
 void forwardWindowStatus(int state);
+
+// The size a window's last frame was drawn at.
+struct DrawnSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Everything the explaining views keep: their windows and cameras, their renderers, the numbers
+// window's last text and layout (where its pointer finds the fields), the sizes the windows'
+// last frames were drawn at, the window manager's frame around each window and where the
+// windows were last put. Its one instance is reached through `toravel.explain` once
+// startExplainViews has run.
+struct ExplainWorld {
+    ExplainState state{};
+    ExplainRenderers renderers{};
+    NumbersText numbersShown{};
+    NumbersLayout numbersLaidOut{};
+    DrawnSize mainDrawn{};
+    DrawnSize outsideDrawn{};
+    DrawnSize numbersDrawn{};
+    DrawnSize clipDrawn{};
+    WindowFrame frameAround{};
+    ExplainPlacement lastPlacement{};
+};

@@ -65,16 +65,16 @@ void addCall(CodeText& code, const char* name, const double* arguments, int coun
 
 }  // namespace
 
-int formatFrameCode(char* text, int size) {
+int formatFrameCode(const ToravelState& state, const FrameSetup& frame, char* text, int size) {
     if (size <= 0) {
         return 0;
     }
     CodeText code{text, size, 0};
     text[0] = '\0';
-    const CameraSetup issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    const double viewport[4] = {0.0, 0.0, static_cast<double>(windowSize.width),
-                                static_cast<double>(windowSize.height)};
+    const CameraSetup& issued = frame.issued;
+    const double viewport[4] = {
+        static_cast<double>(frame.viewport.x), static_cast<double>(frame.viewport.y),
+        static_cast<double>(frame.viewport.width), static_cast<double>(frame.viewport.height)};
     addCall(code, "glViewport", viewport, 4);
     add(code, "glMatrixMode(GL_PROJECTION);\nglLoadIdentity();\n");
     switch (issued.projection) {
@@ -103,16 +103,17 @@ int formatFrameCode(char* text, int size) {
         const double eye[3] = {0.0, 0.0, -static_cast<double>(issued.eyeDistance)};
         addCall(code, "glTranslatef", eye, 3);
     }
-    const Vector3& t = viewState.translation;
+    const Vector3& t = state.view.translation;
     const double move[3] = {t.x, t.y, t.z};
     addCall(code, "glTranslatef", move, 3);
-    const double turnX[4] = {viewState.angleX, 1.0, 0.0, 0.0};
+    const double turnX[4] = {state.view.angleX, 1.0, 0.0, 0.0};
     addCall(code, "glRotatef", turnX, 4);
-    const double turnY[4] = {viewState.angleY, 0.0, 1.0, 0.0};
+    const double turnY[4] = {state.view.angleY, 0.0, 1.0, 0.0};
     addCall(code, "glRotatef", turnY, 4);
-    const double scale[3] = {viewState.scale, viewState.scale, viewState.scale};
+    const double scale[3] = {state.view.scale, state.view.scale, state.view.scale};
     addCall(code, "glScalef", scale, 3);
-    add(code, viewState.lightingOn != 0 ? "glEnable(GL_LIGHTING);\n" : "glDisable(GL_LIGHTING);\n");
+    add(code,
+        state.view.lightingOn != 0 ? "glEnable(GL_LIGHTING);\n" : "glDisable(GL_LIGHTING);\n");
     return code.length;
 }
 
@@ -120,9 +121,9 @@ void printFrameCode() {
     // One press, one write: into a pipe the whole code goes or none of it, never a part.
     static char text[1024];
     static_assert(sizeof text <= PIPE_BUF, "the code must fit one write that a pipe never splits");
-    formatFrameCode(text, sizeof text);
+    formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), text, sizeof text);
     const int error = writeWithoutWaiting(STDOUT_FILENO, text);
-    if (error == 0 || explainState.frameCodeDropSaid) {
+    if (error == 0 || toravel.explain->state.frameCodeDropSaid) {
         return;
     }
     // Said once: a reader that never reads would otherwise get a line on standard error at
@@ -135,5 +136,5 @@ void printFrameCode() {
                       "toravel-viewer: cannot write the code of w: %s; it is dropped\n",
                       std::strerror(error));
     }
-    explainState.frameCodeDropSaid = writeLineWithoutBlocking(STDERR_FILENO, line);
+    toravel.explain->state.frameCodeDropSaid = writeLineWithoutBlocking(STDERR_FILENO, line);
 }

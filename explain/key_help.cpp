@@ -143,14 +143,14 @@ KeyHelpLayout layOutKeyHelp(const KeyHelpText& help, int width, int height,
 
 void switchKeyHelp() {
     const int here = platformCurrentWindow();
-    const int index = here == explainState.outsideWindow   ? 0
-                      : here == explainState.numbersWindow ? 1
-                      : here == explainState.clipWindow    ? 2
-                                                           : -1;
+    const int index = here == toravel.explain->state.outsideWindow   ? 0
+                      : here == toravel.explain->state.numbersWindow ? 1
+                      : here == toravel.explain->state.clipWindow    ? 2
+                                                                     : -1;
     if (index < 0) {
         return;
     }
-    explainState.keysShown[index] = !explainState.keysShown[index];
+    toravel.explain->state.keysShown[index] = !toravel.explain->state.keysShown[index];
     platformRedisplay();
 }
 
@@ -177,8 +177,9 @@ void drawRowText(Renderer& renderer, const KeyHelpLayout& layout, int left, int 
 
 }  // namespace
 
-void drawKeyHelp(Renderer& renderer, ExplainWindow window, int width, int height) {
-    if (!explainState.keysShown[windowIndex(window)] || width < 1 || height < 1) {
+void drawKeyHelp(Renderer& renderer, const ToravelState& state, ExplainWindow window, int width,
+                 int height) {
+    if (!state.explain->state.keysShown[windowIndex(window)] || width < 1 || height < 1) {
         return;
     }
     const KeyHelpText help = keyHelpText(window);

@@ -51,12 +51,12 @@ void appendText(NumbersLine& line, const char* text) {
 
 // Appends a field's value to the line of the text it is on and notes where it stands. The
 // field open for typing shows what is typed so far and a mark where the next character goes.
-void appendField(NumbersText& text, NumbersLine& line, double value) {
+void appendField(const ToravelState& state, NumbersText& text, NumbersLine& line, double value) {
     const int index = std::min(text.fieldCount, CAMERA_FIELD_MAX - 1);
     NumbersFieldPlace& place = text.fields[index];
     place.line = static_cast<int>(&line - text.lines);
     place.column = static_cast<int>(std::strlen(line.text));
-    const FieldEntry& entry = explainState.editing.entry;
+    const FieldEntry& entry = state.explain->state.editing.entry;
     if (entry.field == index) {
         appendText(line, entry.text);
         appendText(line, "_");
@@ -80,7 +80,7 @@ void addMatrix(NumbersText& text, const char* name, const double matrix[16]) {
 
 // The call the frame issues, one field per argument, and the eye placement: the eye distance
 // as a field, or gluLookAt's nine.
-void addCalls(NumbersText& text, const CameraSetup& issued) {
+void addCalls(const ToravelState& state, NumbersText& text, const CameraSetup& issued) {
     static constexpr const char* CALL_NAMES[] = {"glOrtho(", "glFrustum(", "gluPerspective("};
     NumbersLine& call =
         addLine(text, false, 0, "%s", CALL_NAMES[static_cast<int>(issued.projection)]);
@@ -90,7 +90,7 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
         if (i > 0) {
             appendText(call, ", ");
         }
-        appendField(text, call, fieldValue(issued, fields[i]));
+        appendField(state, text, call, fieldValue(issued, fields[i]));
     }
     appendText(call, ")");
     if (issued.lookAt) {
@@ -100,7 +100,7 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
             if (i > count - 1) {
                 appendText(eye, ", ");
             }
-            appendField(text, eye, fieldValue(issued, fields[i]));
+            appendField(state, text, eye, fieldValue(issued, fields[i]));
         }
         appendText(eye, ")");
         return;
@@ -108,31 +108,11 @@ void addCalls(NumbersText& text, const CameraSetup& issued) {
     // The field shows the distance, the sign before it the direction; at 0 there is none.
     NumbersLine& eye =
         addLine(text, false, 0, "glTranslatef(0, 0, %s", issued.eyeDistance == 0.0f ? "" : "-");
-    appendField(text, eye, issued.eyeDistance);
+    appendField(state, text, eye, issued.eyeDistance);
     appendText(eye, issued.eyeDistance == 0.0f ? "): not issued at 0" : ")");
 }
 
 }  // namespace
-
-void frameMatrices(const CameraSetup& camera, double projection[16], double modelview[16]) {
-    Renderer& renderer = currentWindowRenderer();
-    rendererMatrixMode(renderer, RenderMatrix::Projection);
-    rendererPushMatrix(renderer);
-    {  // this window's projection
-        rendererMatrixMode(renderer, RenderMatrix::ModelView);
-        rendererPushMatrix(renderer);
-        {  // this window's model-view matrix
-            applyCameraSetup(renderer, camera);
-            applyModelTransform(renderer);
-            rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
-            rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
-        }
-        rendererPopMatrix(renderer);  // this window's model-view matrix
-        rendererMatrixMode(renderer, RenderMatrix::Projection);
-    }
-    rendererPopMatrix(renderer);  // this window's projection
-    rendererMatrixMode(renderer, RenderMatrix::ModelView);
-}
 
 NumberText formatNumber(const char* format, double value) {
     NumberText number;
@@ -164,14 +144,14 @@ NumbersLine& addNumbersLine(NumbersText& text, bool heading, const char* format,
     return line;
 }
 
-void describeMainFrame(NumbersText& text) {
+void describeMainFrame(const ToravelState& state, NumbersText& text, const FrameSetup& frame) {
     text.count = 0;
     text.fieldCount = 0;
-    const int mode = viewState.cameraMode;
-    const CameraSetup& camera = viewState.camera;
-    const int width = windowSize.width;
-    const int height = windowSize.height;
-    const CameraSetup issued = issuedCamera(camera, viewState.stretchFixed, width, height);
+    const int mode = state.view.cameraMode;
+    const CameraSetup& camera = state.view.camera;
+    const int width = state.window.width;
+    const int height = state.window.height;
+    const CameraSetup& issued = frame.issued;
     const bool edited = !(camera == cameraSetups[mode]);
     const char* kind = KIND_NAMES[static_cast<int>(camera.projection)];
     NumbersLine& heading = addLine(text, true, 0, "set-up %d: %s", mode, kind);
@@ -185,7 +165,7 @@ void describeMainFrame(NumbersText& text) {
     if (edited) {
         appendText(heading, ", edited");
     }
-    addCalls(text, issued);
+    addCalls(state, text, issued);
 
     if (issued.projection == Projection::Orthographic) {
         const double across = issued.right - issued.left;
@@ -207,7 +187,7 @@ void describeMainFrame(NumbersText& text) {
 
     if (width <= 0 || height <= 0) {
         addLine(text, false, 0, "window %d x %d: not stretched", width, height);
-    } else if (viewState.stretchFixed != 0) {
+    } else if (state.view.stretchFixed != 0) {
         addLine(text, false, 0, "window %d x %d: stretch fixed, aspect %.2f : 1", width, height,
                 static_cast<double>(width) / height);
     } else if (width == height) {
@@ -219,36 +199,33 @@ void describeMainFrame(NumbersText& text) {
         addLine(text, false, 0, "window %d x %d: stretched %.2f : 1 tall", width, height,
                 static_cast<double>(height) / width);
     }
-    if (explainState.editing.message[0] != '\0') {
-        addLine(text, false, 0, "%s", explainState.editing.message).warning = true;
+    if (state.explain->state.editing.message[0] != '\0') {
+        addLine(text, false, 0, "%s", state.explain->state.editing.message).warning = true;
     }
 
-    double projection[16];
-    double modelview[16];
-    frameMatrices(issued, projection, modelview);
+    const double* projection = frame.projection;
+    const double* modelview = frame.modelView;
     addMatrix(text, "projection matrix", projection);
     addMatrix(text, "model-view matrix", modelview);
 
-    const Vector3& t = viewState.translation;
+    const Vector3& t = state.view.translation;
     addLine(text, false, 0, "move (%s, %s, %s)", formatCoordinate(t.x).text,
             formatCoordinate(t.y).text, formatCoordinate(t.z).text);
     addLine(text, false, 0, "turns %s about x, %s about y",
-            formatNumber("%.1f", viewState.angleX).text,
-            formatNumber("%.1f", viewState.angleY).text);
-    addLine(text, false, 0, "scale %.4g", viewState.scale);
+            formatNumber("%.1f", state.view.angleX).text,
+            formatNumber("%.1f", state.view.angleY).text);
+    addLine(text, false, 0, "scale %.4g", state.view.scale);
     NumbersLine& lighting =
-        addLine(text, false, 0, "lighting %s", viewState.lightingOn != 0 ? "on" : "off");
-    if (mainDepthBuffer.asked != 0) {
+        addLine(text, false, 0, "lighting %s", state.view.lightingOn != 0 ? "on" : "off");
+    if (state.depthBuffer.asked != 0) {
         // Asked for on the command line: what the main window has, on a line of its length.
-        append(lighting, ", depth buffer: %g bits", mainDepthBuffer.bits);
+        append(lighting, ", depth buffer: %g bits", state.depthBuffer.bits);
     }
-    if (viewState.model == ModelKind::NearlyCoplanarSquares) {
-        describeDepthStep(text, issued, projection, modelview, mainDepthBuffer.bits);
+    if (state.view.model == ModelKind::NearlyCoplanarSquares) {
+        describeDepthStep(text, issued, projection, modelview, state.depthBuffer.bits);
     }
-    describeProbe(text);
+    describeProbe(state, text, frame);
 }
-
-NumbersLayout numbersLaidOut;
 
 namespace {
 
@@ -429,11 +406,11 @@ void drawRowText(Renderer& renderer, const NumbersLayout& layout, float x, float
 
 // The fields over the line already drawn: hovered on a lighter ground, the selected one and
 // those at a bound in colours of their own.
-void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout& layout,
-                int height, bool ground) {
+void drawFields(Renderer& renderer, const ToravelState& state, const NumbersText& text,
+                const NumbersLayout& layout, int height, bool ground) {
     CameraField fields[CAMERA_FIELD_MAX];
-    cameraFields(viewState.camera, fields);
-    const CameraEditing& editing = explainState.editing;
+    cameraFields(state.view.camera, fields);
+    const CameraEditing& editing = state.explain->state.editing;
     for (int i = 0; i < text.fieldCount; ++i) {
         const NumbersFieldPlace& place = text.fields[i];
         FieldBox box;
@@ -444,14 +421,14 @@ void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout
         const float right = static_cast<float>(box.right) + 1.0f;
         const float top = static_cast<float>(height - box.top);
         if (ground) {
-            if (i == editing.hovered || i == editing.dragged) {
+            if (i == editing.hovered || (editing.drag.active && i == editing.dragged)) {
                 rendererColour(renderer, colorHovered);
                 rendererRect(renderer, left, top - static_cast<float>(layout.lineHeight), right,
                              top);
             }
             continue;
         }
-        const bool atBound = fieldAtBound(viewState.camera, fields[i]) || i == editing.refused;
+        const bool atBound = fieldAtBound(state.view.camera, fields[i]) || i == editing.refused;
         if (!atBound && i != editing.selected) {
             continue;
         }
@@ -468,13 +445,13 @@ void drawFields(Renderer& renderer, const NumbersText& text, const NumbersLayout
 
 }  // namespace
 
-void drawNumbersView(Renderer& renderer) {
-    NumbersText& text = numbersShown;
-    describeMainFrame(text);
+void drawNumbersView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame) {
+    NumbersText& text = state.explain->numbersShown;
+    describeMainFrame(state, text, frame);
 
-    const int width = std::max(1, explainState.numbersWidth);
-    const int height = std::max(1, explainState.numbersHeight);
-    NumbersLayout& layout = numbersLaidOut;
+    const int width = std::max(1, state.explain->state.numbersWidth);
+    const int height = std::max(1, state.explain->state.numbersHeight);
+    NumbersLayout& layout = state.explain->numbersLaidOut;
     layout = layOutNumbers(text, width, height);
     rendererClearColour(renderer, numbersBackground[0], numbersBackground[1], numbersBackground[2],
                         1.0f);
@@ -487,7 +464,7 @@ void drawNumbersView(Renderer& renderer) {
     rendererLoadIdentity(renderer);
     rendererEnable(renderer, RenderCapability::Lighting, false);
 
-    drawFields(renderer, text, layout, height, true);
+    drawFields(renderer, state, text, layout, height, true);
     for (int r = 0; r < layout.rowsShown; ++r) {
         const NumbersRow& row = layout.rows[r];
         const NumbersLine& line = text.lines[row.line];
@@ -497,8 +474,8 @@ void drawNumbersView(Renderer& renderer) {
         drawRowText(renderer, layout, columnX(layout, row, row.first), rowY(layout, r, height),
                     row.first == 0 ? line.greekSymbol : 0, line.text + row.first, row.length);
     }
-    drawFields(renderer, text, layout, height, false);
+    drawFields(renderer, state, text, layout, height, false);
     if (layout.depthPlot) {
-        drawDepthPlot(renderer, width, height);
+        drawDepthPlot(renderer, state, frame, width, height);
     }
 }

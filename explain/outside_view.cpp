@@ -27,8 +27,9 @@ double dot(const double a[3], const double b[3]) {
 }
 
 // Where the model is and how far it reaches, in the main eye's coordinates.
-void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
-    const Vector3& t = viewState.translation;
+void modelSphere(const ToravelState& state, const CameraSetup& camera, double centre[3],
+                 double& radius) {
+    const Vector3& t = state.view.translation;
     double placement[16];
     eyePlacementMatrix(camera, placement);
     const Homogeneous at = transformPoint(placement, {t.x, t.y, t.z, 1.0});
@@ -38,9 +39,9 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
     // The cube and its labelled axes reach MODEL_RADIUS; a larger model reaches its box's
     // farthest corner. The grid, 400 units wide, counts only where the volume holds it (see
     // visibleGridBox): the axes alone here.
-    const ModelBox box = modelBox(viewState.model);
-    if (viewState.model == ModelKind::Grid) {
-        radius = MODEL_RADIUS * viewState.scale;
+    const ModelBox box = modelBox(state.view.model);
+    if (state.view.model == ModelKind::Grid) {
+        radius = MODEL_RADIUS * state.view.scale;
         return;
     }
     double farthest = 0.0;
@@ -48,7 +49,7 @@ void modelSphere(const CameraSetup& camera, double centre[3], double& radius) {
         const ModelPoint at = boxCorner(box, corner);
         farthest = std::max(farthest, std::sqrt(at.x * at.x + at.y * at.y + at.z * at.z));
     }
-    radius = std::max(MODEL_RADIUS, farthest) * viewState.scale;
+    radius = std::max(MODEL_RADIUS, farthest) * state.view.scale;
 }
 
 // The outside view stands in the model's world, whose axes the eye placement turns: its frame
@@ -72,10 +73,11 @@ void turnToEye(const double placement[16], const double in[3], double out[3]) {
 
 // The box, in the main eye's coordinates, around the part of the grid inside the viewing
 // volume; false when none of it is there.
-bool visibleGridBox(const CameraSetup& setup, double low[3], double high[3]) {
+bool visibleGridBox(const ToravelState& state, const CameraSetup& setup, double low[3],
+                    double high[3]) {
     double projection[16];
     double modelview[16];
-    frameMatrices(setup, projection, modelview);
+    frameMatrices(currentWindowRenderer(), state, setup, projection, modelview);
     ModelEdge edges[MODEL_EDGE_MAX];
     const int count = modelEdges(ModelKind::Grid, edges);
     bool found = false;
@@ -198,7 +200,7 @@ void volumePlanes(const CameraSetup& camera, double planes[6][4]) {
 
 // The model as the main window draws it, with light enough to stand out from the dark ground
 // lit or not: the part outside the viewing volume faint, the part inside in full.
-void drawModelInVolume(Renderer& renderer, const CameraSetup& camera) {
+void drawModelInVolume(Renderer& renderer, const ToravelState& state, const CameraSetup& camera) {
     static constexpr float purple[4] = {0.5f, 0.2f, 0.6f, 1.0f};
     static constexpr float brightAmbient[4] = {1.6f, 1.6f, 1.6f, 1.0f};
     double planes[6][4];
@@ -218,7 +220,7 @@ void drawModelInVolume(Renderer& renderer, const CameraSetup& camera) {
         rendererPushMatrix(renderer);
         {  // the eye placement
             applyEyePlacement(renderer, camera);
-            drawModel(renderer);
+            drawModel(renderer, state);
         }
         rendererPopMatrix(renderer);  // the main eye's coordinates
         rendererEnable(renderer, RenderCapability::Blend, false);
@@ -231,7 +233,7 @@ void drawModelInVolume(Renderer& renderer, const CameraSetup& camera) {
         rendererPushMatrix(renderer);
         {  // the eye placement
             applyEyePlacement(renderer, camera);
-            drawModel(renderer);
+            drawModel(renderer, state);
         }
         rendererPopMatrix(renderer);  // the main eye's coordinates
     }
@@ -305,9 +307,9 @@ void cornersAwayFromModel(Renderer& renderer, const double corners[8][3], int fi
 
 // The rectangle of the window that the model's picture takes: its box with the axes (which
 // reach AXIS_REACH with their letters) projected, and the letters' glyphs beyond their anchors.
-LabelRect modelPicture(Renderer& renderer, const CameraSetup& setup) {
+LabelRect modelPicture(Renderer& renderer, const ToravelState& state, const CameraSetup& setup) {
     constexpr double AXIS_REACH = 1.1;
-    const ModelBox box = modelBox(viewState.model);
+    const ModelBox box = modelBox(state.view.model);
     double low[3];
     double high[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -318,7 +320,7 @@ LabelRect modelPicture(Renderer& renderer, const CameraSetup& setup) {
     rendererPushMatrix(renderer);
     {  // the model's frame
         applyEyePlacement(renderer, setup);
-        applyModelTransform(renderer);
+        applyModelTransform(renderer, state);
         for (int corner = 0; corner < 8; ++corner) {
             const double point[3] = {(corner & 1) != 0 ? high[0] : low[0],
                                      (corner & 2) != 0 ? high[1] : low[1],
@@ -455,28 +457,28 @@ namespace {
 
 // The points the outside view frames, in the outside frame: the volume's corners and the
 // model's centre and reach.
-void framedPoints(const CameraSetup& setup, const double placement[16], double corners[8][3],
-                  double centre[3], double& modelRadius) {
+void framedPoints(const ToravelState& state, const CameraSetup& setup, const double placement[16],
+                  double corners[8][3], double centre[3], double& modelRadius) {
     viewingVolumeCorners(setup, corners);
     for (int i = 0; i < 8; ++i) {
         const double eyeCorner[3] = {corners[i][0], corners[i][1], corners[i][2]};
         turnToWorld(placement, eyeCorner, corners[i]);
     }
     double eyeCentre[3];
-    modelSphere(setup, eyeCentre, modelRadius);
+    modelSphere(state, setup, eyeCentre, modelRadius);
     turnToWorld(placement, eyeCentre, centre);
 }
 
 }  // namespace
 
-void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double low[3],
-                      double high[3]) {
+void outsideFramedBox(const ToravelState& state, const CameraSetup& setup, OutsideFraming framing,
+                      double low[3], double high[3]) {
     double placement[16];
     eyePlacementMatrix(setup, placement);
     double corners[8][3];
     double centre[3];
     double modelRadius = 0.0;
-    framedPoints(setup, placement, corners, centre, modelRadius);
+    framedPoints(state, setup, placement, corners, centre, modelRadius);
     for (int axis = 0; axis < 3; ++axis) {
         low[axis] = std::min(0.0, centre[axis] - modelRadius);
         high[axis] = std::max(0.0, centre[axis] + modelRadius);
@@ -490,7 +492,7 @@ void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double l
     }
     double gridLow[3];
     double gridHigh[3];
-    if (viewState.model == ModelKind::Grid && visibleGridBox(setup, gridLow, gridHigh)) {
+    if (state.view.model == ModelKind::Grid && visibleGridBox(state, setup, gridLow, gridHigh)) {
         // The box's corners, from the main eye's coordinates to the outside frame.
         for (int corner = 0; corner < 8; ++corner) {
             const double eyePoint[3] = {(corner & 1) != 0 ? gridHigh[0] : gridLow[0],
@@ -506,18 +508,18 @@ void outsideFramedBox(const CameraSetup& setup, OutsideFraming framing, double l
     }
 }
 
-OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
-                            OutsideFraming framing, double aspect) {
+OutsideCamera outsideCamera(const ToravelState& state, const CameraSetup& setup,
+                            const OutsideOrbit& orbit, OutsideFraming framing, double aspect) {
     // Framed in the outside frame, then handed back in the main eye's coordinates.
     double placement[16];
     eyePlacementMatrix(setup, placement);
     double low[3];
     double high[3];
-    outsideFramedBox(setup, framing, low, high);
+    outsideFramedBox(state, setup, framing, low, high);
     double corners[8][3];
     double centre[3];
     double modelRadius = 0.0;
-    framedPoints(setup, placement, corners, centre, modelRadius);
+    framedPoints(state, setup, placement, corners, centre, modelRadius);
 
     OutsideCamera camera = orbitCameraAround(low, high, orbit, aspect);
     double back[3];
@@ -543,7 +545,7 @@ OutsideCamera outsideCamera(const CameraSetup& setup, const OutsideOrbit& orbit,
     const double eye[3] = {0.0, 0.0, 0.0};
     reach(eye, 0.0);
     reach(centre, modelRadius);
-    for (int corner = 0; viewState.model == ModelKind::Grid && corner < 8; ++corner) {
+    for (int corner = 0; state.view.model == ModelKind::Grid && corner < 8; ++corner) {
         const double point[3] = {(corner & 1) != 0 ? high[0] : low[0],
                                  (corner & 2) != 0 ? high[1] : low[1],
                                  (corner & 4) != 0 ? high[2] : low[2]};
@@ -572,18 +574,17 @@ void beginOrbitView(Renderer& renderer, const OutsideCamera& camera, int width, 
     rendererLookAt(renderer, camera.eye, camera.target, camera.up);
 }
 
-void drawOutsideView(Renderer& renderer) {
-    const CameraSetup setup =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    const int width = std::max(1, explainState.outsideWidth);
-    const int height = std::max(1, explainState.outsideHeight);
+void drawOutsideView(Renderer& renderer, const ToravelState& state, const FrameSetup& frame) {
+    const CameraSetup& setup = frame.issued;
+    const int width = std::max(1, state.explain->state.outsideWidth);
+    const int height = std::max(1, state.explain->state.outsideHeight);
     const double aspect = static_cast<double>(width) / height;
-    const OutsideCamera camera =
-        outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
+    const OutsideCamera camera = outsideCamera(state, setup, state.explain->state.orbit,
+                                               state.explain->state.framing, aspect);
 
     beginOrbitView(renderer, camera, width, height);
 
-    drawModelInVolume(renderer, setup);
+    drawModelInVolume(renderer, state, setup);
 
     double corners[8][3];
     viewingVolumeCorners(setup, corners);
@@ -593,12 +594,12 @@ void drawOutsideView(Renderer& renderer) {
     // plane behind the eye (orthographic only) gives a tenth of the volume's depth instead.
     const double eyeToNear = setup.zNear > 0.0 ? setup.zNear : 0.1 * (setup.zFar - setup.zNear);
     drawEye(renderer, 0.2 * eyeToNear);
-    if (explainState.probe >= 0) {
+    if (state.explain->state.probe >= 0) {
         rendererPushMatrix(renderer);
         {  // the model's frame, for the probe's mark
             applyEyePlacement(renderer, setup);
-            applyModelTransform(renderer);
-            drawProbeMark(renderer, probedPoint());
+            applyModelTransform(renderer, state);
+            drawProbeMark(renderer, probedPoint(state));
         }
         rendererPopMatrix(renderer);  // the main eye's coordinates
     }
@@ -608,25 +609,25 @@ void drawOutsideView(Renderer& renderer) {
     LabelScene scene;
     scene.width = width;
     scene.height = height;
-    scene.obstacles[0] = {modelPicture(renderer, setup), true};
+    scene.obstacles[0] = {modelPicture(renderer, state, setup), true};
     scene.obstacleCount = 1;
     const LabelRect& model = scene.obstacles[0].box;
     const double modelCentre[2] = {(model.left + model.right) / 2.0,
                                    (model.bottom + model.top) / 2.0};
     LabelText texts[OUTSIDE_LABEL_COUNT];
     char text[48];
-    if (explainState.probe >= 0) {
+    if (state.explain->state.probe >= 0) {
         double probeAt[1][2];
         rendererPushMatrix(renderer);
         {  // the model's frame, where the probed point is
             applyEyePlacement(renderer, setup);
-            applyModelTransform(renderer);
-            const Homogeneous probed = probedPoint();
+            applyModelTransform(renderer, state);
+            const Homogeneous probed = probedPoint(state);
             const double point[3] = {probed.x, probed.y, probed.z};
             windowPoint(renderer, point, probeAt[0]);
         }
         rendererPopMatrix(renderer);  // the main eye's coordinates
-        probeName(text, sizeof text);
+        probeName(state, text, sizeof text);
         requestLabel(scene, texts, PROBE_LABEL, text, colorProbe, probeAt, 1);
     }
     const double origin[3] = {0.0, 0.0, 0.0};
@@ -640,7 +641,7 @@ void drawOutsideView(Renderer& renderer) {
     std::snprintf(text, sizeof text, "far %g", setup.zFar);
     cornersAwayFromModel(renderer, corners, 4, modelCentre, sorted);
     requestLabel(scene, texts, FAR_LABEL, text, colorFarPlane, sorted, 4);
-    if (explainState.probe < 0) {
+    if (state.explain->state.probe < 0) {
         scene.labels[PROBE_LABEL].anchorCount = 0;  // no probe, no point: no label
     }
     PlacedLabel placed[LABEL_COUNT_MAX];
@@ -658,13 +659,13 @@ struct OutsideFrame {
     double aspect = 1.0;
 };
 
-OutsideFrame outsideFrame() {
-    const OrbitWindow window = currentOrbitWindow();
+OutsideFrame outsideFrame(ToravelState& state, ExplainWindow view, const FrameSetup& main) {
+    const OrbitWindow window = orbitWindow(state, view);
     const int width = std::max(1, window.width);
     const int height = std::max(1, window.height);
     OutsideFrame frame;
     frame.aspect = static_cast<double>(width) / height;
-    const OutsideCamera camera = currentOrbitCamera(frame.aspect);
+    const OutsideCamera camera = orbitWindowCamera(state, view, main, frame.aspect);
     double back[3];
     orbitAxes(*window.orbit, back, frame.right, frame.up);
     const double distance =
@@ -677,17 +678,19 @@ OutsideFrame outsideFrame() {
 
 }  // namespace
 
-void panOutsideView(double right, double up) {
-    const OutsideFrame frame = outsideFrame();
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+void panOutsideView(ToravelState& state, ExplainWindow view, const FrameSetup& main, double right,
+                    double up) {
+    const OutsideFrame frame = outsideFrame(state, view, main);
+    OutsideOrbit& orbit = *orbitWindow(state, view).orbit;
     for (int axis = 0; axis < 3; ++axis) {
         orbit.pan[axis] += (right * frame.right[axis] + up * frame.up[axis]) * frame.pixel;
     }
 }
 
-void zoomOutsideView(int zoomSteps, int x, int y) {
-    const OutsideFrame frame = outsideFrame();
-    const OrbitWindow window = currentOrbitWindow();
+void zoomOutsideView(ToravelState& state, ExplainWindow view, const FrameSetup& main, int zoomSteps,
+                     int x, int y) {
+    const OutsideFrame frame = outsideFrame(state, view, main);
+    const OrbitWindow window = orbitWindow(state, view);
     OutsideOrbit& orbit = *window.orbit;
     // The pointer's offset from the window's centre, in pixels right and up; the point there,
     // at the depth of the point looked at, stays under the pointer when the distance shrinks
@@ -702,11 +705,20 @@ void zoomOutsideView(int zoomSteps, int x, int y) {
     }
 }
 
-OutsideCamera currentOrbitCamera(double aspect) {
-    if (explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow) {
-        return clipViewCamera(aspect);
+OrbitWindow orbitWindow(ToravelState& state, ExplainWindow view) {
+    if (view == ExplainWindow::Clip) {
+        return {&state.explain->state.clipOrbit, state.explain->state.clipWidth,
+                state.explain->state.clipHeight};
     }
-    const CameraSetup setup =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
-    return outsideCamera(setup, explainState.orbit, explainState.framing, aspect);
+    return {&state.explain->state.orbit, state.explain->state.outsideWidth,
+            state.explain->state.outsideHeight};
+}
+
+OutsideCamera orbitWindowCamera(const ToravelState& state, ExplainWindow view,
+                                const FrameSetup& frame, double aspect) {
+    if (view == ExplainWindow::Clip) {
+        return clipViewCamera(state, frame, aspect);
+    }
+    return outsideCamera(state, frame.issued, state.explain->state.orbit,
+                         state.explain->state.framing, aspect);
 }

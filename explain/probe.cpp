@@ -18,50 +18,47 @@ void probeChanged() {
     // The numbers window grows while the probe's lines are shown and shrinks back after, and
     // the others move or shrink where it needs their room.
     placeExplainWindowsAgain();
-    platformRedisplayWindow(explainState.mainWindow);
+    platformRedisplayWindow(toravel.explain->state.mainWindow);
     explainViewsRedraw();
 }
 
 }  // namespace
 
-Homogeneous probeCorner(int index) {
-    const ModelPoint corner = boxCorner(modelBox(viewState.model), index);
+Homogeneous probeCorner(const ToravelState& state, int index) {
+    const ModelPoint corner = boxCorner(modelBox(state.view.model), index);
     return {corner.x, corner.y, corner.z, 1.0};
 }
 
-Homogeneous probedPoint() {
-    return explainState.probeSpot == ProbeSpot::Corner ? probeCorner(explainState.probe)
-                                                       : explainState.probeAt;
+Homogeneous probedPoint(const ToravelState& state) {
+    return state.explain->state.probeSpot == ProbeSpot::Corner
+               ? probeCorner(state, state.explain->state.probe)
+               : state.explain->state.probeAt;
 }
 
-bool probedStages(PointStages& stages) {
-    if (explainState.probe < 0) {
+bool probedStages(const ToravelState& state, PointStages& stages, const FrameSetup& frame) {
+    if (state.explain->state.probe < 0) {
         return false;
     }
-    double projection[16];
-    double modelview[16];
-    frameMatrices(
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height),
-        projection, modelview);
-    stages = pointStages(modelview, projection, frameViewport(), probedPoint());
+    stages = pointStages(frame.modelView, frame.projection, frame.viewport, probedPoint(state));
     return true;
 }
 
-void probeName(char* text, int size) {
-    switch (explainState.probeSpot) {
+void probeName(const ToravelState& state, char* text, int size) {
+    switch (state.explain->state.probeSpot) {
         case ProbeSpot::Corner:
-            std::snprintf(text, static_cast<size_t>(size), "corner %d", explainState.probe + 1);
+            std::snprintf(text, static_cast<size_t>(size), "corner %d",
+                          state.explain->state.probe + 1);
             return;
         case ProbeSpot::OnEdge: {
             char edge[40];
-            edgeName(explainState.probeEdge, edge, sizeof edge);
+            edgeName(state.explain->state.probeEdge, edge, sizeof edge);
             std::snprintf(text, static_cast<size_t>(size), "point on %s", edge);
             return;
         }
         case ProbeSpot::GridCrossing:
             std::snprintf(text, static_cast<size_t>(size), "crossing (%d, %d)",
-                          static_cast<int>(std::lround(explainState.probeAt.x)),
-                          static_cast<int>(std::lround(explainState.probeAt.y)));
+                          static_cast<int>(std::lround(state.explain->state.probeAt.x)),
+                          static_cast<int>(std::lround(state.explain->state.probeAt.y)));
             return;
     }
 }
@@ -138,35 +135,35 @@ namespace {
 // Puts the probe at step `step` of the current model: a corner of its box, or the grid's
 // crossing; off past the last.
 void setProbeStep(int step) {
-    explainState.probe = -1;
-    explainState.probeSpot = ProbeSpot::Corner;
-    if (viewState.model == ModelKind::Grid) {
-        double projection[16];
-        double modelview[16];
-        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
-                                   windowSize.height),
-                      projection, modelview);
+    toravel.explain->state.probe = -1;
+    toravel.explain->state.probeSpot = ProbeSpot::Corner;
+    if (toravel.view.model == ModelKind::Grid) {
+        const FrameSetup frame = frameSetup(currentWindowRenderer(), toravel);
         Homogeneous steps[PROBE_STEP_COUNT];
-        if (step >= 0 && step < gridProbeSteps(modelview, projection, steps)) {
-            explainState.probe = step;
-            explainState.probeSpot = ProbeSpot::GridCrossing;
-            explainState.probeAt = steps[step];
+        if (step >= 0 && step < gridProbeSteps(frame.modelView, frame.projection, steps)) {
+            toravel.explain->state.probe = step;
+            toravel.explain->state.probeSpot = ProbeSpot::GridCrossing;
+            toravel.explain->state.probeAt = steps[step];
         }
     } else if (step >= 0 && step < PROBE_CORNER_COUNT) {
-        explainState.probe = step;
+        toravel.explain->state.probe = step;
     }
 }
 
 }  // namespace
 
 void stepProbe() {
-    setProbeStep(explainState.probeSpot == ProbeSpot::OnEdge ? 0 : explainState.probe + 1);
+    setProbeStep(toravel.explain->state.probeSpot == ProbeSpot::OnEdge
+                     ? 0
+                     : toravel.explain->state.probe + 1);
     probeChanged();
 }
 
 void probeModelChanged() {
-    if (explainState.probe >= 0) {
-        setProbeStep(explainState.probeSpot == ProbeSpot::OnEdge ? 0 : explainState.probe);
+    if (toravel.explain->state.probe >= 0) {
+        setProbeStep(toravel.explain->state.probeSpot == ProbeSpot::OnEdge
+                         ? 0
+                         : toravel.explain->state.probe);
     }
 }
 
@@ -184,36 +181,34 @@ void drawProbeMark(Renderer& renderer, const Homogeneous& at) {
     rendererPopState(renderer);  // lighting, depth test, point size and colour as they were
 }
 
-void drawMainOverlay(Renderer& renderer) {
-    if (explainState.probe < 0) {
+void drawMainOverlay(Renderer& renderer, const ToravelState& state, const FrameSetup& /*frame*/) {
+    if (state.explain->state.probe < 0) {
         return;
     }
     // The frame leaves the eye placement on the model-view matrix.
     rendererPushMatrix(renderer);
     {  // the model's frame
-        applyModelTransform(renderer);
-        drawProbeMark(renderer, probedPoint());
+        applyModelTransform(renderer, state);
+        drawProbeMark(renderer, probedPoint(state));
     }
     rendererPopMatrix(renderer);  // the eye placement
 }
 
 void onMainMouse(int button, int state, int x, int y) {
     if (button == PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN) {
-        double projection[16];
-        double modelview[16];
-        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
-                                   windowSize.height),
-                      projection, modelview);
-        const ViewportRect viewport = frameViewport();
+        const FrameSetup frame = frameSetup(currentWindowRenderer(), toravel);
+        const double* projection = frame.projection;
+        const double* modelview = frame.modelView;
+        const ViewportRect& viewport = frame.viewport;
         // The pixel's centre, with y counted up from the bottom as the window coordinates are.
         const double pointerX = x + 0.5;
-        const double pointerY = windowSize.height - y - 0.5;
+        const double pointerY = viewport.height - y - 0.5;
         // A corner near the pointer first, as k names it; else the nearest point of an edge.
         int nearest = -1;
         double nearestDistance = PICK_RADIUS;
         for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
             const PointStages stages =
-                pointStages(modelview, projection, viewport, probeCorner(corner));
+                pointStages(modelview, projection, viewport, probeCorner(toravel, corner));
             const double distance =
                 std::hypot(stages.window[0] - pointerX, stages.window[1] - pointerY);
             if (!stages.behindEye && distance <= nearestDistance) {
@@ -222,12 +217,12 @@ void onMainMouse(int button, int state, int x, int y) {
             }
         }
         if (nearest >= 0) {
-            explainState.probe = nearest;
-            explainState.probeSpot = ProbeSpot::Corner;
+            toravel.explain->state.probe = nearest;
+            toravel.explain->state.probeSpot = ProbeSpot::Corner;
             probeChanged();
         } else {
             ModelEdge edges[MODEL_EDGE_MAX];
-            const int count = modelEdges(viewState.model, edges);
+            const int count = modelEdges(toravel.view.model, edges);
             int nearestEdge = -1;
             EdgePick best;
             for (int i = 0; i < count; ++i) {
@@ -241,10 +236,10 @@ void onMainMouse(int button, int state, int x, int y) {
                 }
             }
             if (nearestEdge >= 0) {
-                explainState.probe = std::max(explainState.probe, 0);
-                explainState.probeSpot = ProbeSpot::OnEdge;
-                explainState.probeEdge = edges[nearestEdge];
-                explainState.probeAt =
+                toravel.explain->state.probe = std::max(toravel.explain->state.probe, 0);
+                toravel.explain->state.probeSpot = ProbeSpot::OnEdge;
+                toravel.explain->state.probeEdge = edges[nearestEdge];
+                toravel.explain->state.probeAt =
                     pointBetween(edges[nearestEdge].from, edges[nearestEdge].to, best.along);
                 probeChanged();
             }
@@ -253,21 +248,21 @@ void onMainMouse(int button, int state, int x, int y) {
     onMouse(button, state, x, y);
 }
 
-void describeProbe(NumbersText& text) {
+void describeProbe(const ToravelState& state, NumbersText& text, const FrameSetup& frame) {
     PointStages stages;
-    if (!probedStages(stages)) {
+    if (!probedStages(state, stages, frame)) {
         return;
     }
     const Homogeneous& o = stages.object;
     const Homogeneous& e = stages.eye;
     const Homogeneous& c = stages.clip;
-    if (explainState.probeSpot == ProbeSpot::Corner) {
+    if (state.explain->state.probeSpot == ProbeSpot::Corner) {
         addNumbersLine(text, true, "probe: corner %d of %d%s, k for the next",
-                       explainState.probe + 1, PROBE_CORNER_COUNT,
-                       viewState.model == ModelKind::CubeAndAxes ? "" : " of the box");
+                       state.explain->state.probe + 1, PROBE_CORNER_COUNT,
+                       state.view.model == ModelKind::CubeAndAxes ? "" : " of the box");
     } else {
         char name[48];
-        probeName(name, sizeof name);
+        probeName(state, name, sizeof name);
         addNumbersLine(text, true, "probe: %s, k for the next", name);
     }
     // Every coordinate in the one form, so that the stages compare digit for digit.

@@ -67,15 +67,16 @@ ExplainText explainTextAt(int step) {
 }
 
 ExplainText explainText() {
-    return explainTextAt(explainState.textStep);
+    return explainTextAt(toravel.explain->state.textStep);
 }
 
 void stepTextSize(int steps) {
-    const int step = std::clamp(explainState.textStep + steps, 0, TEXT_SIZE_STEP_COUNT - 1);
-    if (step == explainState.textStep) {
+    const int step =
+        std::clamp(toravel.explain->state.textStep + steps, 0, TEXT_SIZE_STEP_COUNT - 1);
+    if (step == toravel.explain->state.textStep) {
         return;
     }
-    explainState.textStep = step;
+    toravel.explain->state.textStep = step;
     placeExplainWindowsAgain();
     explainViewsRedraw();
 }

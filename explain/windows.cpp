@@ -7,20 +7,10 @@
 
 #include "explain/explain.h"
 
-ExplainState explainState;
-ExplainRenderers explainRenderers;
-
 namespace {
 
-// The size a window's last frame was drawn at.
-struct DrawnSize {
-    int width = 0;
-    int height = 0;
-};
-DrawnSize mainDrawn;
-DrawnSize outsideDrawn;
-DrawnSize numbersDrawn;
-DrawnSize clipDrawn;
+// The explaining views' state, which `toravel.explain` points to once they start.
+ExplainWorld explainWorld;
 
 // Called after a window's frame. With several windows drawing in turn, Mesa's software
 // renderer can present the first frame after a resize at the window's old size; one more
@@ -46,10 +36,6 @@ void presentExplainFrame(int window, int width, int height, DrawnSize& drawn) {
     }
 }
 
-// The frame the window manager puts around each window, and where the windows were last put.
-WindowFrame frameAround;
-ExplainPlacement lastPlacement;
-
 // What the placement starts from: the main window's first place and size, the screen, the frame,
 // and whether the numbers window shows the probe's lines and the depth step's.
 PlacementRequest placementRequest() {
@@ -57,10 +43,10 @@ PlacementRequest placementRequest() {
     request.main = firstWindowPlacement;
     request.largestPreset = largestPresetSize();
     request.screen = {platformScreenWidth(), platformScreenHeight()};
-    request.frame = frameAround;
-    request.probe = explainState.probe >= 0;
-    request.depthLines = viewState.model == ModelKind::NearlyCoplanarSquares;
-    request.textStep = explainState.textStep;
+    request.frame = toravel.explain->frameAround;
+    request.probe = toravel.explain->state.probe >= 0;
+    request.depthLines = toravel.view.model == ModelKind::NearlyCoplanarSquares;
+    request.textStep = toravel.explain->state.textStep;
     return request;
 }
 
@@ -73,11 +59,11 @@ void onMainClosed() {
 // the main window cannot be made current, the input is dropped.
 template <typename Callback>
 void onMainWindow(Callback callback) {
-    if (!windowReady(explainState.mainWindow)) {
+    if (!windowReady(toravel.explain->state.mainWindow)) {
         return;
     }
     const int here = platformCurrentWindow();
-    platformSetCurrentWindow(explainState.mainWindow);
+    platformSetCurrentWindow(toravel.explain->state.mainWindow);
     callback();
     platformSetCurrentWindow(here);
 }
@@ -114,16 +100,17 @@ int createExplainWindow(const WindowPlacement& placed, const char* title, int& w
     const int window = platformCreateWindow(title);
     watchWindow(false);
     // The backend started for the main window starts here too, in the same kind of context.
-    rendererStart(renderer, windowRendererBackend);
+    rendererStart(renderer, toravel.rendererBackend);
     return window;
 }
 
 // Opens each explaining window at its place and size, with its callbacks; it is then current.
 void openOutsideWindow(const WindowPlacement& placed) {
-    explainState.outsideWindow =
-        createExplainWindow(placed, "Toravel OpenGL: outside", explainState.outsideWidth,
-                            explainState.outsideHeight, outsideDrawn, explainRenderers.outside);
-    initLighting(explainRenderers.outside);
+    toravel.explain->state.outsideWindow =
+        createExplainWindow(placed, "Toravel OpenGL: outside", toravel.explain->state.outsideWidth,
+                            toravel.explain->state.outsideHeight, toravel.explain->outsideDrawn,
+                            toravel.explain->renderers.outside);
+    initLighting(toravel.explain->renderers.outside);
     platformOnDisplay(onOutsideDisplay);
     platformOnReshape(onOutsideReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -132,9 +119,10 @@ void openOutsideWindow(const WindowPlacement& placed) {
 }
 
 void openNumbersWindow(const WindowPlacement& placed) {
-    explainState.numbersWindow =
-        createExplainWindow(placed, "Toravel OpenGL: numbers", explainState.numbersWidth,
-                            explainState.numbersHeight, numbersDrawn, explainRenderers.numbers);
+    toravel.explain->state.numbersWindow =
+        createExplainWindow(placed, "Toravel OpenGL: numbers", toravel.explain->state.numbersWidth,
+                            toravel.explain->state.numbersHeight, toravel.explain->numbersDrawn,
+                            toravel.explain->renderers.numbers);
     platformOnDisplay(onNumbersDisplay);
     platformOnReshape(onNumbersReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -148,9 +136,10 @@ void openNumbersWindow(const WindowPlacement& placed) {
 }
 
 void openClipWindow(const WindowPlacement& placed) {
-    explainState.clipWindow =
-        createExplainWindow(placed, "Toravel OpenGL: clip space", explainState.clipWidth,
-                            explainState.clipHeight, clipDrawn, explainRenderers.clip);
+    toravel.explain->state.clipWindow =
+        createExplainWindow(placed, "Toravel OpenGL: clip space", toravel.explain->state.clipWidth,
+                            toravel.explain->state.clipHeight, toravel.explain->clipDrawn,
+                            toravel.explain->renderers.clip);
     platformOnDisplay(onClipDisplay);
     platformOnReshape(onClipReshape);
     platformOnKeyboard(onExplainKeyboard);
@@ -161,32 +150,33 @@ void openClipWindow(const WindowPlacement& placed) {
 }  // namespace
 
 void startExplainViews() {
-    explainState.mainWindow = platformCurrentWindow();
+    toravel.explain = &explainWorld;
+    toravel.explain->state.mainWindow = platformCurrentWindow();
     platformOnKeyboard(onExplainKeyboard);
     platformOnSpecialKey(onExplainSpecialKey);
     platformOnMouse(onMainMouse);
     platformContinueAfterClose();
     platformOnClose(onMainClosed);
-    frameAround = windowManagerFrame();
-    lastPlacement = placeExplainWindows(placementRequest());
-    openOutsideWindow(lastPlacement.windows[0]);
-    openNumbersWindow(lastPlacement.windows[1]);
-    openClipWindow(lastPlacement.windows[2]);
-    platformSetCurrentWindow(explainState.mainWindow);
+    toravel.explain->frameAround = windowManagerFrame();
+    toravel.explain->lastPlacement = placeExplainWindows(placementRequest());
+    openOutsideWindow(toravel.explain->lastPlacement.windows[0]);
+    openNumbersWindow(toravel.explain->lastPlacement.windows[1]);
+    openClipWindow(toravel.explain->lastPlacement.windows[2]);
+    platformSetCurrentWindow(toravel.explain->state.mainWindow);
 }
 
 void reopenExplainWindows() {
     // Each in the place the last placement gave it, which follows the probe's lines: where it
     // would stand had it never been closed.
     const int here = platformCurrentWindow();
-    if (explainState.outsideWindow == 0) {
-        openOutsideWindow(lastPlacement.windows[0]);
+    if (toravel.explain->state.outsideWindow == 0) {
+        openOutsideWindow(toravel.explain->lastPlacement.windows[0]);
     }
-    if (explainState.numbersWindow == 0) {
-        openNumbersWindow(lastPlacement.windows[1]);
+    if (toravel.explain->state.numbersWindow == 0) {
+        openNumbersWindow(toravel.explain->lastPlacement.windows[1]);
     }
-    if (explainState.clipWindow == 0) {
-        openClipWindow(lastPlacement.windows[2]);
+    if (toravel.explain->state.clipWindow == 0) {
+        openClipWindow(toravel.explain->lastPlacement.windows[2]);
     }
     if (here != 0) {
         platformSetCurrentWindow(here);
@@ -195,12 +185,13 @@ void reopenExplainWindows() {
 
 void placeExplainWindowsAgain() {
     const ExplainPlacement placement = placeExplainWindows(placementRequest());
-    const int windows[EXPLAIN_WINDOW_COUNT] = {explainState.outsideWindow,
-                                               explainState.numbersWindow, explainState.clipWindow};
+    const int windows[EXPLAIN_WINDOW_COUNT] = {toravel.explain->state.outsideWindow,
+                                               toravel.explain->state.numbersWindow,
+                                               toravel.explain->state.clipWindow};
     const int here = platformCurrentWindow();
     for (int i = 0; i < EXPLAIN_WINDOW_COUNT; ++i) {
         const WindowPlacement& now = placement.windows[i];
-        const WindowPlacement& before = lastPlacement.windows[i];
+        const WindowPlacement& before = toravel.explain->lastPlacement.windows[i];
         if (windows[i] == 0 || !windowReady(windows[i])) {
             continue;
         }
@@ -213,45 +204,50 @@ void placeExplainWindowsAgain() {
         }
     }
     platformSetCurrentWindow(here);
-    lastPlacement = placement;
+    toravel.explain->lastPlacement = placement;
 }
 
 Renderer& currentWindowRenderer() {
     const int window = platformCurrentWindow();
-    if (window != 0 && window == explainState.outsideWindow) {
-        return explainRenderers.outside;
+    if (window != 0 && window == toravel.explain->state.outsideWindow) {
+        return toravel.explain->renderers.outside;
     }
-    if (window != 0 && window == explainState.numbersWindow) {
-        return explainRenderers.numbers;
+    if (window != 0 && window == toravel.explain->state.numbersWindow) {
+        return toravel.explain->renderers.numbers;
     }
-    if (window != 0 && window == explainState.clipWindow) {
-        return explainRenderers.clip;
+    if (window != 0 && window == toravel.explain->state.clipWindow) {
+        return toravel.explain->renderers.clip;
     }
-    return frameRenderer;
+    return toravel.frameRenderer;
 }
 
-OrbitWindow currentOrbitWindow() {
-    if (explainState.clipWindow != 0 && platformCurrentWindow() == explainState.clipWindow) {
-        return {&explainState.clipOrbit, explainState.clipWidth, explainState.clipHeight};
-    }
-    return {&explainState.orbit, explainState.outsideWidth, explainState.outsideHeight};
+namespace {
+
+// Which of the two windows that orbit a camera an input event came to: the clip-space view's
+// or the outside view's.
+ExplainWindow currentOrbitView() {
+    const bool clip = toravel.explain->state.clipWindow != 0 &&
+                      platformCurrentWindow() == toravel.explain->state.clipWindow;
+    return clip ? ExplainWindow::Clip : ExplainWindow::Outside;
 }
+
+}  // namespace
 
 void explainViewsFollow() {
-    redrawOnceMoreAfterResize(explainState.mainWindow, windowSize.width, windowSize.height,
-                              mainDrawn);
+    redrawOnceMoreAfterResize(toravel.explain->state.mainWindow, toravel.window.width,
+                              toravel.window.height, toravel.explain->mainDrawn);
     explainViewsRedraw();
 }
 
 void explainViewsRedraw() {
-    if (explainState.outsideWindow != 0) {
-        platformRedisplayWindow(explainState.outsideWindow);
+    if (toravel.explain->state.outsideWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.outsideWindow);
     }
-    if (explainState.numbersWindow != 0) {
-        platformRedisplayWindow(explainState.numbersWindow);
+    if (toravel.explain->state.numbersWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.numbersWindow);
     }
-    if (explainState.clipWindow != 0) {
-        platformRedisplayWindow(explainState.clipWindow);
+    if (toravel.explain->state.clipWindow != 0) {
+        platformRedisplayWindow(toravel.explain->state.clipWindow);
     }
 }
 
@@ -259,78 +255,88 @@ void onOutsideDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    ToravelState& state = toravel;
+    ExplainWorld& world = *state.explain;
+    Renderer& renderer = world.renderers.outside;
     textoverlaySetTextScale(explainText().scale);
-    drawOutsideView(explainRenderers.outside);
-    drawKeyHelp(explainRenderers.outside, ExplainWindow::Outside, explainState.outsideWidth,
-                explainState.outsideHeight);
+    drawOutsideView(renderer, state, frameSetup(renderer, state));
+    drawKeyHelp(renderer, state, ExplainWindow::Outside, world.state.outsideWidth,
+                world.state.outsideHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(explainState.outsideWindow, explainState.outsideWidth,
-                        explainState.outsideHeight, outsideDrawn);
+    presentExplainFrame(world.state.outsideWindow, world.state.outsideWidth,
+                        world.state.outsideHeight, world.outsideDrawn);
 }
 
 void onNumbersDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    ToravelState& state = toravel;
+    ExplainWorld& world = *state.explain;
+    Renderer& renderer = world.renderers.numbers;
     textoverlaySetTextScale(explainText().scale);
-    drawNumbersView(explainRenderers.numbers);
-    drawKeyHelp(explainRenderers.numbers, ExplainWindow::Numbers, explainState.numbersWidth,
-                explainState.numbersHeight);
+    drawNumbersView(renderer, state, frameSetup(renderer, state));
+    drawKeyHelp(renderer, state, ExplainWindow::Numbers, world.state.numbersWidth,
+                world.state.numbersHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(explainState.numbersWindow, explainState.numbersWidth,
-                        explainState.numbersHeight, numbersDrawn);
+    presentExplainFrame(world.state.numbersWindow, world.state.numbersWidth,
+                        world.state.numbersHeight, world.numbersDrawn);
 }
 
 void onClipDisplay() {
     if (!currentWindowDrawable()) {
         return;  // gone, or larger than the program draws
     }
+    ToravelState& state = toravel;
+    ExplainWorld& world = *state.explain;
+    Renderer& renderer = world.renderers.clip;
     textoverlaySetTextScale(explainText().scale);
-    drawClipView(explainRenderers.clip);
-    drawKeyHelp(explainRenderers.clip, ExplainWindow::Clip, explainState.clipWidth,
-                explainState.clipHeight);
+    drawClipView(renderer, state, frameSetup(renderer, state));
+    drawKeyHelp(renderer, state, ExplainWindow::Clip, world.state.clipWidth,
+                world.state.clipHeight);
     textoverlaySetTextScale(1);  // the main window's text as always
-    presentExplainFrame(explainState.clipWindow, explainState.clipWidth, explainState.clipHeight,
-                        clipDrawn);
+    presentExplainFrame(world.state.clipWindow, world.state.clipWidth, world.state.clipHeight,
+                        world.clipDrawn);
 }
 
 void onClipReshape(int width, int height) {
-    explainState.clipWidth = width;
-    explainState.clipHeight = height;
+    toravel.explain->state.clipWidth = width;
+    toravel.explain->state.clipHeight = height;
 }
 
 void onOutsideReshape(int width, int height) {
-    explainState.outsideWidth = width;
-    explainState.outsideHeight = height;
+    toravel.explain->state.outsideWidth = width;
+    toravel.explain->state.outsideHeight = height;
 }
 
 void onNumbersReshape(int width, int height) {
-    explainState.numbersWidth = width;
-    explainState.numbersHeight = height;
+    toravel.explain->state.numbersWidth = width;
+    toravel.explain->state.numbersHeight = height;
 }
 
 void onOutsideMouse(int button, int state, int x, int y) {
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
-    if (button != PLATFORM_LEFT_BUTTON && state == PLATFORM_DOWN && orbit.turn.dragging != 0 &&
-        !leftButtonHeld()) {
-        orbit.turn.dragging = 0;  // another button with the left one up: a lost release's orbit
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
+    if (state == PLATFORM_DOWN) {
+        endDrag(orbit.turn, DragEnd::OtherButtonPressed, button);  // a lost release's orbit
     }
-    DragState* drag = button == PLATFORM_LEFT_BUTTON    ? &orbit.turn
-                      : button == PLATFORM_RIGHT_BUTTON ? &orbit.move
-                                                        : nullptr;
+    Drag* drag = button == PLATFORM_LEFT_BUTTON    ? &orbit.turn
+                 : button == PLATFORM_RIGHT_BUTTON ? &orbit.move
+                                                   : nullptr;
     if (drag == nullptr) {
         return;
     }
-    drag->dragging = state == PLATFORM_DOWN ? 1 : 0;
-    drag->lastX = x;
-    drag->lastY = y;
+    if (state == PLATFORM_DOWN) {
+        startDrag(*drag, x, y);
+    } else {
+        endDrag(*drag, DragEnd::Release, button);
+    }
 }
 
 void onOutsideMotion(int x, int y) {
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
     double dx = 0.0;
     double dy = 0.0;
-    if (followDrag(orbit.turn.dragging, orbit.turn.lastX, orbit.turn.lastY, x, y, dx, dy)) {
+    if (followDrag(orbit.turn, x, y, dx, dy)) {
         // Dragging right turns the camera to the right around the scene, dragging down
         // lowers it.
         orbit.yaw = static_cast<float>(std::fmod(orbit.yaw - dx * ORBIT_DEGREES_PER_PIXEL, 360.0));
@@ -338,61 +344,65 @@ void onOutsideMotion(int x, int y) {
                                  -PITCH_LIMIT, PITCH_LIMIT);
         platformRedisplay();
     }
-    if (followDrag(orbit.move.dragging, orbit.move.lastX, orbit.move.lastY, x, y, dx, dy)) {
+    if (followDrag(orbit.move, x, y, dx, dy)) {
         // The scene follows the pointer.
-        panOutsideView(-dx, dy);
+        const ExplainWindow view = currentOrbitView();
+        panOutsideView(toravel, view, frameSetup(currentWindowRenderer(), toravel), -dx, dy);
         platformRedisplay();
     }
 }
 
 void onOutsideWheel(int /*wheel*/, int direction, int x, int y) {
     // Rolling away from the user moves the camera nearer, toward the point under the pointer.
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
     const int steps =
         std::clamp(orbit.zoomSteps + (direction > 0 ? -1 : 1), ZOOM_STEPS_IN, ZOOM_STEPS_OUT);
     if (steps == orbit.zoomSteps) {
         return;
     }
-    zoomOutsideView(steps, x, y);
+    zoomOutsideView(toravel, currentOrbitView(), frameSetup(currentWindowRenderer(), toravel),
+                    steps, x, y);
     platformRedisplay();
 }
 
 void onOutsidePassiveMotion(int x, int y) {
-    OutsideOrbit& orbit = *currentOrbitWindow().orbit;
-    orbit.turn.dragging = 0;  // no button is held: any drag here is over
-    orbit.move.dragging = 0;
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
+    endDrag(orbit.turn, DragEnd::MoveWithNoButton);  // no button is held: any drag here is over
+    endDrag(orbit.move, DragEnd::MoveWithNoButton);
     forwardPassiveMotion(x, y);
 }
 
 void onOutsideEntry(int /*state*/) {
-    if (!leftButtonHeld()) {
-        currentOrbitWindow().orbit->turn.dragging = 0;  // a release may have happened out of sight
-    }
+    // A release may have happened out of sight; a pan goes on across the edge.
+    OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
+    endDrag(orbit.turn, DragEnd::PointerCrossedEdge);
+    endDrag(orbit.move, DragEnd::PointerCrossedEdge);
 }
 
 void onOutsideWindowStatus(int state) {
     if (state == PLATFORM_HIDDEN) {
         // The release of a drag may never arrive now.
-        OutsideOrbit& orbit = *currentOrbitWindow().orbit;
-        orbit.turn.dragging = 0;
-        orbit.move.dragging = 0;
+        OutsideOrbit& orbit = *orbitWindow(toravel, currentOrbitView()).orbit;
+        endDrag(orbit.turn, DragEnd::WindowHidden);
+        endDrag(orbit.move, DragEnd::WindowHidden);
     }
 }
 
 void onExplainWindowClosed() {
     forgetWindow();
     const int closed = platformCurrentWindow();
-    if (closed == explainState.outsideWindow) {
-        explainState.outsideWindow = 0;
+    if (closed == toravel.explain->state.outsideWindow) {
+        toravel.explain->state.outsideWindow = 0;
     }
-    if (closed == explainState.numbersWindow) {
-        explainState.numbersWindow = 0;
-        explainState.editing.entry = FieldEntry{};  // nowhere to show it: the keys are commands
-        explainState.editing.dragged = -1;
-        explainState.editing.hovered = -1;
+    if (closed == toravel.explain->state.numbersWindow) {
+        toravel.explain->state.numbersWindow = 0;
+        toravel.explain->state.editing.entry =
+            FieldEntry{};  // nowhere to show it: the keys are commands
+        endDrag(toravel.explain->state.editing.drag, DragEnd::WindowHidden);
+        toravel.explain->state.editing.hovered = -1;
     }
-    if (closed == explainState.clipWindow) {
-        explainState.clipWindow = 0;
+    if (closed == toravel.explain->state.clipWindow) {
+        toravel.explain->state.clipWindow = 0;
     }
 }
 

@@ -380,18 +380,18 @@ CommandLine readCommandLine(int argc, char** argv, std::FILE* errors) {
 }
 
 void applyStartState(const CommandLine& line) {
-    loadCameraSetup(line.setup);
+    loadCameraSetup(toravel, line.setup);
     if (line.cameraGiven) {
-        const float eyeDistance = viewState.camera.eyeDistance;
-        viewState.camera = line.camera;
-        viewState.camera.eyeDistance = eyeDistance;
+        const float eyeDistance = toravel.view.camera.eyeDistance;
+        toravel.view.camera = line.camera;
+        toravel.view.camera.eyeDistance = eyeDistance;
     }
     if (line.eyeDistanceGiven) {
-        viewState.camera.eyeDistance = line.eyeDistance;
+        toravel.view.camera.eyeDistance = line.eyeDistance;
     }
     // The grid is the axes' own, drawn while `gridOn` is set, as m leaves it.
-    viewState.model = line.model;
-    viewState.gridOn = line.model == ModelKind::Grid ? 1 : 0;
+    toravel.view.model = line.model;
+    toravel.view.gridOn = line.model == ModelKind::Grid ? 1 : 0;
 }
 
 void printUsage(std::FILE* stream) {

@@ -19,7 +19,7 @@ void startViews(const CommandLine& line) {
     if (line.explain) {
         startExplainViews();
         platformOnDisplay(onDisplayExplained);
-        viewStateFollower = explainViewsRedraw;
-        frameOverlay = drawMainOverlay;
+        toravel.follower = explainViewsRedraw;
+        toravel.overlay = drawMainOverlay;
     }
 }

@@ -39,7 +39,7 @@ const Rgb background{153, 153, 153};
 Matrix frameModelMatrix() {
     Matrix eye{};
     glGetDoublev(GL_MODELVIEW_MATRIX, eye.data());
-    const ViewState& v = viewState;
+    const ViewState& v = toravel.view;
     Matrix m = multiply(eye, translationMatrix(v.translation.x, v.translation.y, v.translation.z));
     m = multiply(m, rotationMatrix(v.angleX, 0));
     m = multiply(m, rotationMatrix(v.angleY, 1));
@@ -107,11 +107,11 @@ TEST_F(AxesTest, LabelsStartOnTheirAnchorPixelsAndAxesShowTheirColours) {
         {"perspective, eye at 2.5, moved back 5, scale 3", 6, 3.0f, -5.0f},
     };
     for (const auto& c : cases) {
-        viewState = ViewState{};
-        loadCameraSetup(c.cameraMode);
-        viewState.scale = c.scale;
-        viewState.translation.z = c.translationZ;
-        drawFrame(frameRenderer);
+        toravel.view = ViewState{};
+        loadCameraSetup(toravel, c.cameraMode);
+        toravel.view.scale = c.scale;
+        toravel.view.translation.z = c.translationZ;
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         for (const AxisExpectation& axis : axisExpectations) {
             const Projected anchor = projectModelPoint(axis.anchor);
             const int column = static_cast<int>(std::floor(anchor.x));
@@ -134,11 +134,11 @@ TEST_F(AxesTest, LabelsStartOnTheirAnchorPixelsAndAxesShowTheirColours) {
 }
 
 TEST_F(AxesTest, AxesAndLabelsLookTheSameWithLightingOnOrOff) {
-    viewState.lightingOn = 1;
-    drawFrame(frameRenderer);
+    toravel.view.lightingOn = 1;
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const std::vector<Rgb> lit = readBackBuffer(200, 200);
-    viewState.lightingOn = 0;
-    drawFrame(frameRenderer);
+    toravel.view.lightingOn = 0;
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const std::vector<Rgb> unlit = readBackBuffer(200, 200);
 
     for (const AxisExpectation& axis : axisExpectations) {
@@ -161,7 +161,7 @@ TEST_F(AxesTest, AxesAndLabelsLookTheSameWithLightingOnOrOff) {
 
     for (const bool lightingBefore : {true, false}) {
         lightingBefore ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
-        drawAxes(frameRenderer);
+        drawAxes(toravel.frameRenderer, toravel);
         EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, lightingBefore)
             << "lighting after drawAxes, enabled before: " << lightingBefore;
     }
@@ -170,10 +170,10 @@ TEST_F(AxesTest, AxesAndLabelsLookTheSameWithLightingOnOrOff) {
 TEST_F(AxesTest, ALabelLeavingTheViewVolumeDisappearsWhileItsAxisStays) {
     // Looking straight at the XY plane, moved right so the X label (at x 1.05 + 0.2) lies
     // beyond the orthographic volume's edge at 1.2, while the axis reaches x 1.2.
-    viewState.angleX = 0.0f;
-    viewState.angleY = 0.0f;
-    viewState.translation.x = 0.2f;
-    drawFrame(frameRenderer);
+    toravel.view.angleX = 0.0f;
+    toravel.view.angleY = 0.0f;
+    toravel.view.translation.x = 0.2f;
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const Rgb yellow{255, 255, 0};
     const std::vector<Rgb> pixels = readBackBuffer(200, 200);
     int axisPixels = 0;
@@ -188,8 +188,8 @@ TEST_F(AxesTest, ALabelLeavingTheViewVolumeDisappearsWhileItsAxisStays) {
     EXPECT_GT(axisPixels, 40) << "the X axis runs to the window's right edge";
     EXPECT_EQ(labelPixels, 0) << "yellow pixels above the axis: the label is still drawn";
 
-    viewState.translation.x = 0.0f;
-    drawFrame(frameRenderer);
+    toravel.view.translation.x = 0.0f;
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     EXPECT_EQ(colouredGlyphAt(187, 104, yellow, 13), glyphPictureX)
         << "without the move the label shows at (1.05, 0.05): pixel (187, 104)";
 }
@@ -197,9 +197,9 @@ TEST_F(AxesTest, ALabelLeavingTheViewVolumeDisappearsWhileItsAxisStays) {
 TEST_F(AxesTest, ALabelBehindACubeEdgeIsHiddenWhereTheEdgeCrossesIt) {
     // Turned so that the cube's edge at x = z = 0.65 lies in front of the X label's anchor,
     // on the same column: tan(angle) = 0.4 / 0.6.
-    viewState.angleX = 0.0f;
-    viewState.angleY = static_cast<float>(std::atan(0.4 / 0.6) * 180.0 / M_PI);
-    drawFrame(frameRenderer);
+    toravel.view.angleX = 0.0f;
+    toravel.view.angleY = static_cast<float>(std::atan(0.4 / 0.6) * 180.0 / M_PI);
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const Projected anchor = projectModelPoint(axisExpectations[0].anchor);
     const Projected edge = projectModelPoint({0.65, 0.05, 0.65});
     ASSERT_LT(edge.depth, anchor.depth) << "the edge is nearer the eye than the label";
@@ -232,12 +232,12 @@ TEST_F(AxesTest, ALabelBehindACubeEdgeIsHiddenWhereTheEdgeCrossesIt) {
 }
 
 TEST_F(AxesTest, GridLinesAppearInTheModelsXYPlaneOnlyWhenTheGridIsOn) {
-    viewState.angleX = 0.0f;
-    viewState.angleY = 0.0f;
+    toravel.view.angleX = 0.0f;
+    toravel.view.angleY = 0.0f;
     const Rgb gridGrey{128, 128, 128};
     for (const int gridOn : {0, 1}) {
-        viewState.gridOn = gridOn;
-        drawFrame(frameRenderer);
+        toravel.view.gridOn = gridOn;
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         // Lines x = -1 and y = 1 of the model, away from the axes and the cube's edges.
         const Projected onVertical = projectModelPoint({-1, -0.9, 0});
         const Projected onHorizontal = projectModelPoint({0.9, 1, 0});
@@ -259,7 +259,7 @@ TEST_F(AxesTest, GridLinesAppearInTheModelsXYPlaneOnlyWhenTheGridIsOn) {
             << "between grid lines, gridOn " << gridOn;
 
         // The unlit cube takes the colour drawAxes leaves: the grid's grey, else magenta.
-        drawAxes(frameRenderer);
+        drawAxes(toravel.frameRenderer, toravel);
         float colour[4];
         glGetFloatv(GL_CURRENT_COLOR, colour);
         const float expectedRed = gridOn != 0 ? 0.5f : 1.0f;

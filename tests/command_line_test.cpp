@@ -251,13 +251,13 @@ TEST(CommandLine, TheStartStateTakesTheSetupThenTheCallAndTheEyeDistanceOverIt) 
         {{"--model", "squares"}, 0, cameraSetups[0], ModelKind::NearlyCoplanarSquares, 0},
     };
     for (const auto& c : cases) {
-        viewState = ViewState{};
-        viewState.stretchFixed = 1;  // a start never has its stretch fixed
+        toravel.view = ViewState{};
+        toravel.view.stretchFixed = 1;  // a start never has its stretch fixed
         applyStartState(read(c.words).line);
-        EXPECT_EQ(viewState.cameraMode, c.mode) << describe(c.words);
-        EXPECT_TRUE(viewState.camera == c.camera) << describe(c.words);
-        EXPECT_EQ(viewState.stretchFixed, 0) << describe(c.words);
-        EXPECT_EQ(viewState.model, c.model) << describe(c.words);
-        EXPECT_EQ(viewState.gridOn, c.gridOn) << describe(c.words);
+        EXPECT_EQ(toravel.view.cameraMode, c.mode) << describe(c.words);
+        EXPECT_TRUE(toravel.view.camera == c.camera) << describe(c.words);
+        EXPECT_EQ(toravel.view.stretchFixed, 0) << describe(c.words);
+        EXPECT_EQ(toravel.view.model, c.model) << describe(c.words);
+        EXPECT_EQ(toravel.view.gridOn, c.gridOn) << describe(c.words);
     }
 }

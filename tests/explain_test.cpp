@@ -36,11 +36,13 @@ protected:
             opened = true;
             startExplainViews();
             pumpUntil([] {
-                glutSetWindow(explainState.numbersWindow);
-                const bool numbers = glutGet(GLUT_WINDOW_WIDTH) == explainState.numbersWidth;
-                glutSetWindow(explainState.outsideWindow);
-                const bool outside = glutGet(GLUT_WINDOW_WIDTH) == explainState.outsideWidth;
-                glutSetWindow(explainState.mainWindow);
+                glutSetWindow(toravel.explain->state.numbersWindow);
+                const bool numbers =
+                    glutGet(GLUT_WINDOW_WIDTH) == toravel.explain->state.numbersWidth;
+                glutSetWindow(toravel.explain->state.outsideWindow);
+                const bool outside =
+                    glutGet(GLUT_WINDOW_WIDTH) == toravel.explain->state.outsideWidth;
+                glutSetWindow(toravel.explain->state.mainWindow);
                 return numbers && outside;
             });
             pumpEvents(50);
@@ -49,28 +51,28 @@ protected:
 
     void SetUp() override {
         ViewerTest::SetUp();
-        explainState.orbit = OutsideOrbit{};
-        explainState.framing = OutsideFraming::EyeNearAndModel;
-        explainState.editing = CameraEditing{};
-        explainState.clipOrbit = OutsideOrbit{};
-        explainState.clipStage = ClipStage::ClipSpaceX;
-        explainState.probe = -1;
-        explainState.probeSpot = ProbeSpot::Corner;
-        explainState.textStep = 0;
+        toravel.explain->state.orbit = OutsideOrbit{};
+        toravel.explain->state.framing = OutsideFraming::EyeNearAndModel;
+        toravel.explain->state.editing = CameraEditing{};
+        toravel.explain->state.clipOrbit = OutsideOrbit{};
+        toravel.explain->state.clipStage = ClipStage::ClipSpaceX;
+        toravel.explain->state.probe = -1;
+        toravel.explain->state.probeSpot = ProbeSpot::Corner;
+        toravel.explain->state.textStep = 0;
     }
 
     void TearDown() override {
-        glutSetWindow(explainState.mainWindow);
+        glutSetWindow(toravel.explain->state.mainWindow);
         ViewerTest::TearDown();
     }
 
     // What the numbers window prints for the current view state.
     static NumbersText numbers() {
-        glutSetWindow(explainState.numbersWindow);
+        glutSetWindow(toravel.explain->state.numbersWindow);
         NumbersText text;
-        describeMainFrame(text);
+        describeMainFrame(toravel, text, frameSetup(currentWindowRenderer(), toravel));
         EXPECT_NO_GL_ERROR();
-        glutSetWindow(explainState.mainWindow);
+        glutSetWindow(toravel.explain->state.mainWindow);
         return text;
     }
 };
@@ -115,7 +117,7 @@ TEST_F(ExplainTest, EachSetupPrintsItsProjectionCallAsTheFrameIssuesIt) {
     };
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         const NumbersText text = numbers();
         ASSERT_GE(text.count, 4);
         EXPECT_EQ(std::string(text.lines[1].text), expected[mode].call);
@@ -144,14 +146,14 @@ TEST_F(ExplainTest, TheWindowLineSaysHowTheSizeStretchesThePicture) {
         {100, 300, "window 100 x 300: stretched 3.00 : 1 tall"},
     };
     for (const auto& c : cases) {
-        windowSize.width = c.width;
-        windowSize.height = c.height;
+        toravel.window.width = c.width;
+        toravel.window.height = c.height;
         const NumbersText text = numbers();
         const int line = lineStarting(text, "window ");
         ASSERT_GE(line, 0);
         EXPECT_EQ(std::string(text.lines[line].text), c.expected);
     }
-    windowSize = WindowSize{};
+    toravel.window = WindowSize{};
 }
 
 TEST_F(ExplainTest, PrintedMatricesAgreeWithTheTestsOwnArithmetic) {
@@ -190,10 +192,10 @@ TEST_F(ExplainTest, PrintedMatricesAgreeWithTheTestsOwnArithmetic) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) +
                          (base.scale == 1.0f ? ", first model" : ", moved, turned, scaled"));
-            viewState = base;
-            loadCameraSetup(c.mode);
-            viewState.stretchFixed = c.stretchFixed;
-            windowSize = {c.width, c.height};
+            toravel.view = base;
+            loadCameraSetup(toravel, c.mode);
+            toravel.view.stretchFixed = c.stretchFixed;
+            toravel.window = {c.width, c.height};
             Matrix modelview = translationMatrix(0, 0, -c.eyeDistance);
             modelview = multiply(
                 modelview,
@@ -224,16 +226,16 @@ TEST_F(ExplainTest, PrintedMatricesAgreeWithTheTestsOwnArithmetic) {
             }
         }
     }
-    windowSize = WindowSize{};
+    toravel.window = WindowSize{};
 }
 
 TEST_F(ExplainTest, MatrixEntriesNeverRunTogether) {
     // Near 10000 and far next to it make entries of -2 000 000 and more.
-    loadCameraSetup(3);
-    viewState.camera.zFar = 10000.0;
-    viewState.camera.zNear = 9999.0;
-    viewState.camera.left = -0.005;
-    viewState.camera.right = 0.005;
+    loadCameraSetup(toravel, 3);
+    toravel.view.camera.zFar = 10000.0;
+    toravel.view.camera.zNear = 9999.0;
+    toravel.view.camera.left = -0.005;
+    toravel.view.camera.right = 0.005;
     const NumbersText text = numbers();
     const int heading = lineStarting(text, "projection matrix");
     ASSERT_GE(heading, 0);
@@ -256,10 +258,10 @@ void typeKey(unsigned char key, int count = 1) {
 }
 
 std::string callLine() {
-    glutSetWindow(explainState.numbersWindow);
+    glutSetWindow(toravel.explain->state.numbersWindow);
     NumbersText text;
-    describeMainFrame(text);
-    glutSetWindow(explainState.mainWindow);
+    describeMainFrame(toravel, text, frameSetup(currentWindowRenderer(), toravel));
+    glutSetWindow(toravel.explain->state.mainWindow);
     return text.lines[1].text;
 }
 
@@ -319,15 +321,15 @@ TEST_F(ExplainTest, TabSelectsAndPlusAndMinusStepTheFieldUpToItsBound) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        viewState = ViewState{};
-        explainState.editing = CameraEditing{};
-        loadCameraSetup(c.mode);
+        toravel.view = ViewState{};
+        toravel.explain->state.editing = CameraEditing{};
+        loadCameraSetup(toravel, c.mode);
         typeKey('\t', c.tabs);
         StdoutCapture output;
         typeKey(c.key, c.presses);
         EXPECT_EQ(callLine(), c.call);
         // The frame issues the call without an error.
-        glutSetWindow(explainState.mainWindow);
+        glutSetWindow(toravel.explain->state.mainWindow);
         onDisplay();
         EXPECT_EQ(output.finish(), "");
         EXPECT_NO_GL_ERROR();
@@ -335,14 +337,14 @@ TEST_F(ExplainTest, TabSelectsAndPlusAndMinusStepTheFieldUpToItsBound) {
 }
 
 TEST_F(ExplainTest, TheEyeDistanceIsTheLastFieldAndStopsAtZero) {
-    loadCameraSetup(5);
+    loadCameraSetup(toravel, 5);
     typeKey('\t', 7);
     typeKey('+', 2);
     EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, -2.7)"));
-    EXPECT_EQ(viewState.camera.eyeDistance, 2.7f);
+    EXPECT_EQ(toravel.view.camera.eyeDistance, 2.7f);
     typeKey('-', 500);
     EXPECT_EQ(numbers().lines[2].text, std::string("glTranslatef(0, 0, 0): not issued at 0"));
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
     onDisplay();
     float modelview[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
@@ -351,7 +353,7 @@ TEST_F(ExplainTest, TheEyeDistanceIsTheLastFieldAndStopsAtZero) {
 
 TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     // Set-up 3: the frustum's cross-section at the eye distance 5 is 5 / 2 times its near one.
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const std::string frustum = callLine();
     const Matrix frustumProjection = frustumMatrix(-0.555, 0.555, -0.555, 0.555, 2, 10);
     typeKey('p');
@@ -369,8 +371,8 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     EXPECT_EQ(callLine(), frustum) << "a full round";
 
     // Set-up 6, perspective: the orthographic volume is its cross-section at 2.5.
-    loadCameraSetup(6);
-    explainState.editing = CameraEditing{};
+    loadCameraSetup(toravel, 6);
+    toravel.explain->state.editing = CameraEditing{};
     typeKey('p');
     const double half6 = 2.5 * std::tan(33 / DEGREES);
     EXPECT_EQ(callLine(), "glOrtho(" + fourDigits(-half6) + ", " + fourDigits(half6) + ", " +
@@ -380,21 +382,21 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
 
     // Set-up 0 with the model moved 3 units away, so that the eye is not inside it: the eye at
     // 0 keeps the orthographic size at a near plane of far / 10.
-    loadCameraSetup(0);
-    explainState.editing = CameraEditing{};
-    viewState.translation.z = -3.0f;
+    loadCameraSetup(toravel, 0);
+    toravel.explain->state.editing = CameraEditing{};
+    toravel.view.translation.z = -3.0f;
     typeKey('p');
     EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.5, 5)");
-    EXPECT_STREQ(explainState.editing.message, "");
+    EXPECT_STREQ(toravel.explain->state.editing.message, "");
     typeKey('p', 2);
     EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, 5)");
 
     // An orthographic near plane closer than 0.01 becomes 0.01, and stays there.
-    loadCameraSetup(0);
-    explainState.editing = CameraEditing{};
-    viewState.translation.z = -3.0f;
-    viewState.camera.zNear = 0.005;
-    viewState.camera.zFar = 0.03;
+    loadCameraSetup(toravel, 0);
+    toravel.explain->state.editing = CameraEditing{};
+    toravel.view.translation.z = -3.0f;
+    toravel.view.camera.zNear = 0.005;
+    toravel.view.camera.zFar = 0.03;
     typeKey('p');
     EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.01, 0.03)");
     typeKey('\t', 5);
@@ -402,14 +404,14 @@ TEST_F(ExplainTest, TheKindSwitchKeepsTheVolumeAndAFullRoundGivesTheSameCall) {
     EXPECT_EQ(callLine(), "glFrustum(-1.2, 1.2, -1.2, 1.2, 0.01, 0.03)");
 
     // A volume behind the eye has no frustum form.
-    loadCameraSetup(0);
-    explainState.editing = CameraEditing{};
-    viewState.translation.z = -3.0f;
-    viewState.camera.zNear = -5.0;
-    viewState.camera.zFar = -1.0;
+    loadCameraSetup(toravel, 0);
+    toravel.explain->state.editing = CameraEditing{};
+    toravel.view.translation.z = -3.0f;
+    toravel.view.camera.zNear = -5.0;
+    toravel.view.camera.zFar = -1.0;
     typeKey('p');
     EXPECT_EQ(callLine(), "glOrtho(-1.2, 1.2, -1.2, 1.2, -5, -1)");
-    EXPECT_STREQ(explainState.editing.message,
+    EXPECT_STREQ(toravel.explain->state.editing.message,
                  "volume behind the eye: no frustum form, p did nothing");
 }
 
@@ -432,9 +434,9 @@ TEST_F(ExplainTest, PFromAnEyeInsideTheModelMovesItBackForA30DegreeFrustumAndSay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(0);
-        explainState.editing = CameraEditing{};
-        viewState.camera = c.from;
+        loadCameraSetup(toravel, 0);
+        toravel.explain->state.editing = CameraEditing{};
+        toravel.view.camera = c.from;
         const bool inside = c.from.eyeDistance < reach;
         const bool symmetric = c.from.bottom == -c.from.top && c.from.left == -c.from.right;
         typeKey('p');
@@ -443,7 +445,7 @@ TEST_F(ExplainTest, PFromAnEyeInsideTheModelMovesItBackForA30DegreeFrustumAndSay
         const double height = c.from.top - c.from.bottom;
         const double eye = !inside     ? c.from.eyeDistance
                            : symmetric ? std::stod(fourDigits(height / 2 / std::tan(15 / DEGREES)))
-                                       : static_cast<double>(viewState.camera.eyeDistance);
+                                       : static_cast<double>(toravel.view.camera.eyeDistance);
         const double back = eye - c.from.eyeDistance;
         const double farPlane = c.from.zFar + back;
         const double movedNear = c.from.zNear + back;
@@ -455,25 +457,25 @@ TEST_F(ExplainTest, PFromAnEyeInsideTheModelMovesItBackForA30DegreeFrustumAndSay
             ", " + fourDigits(c.from.bottom * k) + ", " + fourDigits(c.from.top * k) + ", " +
             fourDigits(nearPlane) + ", " + fourDigits(farPlane) + ")";
         std::printf("%s: expected %s, eye %s; observed %s, eye %g\n", c.name, expected.c_str(),
-                    fourDigits(eye).c_str(), callLine().c_str(), viewState.camera.eyeDistance);
+                    fourDigits(eye).c_str(), callLine().c_str(), toravel.view.camera.eyeDistance);
         EXPECT_EQ(callLine(), expected);
-        EXPECT_FLOAT_EQ(viewState.camera.eyeDistance, static_cast<float>(eye));
+        EXPECT_FLOAT_EQ(toravel.view.camera.eyeDistance, static_cast<float>(eye));
         if (inside) {
             EXPECT_EQ(
-                std::string(explainState.editing.message),
+                std::string(toravel.explain->state.editing.message),
                 "eye was in the model: moved back to " + fourDigits(eye) + ", 30 degrees high");
             // The frustum's vertical angle is 30 degrees, to the rounding of its arguments.
-            const CameraSetup& to = viewState.camera;
+            const CameraSetup& to = toravel.view.camera;
             const double angle =
                 (std::atan(to.top / to.zNear) - std::atan(to.bottom / to.zNear)) * DEGREES;
             EXPECT_NEAR(angle, 30.0, 0.05);
         } else {
-            EXPECT_STREQ(explainState.editing.message, "");
+            EXPECT_STREQ(toravel.explain->state.editing.message, "");
         }
         // The round closes on the camera it started from, eye and all.
         if (symmetric) {
             typeKey('p', 2);
-            EXPECT_EQ(viewState.camera, c.from);
+            EXPECT_EQ(toravel.view.camera, c.from);
         }
     }
 }
@@ -496,8 +498,8 @@ TEST_F(ExplainTest, AnAsymmetricFrustumShowsItsFourSideAngles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(0);
-        viewState.camera = c.camera;
+        loadCameraSetup(toravel, 0);
+        toravel.view.camera = c.camera;
         const NumbersText text = numbers();
         const NumbersLine& line = text.lines[3];
         const CameraSetup& k = c.camera;
@@ -516,7 +518,7 @@ TEST_F(ExplainTest, AnAsymmetricFrustumShowsItsFourSideAngles) {
 }
 
 TEST_F(ExplainTest, AnAsymmetricFrustumHasNoPerspectiveFormAndPSaysSo) {
-    loadCameraSetup(5);
+    loadCameraSetup(toravel, 5);
     typeKey('\t');
     typeKey('-');
     const std::string asymmetric = "glFrustum(-0.335, 0.325, -0.325, 0.325, 0.5, 10)";
@@ -559,8 +561,8 @@ TEST_F(ExplainTest, FFixesTheStretchAndHomeRestoresThePreset) {
     for (const auto& c : cases) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode) + " at " + std::to_string(c.width) +
                      " by " + std::to_string(c.height));
-        loadCameraSetup(c.mode);
-        windowSize = {c.width, c.height};
+        loadCameraSetup(toravel, c.mode);
+        toravel.window = {c.width, c.height};
         const std::string preset = callLine();
         typeKey('f');
         EXPECT_EQ(callLine(), c.call);
@@ -576,29 +578,29 @@ TEST_F(ExplainTest, FFixesTheStretchAndHomeRestoresThePreset) {
         }
         onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
         EXPECT_EQ(callLine(), preset);
-        EXPECT_EQ(viewState.stretchFixed, 0);
+        EXPECT_EQ(toravel.view.stretchFixed, 0);
     }
-    windowSize = WindowSize{};
+    toravel.window = WindowSize{};
 }
 
 TEST_F(ExplainTest, SpaceForgetsTheEditsAndTheNewKeysNeedTheExplainingViews) {
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     typeKey('\t', 5);
     typeKey('+', 4);
     typeKey('f');
     typeKey(' ');
-    EXPECT_EQ(viewState.cameraMode, 4);
+    EXPECT_EQ(toravel.view.cameraMode, 4);
     EXPECT_EQ(callLine(), "gluPerspective(31, 1, 2, 10)");
-    EXPECT_EQ(viewState.stretchFixed, 0);
+    EXPECT_EQ(toravel.view.stretchFixed, 0);
 
     // The viewer's own keyboard does nothing with them.
-    const ViewState before = viewState;
+    const ViewState before = toravel.view;
     for (const unsigned char key : {'\t', '+', '=', '-', 'p', 'f', 'v'}) {
         onKeyboard(key, 0, 0);
     }
     onSpecialKey(GLUT_KEY_HOME, 0, 0);
-    EXPECT_TRUE(viewState.camera == before.camera);
-    EXPECT_EQ(viewState.stretchFixed, before.stretchFixed);
+    EXPECT_TRUE(toravel.view.camera == before.camera);
+    EXPECT_EQ(toravel.view.stretchFixed, before.stretchFixed);
 }
 
 namespace {
@@ -624,12 +626,14 @@ std::pair<int, int> fieldPoint(int field) {
     // The window lays out its text as its frame does before a user can press (drawing it would
     // make the ten thousand sequences slow): its pointer finds the fields where that layout puts
     // them, at its natural size one character every 10 pixels.
-    glutSetWindow(explainState.numbersWindow);
-    describeMainFrame(numbersShown);
-    numbersLaidOut =
-        layOutNumbers(numbersShown, explainState.numbersWidth, explainState.numbersHeight);
-    glutSetWindow(explainState.mainWindow);
-    const NumbersFieldPlace& place = numbersShown.fields[field];
+    glutSetWindow(toravel.explain->state.numbersWindow);
+    describeMainFrame(toravel, toravel.explain->numbersShown,
+                      frameSetup(currentWindowRenderer(), toravel));
+    toravel.explain->numbersLaidOut =
+        layOutNumbers(toravel.explain->numbersShown, toravel.explain->state.numbersWidth,
+                      toravel.explain->state.numbersHeight);
+    glutSetWindow(toravel.explain->state.mainWindow);
+    const NumbersFieldPlace& place = toravel.explain->numbersShown.fields[field];
     return {NUMBERS_MARGIN + NUMBERS_CHARACTER_WIDTH * place.column + 1,
             NUMBERS_MARGIN + NUMBERS_LINE_HEIGHT * place.line + 1};
 }
@@ -702,8 +706,8 @@ std::string outOfBounds(const CameraSetup& c) {
 // current camera and window size; returns what is wrong with the call or the camera, "" for
 // nothing: an OpenGL error, a matrix entry that is not finite, a field past its bound.
 std::string issueAndCheck() {
-    const CameraSetup issued =
-        issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width, windowSize.height);
+    const CameraSetup issued = issuedCamera(toravel.view.camera, toravel.view.stretchFixed,
+                                            toravel.window.width, toravel.window.height);
     applyCameraSetup(currentWindowRenderer(), issued);
     std::string fault;
     const GLenum error = glGetError();
@@ -729,11 +733,11 @@ std::string issueAndCheck() {
             }
         }
     }
-    fault += outOfBounds(viewState.camera);
+    fault += outOfBounds(toravel.view.camera);
     if (!fault.empty()) {
         char call[160];
         formatProjectionCall(issued, call, sizeof call);
-        fault += std::string("call ") + call + "; camera " + describeCamera(viewState.camera);
+        fault += std::string("call ") + call + "; camera " + describeCamera(toravel.view.camera);
     }
     return fault;
 }
@@ -779,7 +783,7 @@ struct EditCounts {
 std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts& counts) {
     const auto checked = [&] {
         ++counts.calls;
-        counts.lookAtCalls += viewState.camera.lookAt ? 1 : 0;
+        counts.lookAtCalls += toravel.view.camera.lookAt ? 1 : 0;
         return issueAndCheck();
     };
     char text[80];
@@ -803,10 +807,12 @@ std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts
         case 5:
         case 6: {
             CameraField fields[CAMERA_FIELD_MAX];
-            const int field = static_cast<int>(random() % cameraFields(viewState.camera, fields));
+            const int field =
+                static_cast<int>(random() % cameraFields(toravel.view.camera, fields));
             const auto [x, y] = fieldPoint(field);
             onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-            if (explainState.editing.dragged != field) {
+            if (!toravel.explain->state.editing.drag.active ||
+                toravel.explain->state.editing.dragged != field) {
                 return "the press on field " + std::to_string(field) + " started no drag";
             }
             ++counts.drags;
@@ -829,7 +835,7 @@ std::string randomEdit(std::mt19937_64& random, std::string& history, EditCounts
                 }
             }
             onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
-            if (explainState.editing.entry.field >= 0) {
+            if (toravel.explain->state.editing.entry.field >= 0) {
                 // A click: the field is open for typing. A number, maybe far past the bounds.
                 std::snprintf(text, sizeof text, "%d", randomDragDistance(random));
                 history += std::string(" typed ") + text;
@@ -899,13 +905,13 @@ TEST_F(ExplainTest, PStopsItsCallAtTheBoundsOrSaysItIsTooNarrow) {
          "too narrow at the eye distance: p did nothing"},
     };
     // The model moved aside, so that the eyes near its origin are not inside it.
-    viewState.translation = {30.0f, 0.0f, 0.0f};
+    toravel.view.translation = {30.0f, 0.0f, 0.0f};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        explainState.editing = CameraEditing{};
-        viewState.camera = c.from;
+        toravel.explain->state.editing = CameraEditing{};
+        toravel.view.camera = c.from;
         typeKey('p');
-        const CameraSetup& to = viewState.camera;
+        const CameraSetup& to = toravel.view.camera;
         EXPECT_EQ(to.projection, c.expected.projection);
         for (const auto& [name, observed, expected] :
              {std::tuple{"left", to.left, c.expected.left},
@@ -918,7 +924,7 @@ TEST_F(ExplainTest, PStopsItsCallAtTheBoundsOrSaysItIsTooNarrow) {
               {"far", to.zFar, c.expected.zFar}}) {
             EXPECT_DOUBLE_EQ(observed, expected) << name;
         }
-        EXPECT_STREQ(explainState.editing.message, c.message);
+        EXPECT_STREQ(toravel.explain->state.editing.message, c.message);
         EXPECT_EQ(outOfBounds(to), "");
         StdoutCapture output;
         onDisplay();
@@ -929,7 +935,7 @@ TEST_F(ExplainTest, PStopsItsCallAtTheBoundsOrSaysItIsTooNarrow) {
 
 TEST_F(ExplainTest, TheReportedEditsKeepEveryCallValid) {
     // Set-up 6, fovy up to 179, aspect up to 100, eye distance up to 30, then p.
-    loadCameraSetup(6);
+    loadCameraSetup(toravel, 6);
     typeKey('\t');
     typeKey('+', 113);
     typeKey('\t');
@@ -937,7 +943,7 @@ TEST_F(ExplainTest, TheReportedEditsKeepEveryCallValid) {
     typeKey('\t', 3);
     typeKey('+', 95);
     ASSERT_EQ(callLine(), "gluPerspective(179, 100, 0.5, 10)");
-    ASSERT_EQ(viewState.camera.eyeDistance, 30.0f);
+    ASSERT_EQ(toravel.view.camera.eyeDistance, 30.0f);
     typeKey('p');
     const double half = 30 * std::tan(179 / 2.0 / DEGREES);
     EXPECT_EQ(callLine(), "glOrtho(-1e+04, 1e+04, " + fourDigits(-half) + ", " + fourDigits(half) +
@@ -954,7 +960,7 @@ TEST_F(ExplainTest, TheReportedEditsKeepEveryCallValid) {
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x - 200, y);
     glutInitWarningFunc(nullptr);
     EXPECT_EQ(otherWarnings, "");
-    const CameraSetup& camera = viewState.camera;
+    const CameraSetup& camera = toravel.view.camera;
     EXPECT_EQ(camera.left, -10000.0);
     EXPECT_DOUBLE_EQ(camera.right, -10000 + 0.01);
     EXPECT_LT(static_cast<float>(camera.left), static_cast<float>(camera.right));
@@ -964,8 +970,8 @@ TEST_F(ExplainTest, TheReportedEditsKeepEveryCallValid) {
     EXPECT_NO_GL_ERROR();
 
     // Top pushed down onto bottom in a frustum whose rectangle p stopped at the bound.
-    explainState.editing = CameraEditing{};
-    viewState.camera = {Projection::Orthographic, -30, 40, 20, 25, 0, 0, 1, 10, 0.001f};
+    toravel.explain->state.editing = CameraEditing{};
+    toravel.view.camera = {Projection::Orthographic, -30, 40, 20, 25, 0, 0, 1, 10, 0.001f};
     typeKey('p');
     typeKey('\t', 4);
     typeKey('-', 50);
@@ -991,14 +997,14 @@ TEST_F(ExplainTest, NoOrderOfEditsPFAndHomeMakesACallInvalidOrTakesAFieldPastIts
     std::string history;
     std::uint64_t sequence = 0;
     for (; sequence < sequences && fault.empty(); ++sequence) {
-        viewState = ViewState{};
-        explainState.editing = CameraEditing{};
-        windowSize = randomWindowSize(random);
+        toravel.view = ViewState{};
+        toravel.explain->state.editing = CameraEditing{};
+        toravel.window = randomWindowSize(random);
         const int setup = static_cast<int>(random() % CAMERA_SETUP_COUNT);
         typeKey(' ', setup);
         history = "set-up " + std::to_string(setup) + " in a window of " +
-                  std::to_string(windowSize.width) + " x " + std::to_string(windowSize.height) +
-                  ": ";
+                  std::to_string(toravel.window.width) + " x " +
+                  std::to_string(toravel.window.height) + ": ";
         const int edits = std::uniform_int_distribution<int>(1, 32)(random);
         for (int i = 0; i < edits && fault.empty(); ++i) {
             fault = randomEdit(random, history, counts);
@@ -1006,7 +1012,7 @@ TEST_F(ExplainTest, NoOrderOfEditsPFAndHomeMakesACallInvalidOrTakesAFieldPastIts
     }
     const std::string printed = output.finish();
     glutInitWarningFunc(nullptr);
-    windowSize = WindowSize{};
+    toravel.window = WindowSize{};
 
     EXPECT_EQ(fault, "") << "sequence " << sequence << ", " << history;
     EXPECT_EQ(printed, "") << "the edits printed on standard output";
@@ -1052,7 +1058,7 @@ std::vector<Point3> volumeCorners(double halfAtNear, double halfAtFar, double zN
 TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
     const Rgb nearColour = rgbOf(colorNearPlane);
     const Rgb farColour = rgbOf(colorFarPlane);
-    explainState.framing = OutsideFraming::WholeVolume;
+    toravel.explain->state.framing = OutsideFraming::WholeVolume;
     const struct {
         int mode;
         double halfAtNear;
@@ -1067,16 +1073,17 @@ TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode));
-        loadCameraSetup(c.mode);
-        glutSetWindow(explainState.outsideWindow);
-        drawOutsideView(explainRenderers.outside);
+        loadCameraSetup(toravel, c.mode);
+        glutSetWindow(toravel.explain->state.outsideWindow);
+        drawOutsideView(toravel.explain->renderers.outside, toravel,
+                        frameSetup(toravel.explain->renderers.outside, toravel));
         EXPECT_NO_GL_ERROR();
 
-        const int width = explainState.outsideWidth;
-        const int height = explainState.outsideHeight;
+        const int width = toravel.explain->state.outsideWidth;
+        const int height = toravel.explain->state.outsideHeight;
         const OutsideCamera camera =
-            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
-                          static_cast<double>(width) / height);
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                          toravel.explain->state.framing, static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
         const std::vector<Point3> corners =
             volumeCorners(c.halfAtNear, c.halfAtFar, c.zNear, c.zFar);
@@ -1099,7 +1106,7 @@ TEST_F(ExplainTest, NearAndFarCornersLandWhereTheOutsideCameraPutsThem) {
                                       readBackPixel(static_cast<int>(p.x), static_cast<int>(p.y)));
         }
     }
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
 }
 
 TEST_F(ExplainTest, TheOutsideCameraHoldsTheWholeModelTheEyeAndTheNearPlane) {
@@ -1128,15 +1135,16 @@ TEST_F(ExplainTest, TheOutsideCameraHoldsTheWholeModelTheEyeAndTheNearPlane) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        viewState = ViewState{};
-        loadCameraSetup(c.mode);
-        viewState.scale = c.scale;
-        viewState.translation.z = c.z;
-        explainState.framing = c.framing;
-        const int width = explainState.outsideWidth;
-        const int height = explainState.outsideHeight;
-        const OutsideCamera camera = outsideCamera(viewState.camera, explainState.orbit, c.framing,
-                                                   static_cast<double>(width) / height);
+        toravel.view = ViewState{};
+        loadCameraSetup(toravel, c.mode);
+        toravel.view.scale = c.scale;
+        toravel.view.translation.z = c.z;
+        toravel.explain->state.framing = c.framing;
+        const int width = toravel.explain->state.outsideWidth;
+        const int height = toravel.explain->state.outsideHeight;
+        const OutsideCamera camera =
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit, c.framing,
+                          static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
         // The model's points: the cube's corners and the axes' label anchors, in the main
         // eye's coordinates.
@@ -1181,20 +1189,22 @@ TEST_F(ExplainTest, TheOutsideCameraHoldsTheWholeModelTheEyeAndTheNearPlane) {
 }
 
 TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
-    const int width = explainState.outsideWidth;
-    const int height = explainState.outsideHeight;
+    const int width = toravel.explain->state.outsideWidth;
+    const int height = toravel.explain->state.outsideHeight;
     const float* labelColours[] = {colorEye, colorNearPlane, colorFarPlane};
     const double eyeDistances[CAMERA_SETUP_COUNT] = {0, 10, 10, 5, 5, 2.5, 2.5};
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
-        glutSetWindow(explainState.outsideWindow);
-        const std::vector<FeedbackRecord> glyphs =
-            bitmapsOf(captureFeedback([] { drawOutsideView(explainRenderers.outside); }));
+        loadCameraSetup(toravel, mode);
+        glutSetWindow(toravel.explain->state.outsideWindow);
+        const std::vector<FeedbackRecord> glyphs = bitmapsOf(captureFeedback([] {
+            drawOutsideView(toravel.explain->renderers.outside, toravel,
+                            frameSetup(toravel.explain->renderers.outside, toravel));
+        }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
-            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
-                          static_cast<double>(width) / height);
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                          toravel.explain->state.framing, static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
 
         // The box around the model's picture: its cube corners and its axes' label anchors.
@@ -1242,23 +1252,25 @@ TEST_F(ExplainTest, NoLabelOfTheOutsideViewFallsOnTheModel) {
         // "eye", "near 0.5", "far 10" and the like: at least 3 + 6 + 5 glyphs.
         EXPECT_GE(labelGlyphs, 14);
     }
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
 }
 
 TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
-    const int width = explainState.outsideWidth;
-    const int height = explainState.outsideHeight;
+    const int width = toravel.explain->state.outsideWidth;
+    const int height = toravel.explain->state.outsideHeight;
     const double nearDistances[CAMERA_SETUP_COUNT] = {-5, 5, 5, 2, 2, 0.5, 0.5};
     for (const int mode : {1, 3, 5, 6}) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
-        glutSetWindow(explainState.outsideWindow);
-        const std::vector<FeedbackRecord> lines =
-            linesOf(captureFeedback([] { drawOutsideView(explainRenderers.outside); }));
+        loadCameraSetup(toravel, mode);
+        glutSetWindow(toravel.explain->state.outsideWindow);
+        const std::vector<FeedbackRecord> lines = linesOf(captureFeedback([] {
+            drawOutsideView(toravel.explain->renderers.outside, toravel,
+                            frameSetup(toravel.explain->renderers.outside, toravel));
+        }));
         EXPECT_NO_GL_ERROR();
         const OutsideCamera camera =
-            outsideCamera(viewState.camera, explainState.orbit, explainState.framing,
-                          static_cast<double>(width) / height);
+            outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                          toravel.explain->state.framing, static_cast<double>(width) / height);
         const OutsideMatrices m = outsideMatrices(camera, width, height);
         // How far down the viewing direction, as a fraction of the near distance, a window
         // point lies: the point of the line from the eye to twice the near distance that
@@ -1291,16 +1303,17 @@ TEST_F(ExplainTest, TheEyesArrowEndsBetweenTheEyeAndTheNearPlane) {
         EXPECT_GE(tip, 0.5) << "the arrow reaches at least half way to the near plane";
         EXPECT_LT(tip, 1.0) << "the arrow ends before the near plane, " << n << " away";
     }
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
 }
 
 TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDistance) {
-    loadCameraSetup(3);
-    const int width = explainState.outsideWidth;
-    const int height = explainState.outsideHeight;
+    loadCameraSetup(toravel, 3);
+    const int width = toravel.explain->state.outsideWidth;
+    const int height = toravel.explain->state.outsideHeight;
     const double aspect = static_cast<double>(width) / height;
     const OutsideCamera start =
-        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     auto distance = [](const OutsideCamera& camera) {
         return std::hypot(camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
                           camera.eye[2] - camera.target[2]);
@@ -1317,12 +1330,13 @@ TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDista
                        start.target[1] + right * view[4] + up * view[5],
                        start.target[2] + right * view[8] + up * view[9]};
 
-    glutSetWindow(explainState.outsideWindow);
+    glutSetWindow(toravel.explain->state.outsideWindow);
     for (int i = 0; i < 5; ++i) {
         onOutsideWheel(0, 1, pointerX, pointerY);  // away from the user: nearer
     }
     const OutsideCamera near =
-        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     EXPECT_NEAR(distance(near), distance(start) / std::pow(1.1, 5), 1e-9 * distance(start));
     const OutsideMatrices m = outsideMatrices(near, width, height);
     const WindowPoint p = projectToWindow(m.projection, m.view, {0, 0, width, height}, under);
@@ -1336,46 +1350,51 @@ TEST_F(ExplainTest, TheWheelZoomsTowardThePointerAndBackToExactlyTheFramingDista
     for (int i = 0; i < -ZOOM_STEPS_IN; ++i) {
         onOutsideWheel(0, -1, pointerX, pointerY);
     }
-    EXPECT_EQ(explainState.orbit.zoomSteps, 0);
+    EXPECT_EQ(toravel.explain->state.orbit.zoomSteps, 0);
     const OutsideCamera back =
-        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     EXPECT_NEAR(distance(back), distance(start), 1e-12 * distance(start));
 
     // Home puts the orbit back as it started.
     onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
     const OutsideCamera home =
-        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(home.eye[axis], start.eye[axis]);
         EXPECT_EQ(home.target[axis], start.target[axis]);
     }
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
 }
 
 TEST_F(ExplainTest, ARightDragPansTheOutsideViewWithThePointer) {
-    loadCameraSetup(5);
-    const int width = explainState.outsideWidth;
-    const int height = explainState.outsideHeight;
+    loadCameraSetup(toravel, 5);
+    const int width = toravel.explain->state.outsideWidth;
+    const int height = toravel.explain->state.outsideHeight;
     const double aspect = static_cast<double>(width) / height;
     const OutsideCamera start =
-        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     const Point3 looked{start.target[0], start.target[1], start.target[2]};
 
-    glutSetWindow(explainState.outsideWindow);
+    glutSetWindow(toravel.explain->state.outsideWindow);
     onOutsideMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 200, 200);
     onOutsideMotion(230, 180);  // 30 pixels right, 20 up
     onOutsideMotion(250, 170);  // 20 right, 10 up more
     onOutsideMouse(GLUT_RIGHT_BUTTON, GLUT_UP, 250, 170);
     onOutsideMotion(400, 400);  // the drag is over: nothing moves
     const OutsideCamera panned =
-        outsideCamera(viewState.camera, explainState.orbit, explainState.framing, aspect);
+        outsideCamera(toravel, toravel.view.camera, toravel.explain->state.orbit,
+                      toravel.explain->state.framing, aspect);
     const OutsideMatrices m = outsideMatrices(panned, width, height);
     // The point looked at before follows the pointer: 50 pixels right and 30 up of the centre.
     const WindowPoint p = projectToWindow(m.projection, m.view, {0, 0, width, height}, looked);
     EXPECT_NEAR(p.x, width / 2.0 + 50, 0.01);
     EXPECT_NEAR(p.y, height / 2.0 + 30, 0.01);
-    EXPECT_EQ(explainState.orbit.yaw, OutsideOrbit{}.yaw) << "a right drag does not orbit";
-    glutSetWindow(explainState.mainWindow);
+    EXPECT_EQ(toravel.explain->state.orbit.yaw, OutsideOrbit{}.yaw)
+        << "a right drag does not orbit";
+    glutSetWindow(toravel.explain->state.mainWindow);
 }
 
 namespace {
@@ -1398,18 +1417,19 @@ double contrast(const Rgb& a, const Rgb& b) {
 }  // namespace
 
 TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
-    const int width = explainState.outsideWidth;
-    const int height = explainState.outsideHeight;
+    const int width = toravel.explain->state.outsideWidth;
+    const int height = toravel.explain->state.outsideHeight;
     const Rgb background = rgbOf(outsideBackground);
     auto draw = [&](int lightingOn) {
-        viewState.lightingOn = lightingOn;
-        glutSetWindow(explainState.outsideWindow);
-        drawOutsideView(explainRenderers.outside);
+        toravel.view.lightingOn = lightingOn;
+        glutSetWindow(toravel.explain->state.outsideWindow);
+        drawOutsideView(toravel.explain->renderers.outside, toravel,
+                        frameSetup(toravel.explain->renderers.outside, toravel));
         EXPECT_NO_GL_ERROR();
         return readBackBuffer(width, height);
     };
     // Set-up 3 holds the whole cube: the pixels lighting changes are the cube's.
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const std::vector<Rgb> lit = draw(1);
     const std::vector<Rgb> unlit = draw(0);
     int cubePixels = 0;
@@ -1432,7 +1452,7 @@ TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
 
     // Moved behind the far plane (and framed small, 21 units from the eye), the unlit cube
     // shows a third of its magenta over the ground.
-    viewState.translation.z = -16.0f;
+    toravel.view.translation.z = -16.0f;
     const std::vector<Rgb> clipped = draw(0);
     const Rgb faint{channel(0.35f + 0.65f * 0.2f), channel(0.65f * 0.2f),
                     channel(0.35f + 0.65f * 0.2f)};
@@ -1444,23 +1464,25 @@ TEST_F(ExplainTest, TheOutsideModelStandsOutLitOrNotAndItsClippedPartIsFaint) {
     }
     EXPECT_GT(faintPixels, 10) << "the faint magenta " << toString(faint);
     EXPECT_EQ(fullPixels, 0) << "a part outside the volume drawn in full";
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
 }
 
 TEST_F(ExplainTest, DrawingTheExplainingViewsChangesNoViewerState) {
-    loadCameraSetup(5);
-    viewState.angleY = 12.0f;
-    const ViewState before = viewState;
-    const WindowSize sizeBefore = windowSize;
-    glutSetWindow(explainState.outsideWindow);
-    drawOutsideView(explainRenderers.outside);
-    glutSetWindow(explainState.numbersWindow);
-    drawNumbersView(explainRenderers.numbers);
+    loadCameraSetup(toravel, 5);
+    toravel.view.angleY = 12.0f;
+    const ViewState before = toravel.view;
+    const WindowSize sizeBefore = toravel.window;
+    glutSetWindow(toravel.explain->state.outsideWindow);
+    drawOutsideView(toravel.explain->renderers.outside, toravel,
+                    frameSetup(toravel.explain->renderers.outside, toravel));
+    glutSetWindow(toravel.explain->state.numbersWindow);
+    drawNumbersView(toravel.explain->renderers.numbers, toravel,
+                    frameSetup(toravel.explain->renderers.numbers, toravel));
     EXPECT_NO_GL_ERROR();
-    glutSetWindow(explainState.mainWindow);
-    EXPECT_EQ(std::memcmp(&before, &viewState, sizeof before), 0);
-    EXPECT_EQ(sizeBefore.width, windowSize.width);
-    EXPECT_EQ(sizeBefore.height, windowSize.height);
+    glutSetWindow(toravel.explain->state.mainWindow);
+    EXPECT_EQ(std::memcmp(&before, &toravel.view, sizeof before), 0);
+    EXPECT_EQ(sizeBefore.width, toravel.window.width);
+    EXPECT_EQ(sizeBefore.height, toravel.window.height);
 }
 
 namespace {
@@ -1511,18 +1533,19 @@ TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes
         "edited asymmetric frustum",
         CameraSetup{Projection::Frustum, -0.2, 0.5, -0.1, 0.4, 0.0, 0.0, 1.0, 20.0, 4.0f});
     for (const auto& [name, camera] : cameras) {
-        viewState.camera = camera;
+        toravel.view.camera = camera;
         const Matrix projection = projectionOf(camera);
-        const Matrix modelview = modelviewOf(viewState);
+        const Matrix modelview = modelviewOf(toravel.view);
         for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
             SCOPED_TRACE(name + ", corner " + std::to_string(corner));
-            explainState.probe = corner;
+            toravel.explain->state.probe = corner;
             const Point3 p = cubeCorner(corner);
             const auto eye = transform(modelview, {p.x, p.y, p.z, 1.0});
             const auto clip = transform(projection, eye);
             const WindowPoint window = projectToWindow(projection, modelview, {0, 0, 200, 200}, p);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             // OpenGL keeps its matrices in single precision.
             EXPECT_NEAR(stages.object.x, p.x, 1e-12);
             EXPECT_NEAR(stages.eye.x, eye[0], 1e-5);
@@ -1552,7 +1575,7 @@ TEST_F(ExplainTest, TheProbeGivesEveryCornerAtEveryStageAsTheTestsArithmeticDoes
             EXPECT_NEAR(printedY, window.y, 1e-3) << line;
         }
     }
-    explainState.probe = -1;
+    toravel.explain->state.probe = -1;
 }
 
 namespace {
@@ -1668,9 +1691,9 @@ TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNames
     for (const auto& c : cases) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode) + ", edge " + std::to_string(c.from) + "-" +
                      std::to_string(c.to));
-        loadCameraSetup(c.mode);
-        const Matrix projection = projectionOf(viewState.camera);
-        const Matrix modelview = modelviewOf(viewState);
+        loadCameraSetup(toravel, c.mode);
+        const Matrix projection = projectionOf(toravel.view.camera);
+        const Matrix modelview = modelviewOf(toravel.view);
         const Point3 a = cubeCorner(c.from);
         const Point3 b = cubeCorner(c.to);
         // The pointer 3 pixels right of the edge's point at `along`, found on the model so
@@ -1682,9 +1705,9 @@ TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNames
         const int y = 200 - 1 - static_cast<int>(w.y);
         onMainMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
         onMainMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
-        ASSERT_EQ(explainState.probeSpot, ProbeSpot::OnEdge);
+        ASSERT_EQ(toravel.explain->state.probeSpot, ProbeSpot::OnEdge);
         PointStages stages;
-        ASSERT_TRUE(probedStages(stages));
+        ASSERT_TRUE(probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
         // On the edge's line in the model, and its window point within reach of the pointer.
         const double t = (b.x != a.x)   ? (stages.object.x - a.x) / (b.x - a.x)
                          : (b.y != a.y) ? (stages.object.y - a.y) / (b.y - a.y)
@@ -1696,9 +1719,9 @@ TEST_F(ExplainTest, AClickNearACubeEdgeProbesThePointOfItUnderThePointerAndNames
         EXPECT_LT(t, 1.0);
         EXPECT_LE(std::hypot(stages.window[0] - (x + 0.5), stages.window[1] - (199.5 - y)), 4.5);
         EXPECT_GE(lineStarting(numbers(), c.heading), 0) << c.heading;
-        EXPECT_EQ(viewState.angleX, 20.0f) << "a click without a move turns nothing";
+        EXPECT_EQ(toravel.view.angleX, 20.0f) << "a click without a move turns nothing";
     }
-    explainState.probe = -1;
+    toravel.explain->state.probe = -1;
 }
 
 TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
@@ -1713,13 +1736,13 @@ TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        viewState = ViewState{};
-        viewState.model = ModelKind::Grid;
-        viewState.gridOn = 1;
-        loadCameraSetup(c.mode);
-        viewState.translation = c.move;
-        const Matrix projection = projectionOf(viewState.camera);
-        const Matrix modelview = modelviewOf(viewState);
+        toravel.view = ViewState{};
+        toravel.view.model = ModelKind::Grid;
+        toravel.view.gridOn = 1;
+        loadCameraSetup(toravel, c.mode);
+        toravel.view.translation = c.move;
+        const Matrix projection = projectionOf(toravel.view.camera);
+        const Matrix modelview = modelviewOf(toravel.view);
         // Every crossing of the 200 by 200 lines one unit apart, ranked as the student sees
         // them: inside the volume before outside, then by the distance from the eye.
         std::vector<std::tuple<bool, double>> ranked;
@@ -1736,9 +1759,10 @@ TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
         for (int step = 0; step < PROBE_STEP_COUNT; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             onExplainKeyboard('k', 0, 0);
-            ASSERT_EQ(explainState.probe, step);
+            ASSERT_EQ(toravel.explain->state.probe, step);
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             EXPECT_EQ(stages.object.x, std::round(stages.object.x)) << "a crossing's x";
             EXPECT_EQ(stages.object.y, std::round(stages.object.y)) << "a crossing's y";
             EXPECT_EQ(stages.object.z, 0.0);
@@ -1752,9 +1776,9 @@ TEST_F(ExplainTest, KStepsThroughTheGridCrossingsInViewNearestTheEyeFirst) {
             EXPECT_GE(lineStarting(numbers(), expected), 0) << expected;
         }
         onExplainKeyboard('k', 0, 0);
-        EXPECT_EQ(explainState.probe, -1) << "off after the last step";
+        EXPECT_EQ(toravel.explain->state.probe, -1) << "off after the last step";
     }
-    viewState = ViewState{};
+    toravel.view = ViewState{};
 }
 
 TEST_F(ExplainTest, TheOutsideViewFramesTheEyeTheVolumeAndTheGridInItNotAll400Units) {
@@ -1772,13 +1796,13 @@ TEST_F(ExplainTest, TheOutsideViewFramesTheEyeTheVolumeAndTheGridInItNotAll400Un
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("set-up " + std::to_string(c.mode));
-        viewState = ViewState{};
-        viewState.model = ModelKind::Grid;
-        viewState.gridOn = 1;
-        loadCameraSetup(c.mode);
+        toravel.view = ViewState{};
+        toravel.view.model = ModelKind::Grid;
+        toravel.view.gridOn = 1;
+        loadCameraSetup(toravel, c.mode);
         double low[3];
         double high[3];
-        outsideFramedBox(viewState.camera, c.framing, low, high);
+        outsideFramedBox(toravel, toravel.view.camera, c.framing, low, high);
         const auto holds = [&](const Point3& p) {
             const double at[3] = {p.x, p.y, p.z};
             bool inside = true;
@@ -1795,8 +1819,8 @@ TEST_F(ExplainTest, TheOutsideViewFramesTheEyeTheVolumeAndTheGridInItNotAll400Un
             EXPECT_TRUE(holds(corners[i])) << "volume corner " << i;
         }
         // Every crossing the main window shows, in the main eye's coordinates.
-        const Matrix projection = projectionOf(viewState.camera);
-        const Matrix modelview = modelviewOf(viewState);
+        const Matrix projection = projectionOf(toravel.view.camera);
+        const Matrix modelview = modelviewOf(toravel.view);
         int shown = 0;
         for (int y = -100; y < 100; ++y) {
             for (int x = -100; x < 100; ++x) {
@@ -1829,7 +1853,7 @@ TEST_F(ExplainTest, TheOutsideViewFramesTheEyeTheVolumeAndTheGridInItNotAll400Un
             EXPECT_LE(high[axis], most[axis] + 1e-4) << "axis " << axis;
         }
     }
-    viewState = ViewState{};
+    toravel.view = ViewState{};
 }
 
 TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
@@ -1853,10 +1877,10 @@ TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(c.mode);
-        viewState.translation = c.move;
-        const Matrix projection = projectionOf(viewState.camera);
-        const Matrix modelview = modelviewOf(viewState);
+        loadCameraSetup(toravel, c.mode);
+        toravel.view.translation = c.move;
+        const Matrix projection = projectionOf(toravel.view.camera);
+        const Matrix modelview = modelviewOf(toravel.view);
         int found = 0;
         for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
             const Point3 p = cubeCorner(corner);
@@ -1864,9 +1888,10 @@ TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
             const bool behind = clip[3] <= 0.0;
             const bool outside = behind || std::abs(clip[0]) > clip[3] ||
                                  std::abs(clip[1]) > clip[3] || std::abs(clip[2]) > clip[3];
-            explainState.probe = corner;
+            toravel.explain->state.probe = corner;
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             EXPECT_EQ(stages.behindEye, behind) << "corner " << corner << ", w " << clip[3];
             EXPECT_EQ(stages.outsideVolume, outside) << "corner " << corner;
             const NumbersText text = numbers();
@@ -1881,7 +1906,7 @@ TEST_F(ExplainTest, TheProbeSaysWhenACornerIsBehindTheEyeOrOutsideTheVolume) {
         EXPECT_GT(found, 0) << "the case must put a corner there";
         EXPECT_LT(found, PROBE_CORNER_COUNT) << "and keep another out of it";
     }
-    explainState.probe = -1;
+    toravel.explain->state.probe = -1;
 }
 
 TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
@@ -1889,10 +1914,11 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
     for (const int mode : {0, 3, 6}) {
         for (const int corner : {0, 3, 5, 6}) {
             SCOPED_TRACE("set-up " + std::to_string(mode) + ", corner " + std::to_string(corner));
-            loadCameraSetup(mode);
-            explainState.probe = corner;
-            drawFrame(frameRenderer);
-            drawMainOverlay(frameRenderer);
+            loadCameraSetup(toravel, mode);
+            toravel.explain->state.probe = corner;
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+            drawMainOverlay(toravel.frameRenderer, toravel,
+                            frameSetup(toravel.frameRenderer, toravel));
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             double sumX = 0.0;
             double sumY = 0.0;
@@ -1907,13 +1933,14 @@ TEST_F(ExplainTest, TheProbesMarkIsDrawnWithinAPixelOfItsWindowCoordinates) {
                 }
             }
             PointStages stages;
-            ASSERT_TRUE(probedStages(stages));
+            ASSERT_TRUE(
+                probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
             ASSERT_GT(count, 0) << "no mark drawn";
             EXPECT_NEAR(sumX / count, stages.window[0], 1.0);
             EXPECT_NEAR(sumY / count, stages.window[1], 1.0);
         }
     }
-    explainState.probe = -1;
+    toravel.explain->state.probe = -1;
 }
 
 TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOverFarPlusNear) {
@@ -1929,9 +1956,9 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
                           {"set-up 5, near edited to 0.05", 5, 0.05},
                           {"set-up 0, orthographic", 0, 0.0}};
     const Rgb curve{115, 217, 255};  // (0.45, 0.85, 1)
-    glutSetWindow(explainState.numbersWindow);
-    const int width = explainState.numbersWidth;
-    const int height = explainState.numbersHeight;
+    glutSetWindow(toravel.explain->state.numbersWindow);
+    const int width = toravel.explain->state.numbersWidth;
+    const int height = toravel.explain->state.numbersHeight;
     // The plot's area: right of the text from 580 px, below the first five lines.
     const double x0 = 580 + 40;
     const double x1 = width - 10 - 6;
@@ -1943,15 +1970,16 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         if (c.zNear > 0.0) {
-            viewState.camera.zNear = c.zNear;
+            toravel.view.camera.zNear = c.zNear;
         }
-        const double n = viewState.camera.zNear;
-        const double f = viewState.camera.zFar;
+        const double n = toravel.view.camera.zNear;
+        const double f = toravel.view.camera.zFar;
         // Depth 0.5 half way for a parallel projection, at 2 f n / (f + n) for a perspective.
         const double half = c.mode == 0 ? (n + f) / 2 : 2 * f * n / (f + n);
-        drawNumbersView(explainRenderers.numbers);
+        drawNumbersView(toravel.explain->renderers.numbers, toravel,
+                        frameSetup(toravel.explain->renderers.numbers, toravel));
         const std::vector<Rgb> pixels = readBackBuffer(width, height);
         const double x = x0 + (half - n) / (f - n) * (x1 - x0);
         const double y = y0 + 0.5 * (y1 - y0);
@@ -1978,7 +2006,7 @@ TEST_F(ExplainTest, TheDepthPlotStartsAtDepthZeroAtNearPassesHalfAtTwoFarNearOve
                                      << "; depth 0 is row " << y0;
         EXPECT_NO_GL_ERROR();
     }
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
 }
 
 // With the squares, the numbers say what sets the depth step and whether it passes their gap.
@@ -1994,16 +2022,16 @@ TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
         bool fight;  // as the main window shows it (see the end-to-end tests)
     } cases[] = {{16, 2.0, false}, {16, 1.28, true}, {16, 0.01, true}, {24, 2.0, false},
                  {24, 0.01, true}, {32, 2.0, false}, {32, 0.01, true}, {32, 0.5, false}};
-    const int bitsBefore = mainDepthBuffer.bits;
+    const int bitsBefore = toravel.depthBuffer.bits;
     const double s = 5.0;
     const double f = 10.0;
     const double gap = 0.00015 / (std::cos(20 / DEGREES) * std::cos(35 / DEGREES));
     for (const auto& c : cases) {
         SCOPED_TRACE("bits " + std::to_string(c.bits) + ", near " + std::to_string(c.zNear));
-        loadCameraSetup(4);
-        viewState.model = ModelKind::NearlyCoplanarSquares;
-        viewState.camera.zNear = c.zNear;
-        mainDepthBuffer.bits = c.bits;
+        loadCameraSetup(toravel, 4);
+        toravel.view.model = ModelKind::NearlyCoplanarSquares;
+        toravel.view.camera.zNear = c.zNear;
+        toravel.depthBuffer.bits = c.bits;
         const NumbersText text = numbers();
         const double n = c.zNear;
         const float depth = static_cast<float>(f * (s - n) / ((f - n) * s));
@@ -2030,11 +2058,11 @@ TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
         EXPECT_LE(std::strlen(words[1]), static_cast<size_t>(NUMBERS_TEXT_COLUMNS));
     }
     // Squares outside the volume, and the cube: no weighing.
-    viewState.camera.zNear = 6.0;
+    toravel.view.camera.zNear = 6.0;
     EXPECT_GE(lineStarting(numbers(), "squares at 5: outside near to far"), 0);
-    viewState.model = ModelKind::CubeAndAxes;
+    toravel.view.model = ModelKind::CubeAndAxes;
     EXPECT_LT(lineStarting(numbers(), "depth buffer "), 0);
-    mainDepthBuffer.bits = bitsBefore;
+    toravel.depthBuffer.bits = bitsBefore;
 }
 
 // At near 0.01 the plot's curve leaves the floor in its first column; the zoom under it draws
@@ -2042,10 +2070,10 @@ TEST_F(ExplainTest, WithTheSquaresTheNumbersWeighTheDepthStepAgainstTheirGap) {
 // its upper right one, through the depth of their middle distance where the arithmetic puts it.
 TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
     const Rgb curve{115, 217, 255};
-    glutSetWindow(explainState.numbersWindow);
-    loadCameraSetup(4);
-    viewState.model = ModelKind::NearlyCoplanarSquares;
-    viewState.camera.zNear = 0.01;
+    glutSetWindow(toravel.explain->state.numbersWindow);
+    loadCameraSetup(toravel, 4);
+    toravel.view.model = ModelKind::NearlyCoplanarSquares;
+    toravel.view.camera.zNear = 0.01;
     const double n = 0.01;
     const double f = 10.0;
     // The squares' box corners, turned -35 degrees about y, then 20 about x, 5 in front.
@@ -2064,11 +2092,12 @@ TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
         }
     }
     auto depth = [&](double s) { return f * (s - n) / ((f - n) * s); };
-    const int width = explainState.numbersWidth;
-    const int height = explainState.numbersHeight;
-    drawNumbersView(explainRenderers.numbers);
+    const int width = toravel.explain->state.numbersWidth;
+    const int height = toravel.explain->state.numbersHeight;
+    drawNumbersView(toravel.explain->renderers.numbers, toravel,
+                    frameSetup(toravel.explain->renderers.numbers, toravel));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
     const double x0 = 580 + 40;
     const double x1 = width - 10 - 6;
     const double y0 = 10 + 15 + 4;
@@ -2102,8 +2131,8 @@ TEST_F(ExplainTest, TheDepthPlotsZoomKeepsTheCurveReadableAtNearPointZeroOne) {
 TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     // A window 43 compact characters wide (6 pixels each, 6-pixel margins), as the placement
     // gives where a matrix row is all the width there is; the probe's lines shown.
-    explainState.probe = 7;
-    loadCameraSetup(5);
+    toravel.explain->state.probe = 7;
+    loadCameraSetup(toravel, 5);
     constexpr int columns = 43;
     const int width = 2 * 6 + 6 * columns;
     // Rows: a line of up to 43 characters (the theta line's symbol counted) takes one, a longer
@@ -2119,9 +2148,10 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
         rows += length <= columns ? 1 : 2;
     }
     const int height = 2 * 6 + 11 * rows;
-    glutSetWindow(explainState.numbersWindow);
+    glutSetWindow(toravel.explain->state.numbersWindow);
     ASSERT_TRUE(resizeCurrentWindow(width, height));
-    drawNumbersView(explainRenderers.numbers);
+    drawNumbersView(toravel.explain->renderers.numbers, toravel,
+                    frameSetup(toravel.explain->renderers.numbers, toravel));
     const std::vector<Rgb> pixels = readBackBuffer(width, height);
     const Rgb ground{31, 31, 38};  // (0.12, 0.12, 0.15)
     // Which 11-pixel rows below the top margin hold ink, and any ink in the margins.
@@ -2151,14 +2181,15 @@ TEST_F(ExplainTest, ANarrowNumbersWindowWritesEveryLineWholeInTheCompactFont) {
     // highlights it.
     const int left = static_cast<int>(std::strlen("glFrustum("));
     onNumbersPassiveMotion(6 + 6 * left + 3, 6 + 11 * callRow + 5);
-    EXPECT_EQ(explainState.editing.hovered, 0) << "over the call's first field, row " << callRow;
+    EXPECT_EQ(toravel.explain->state.editing.hovered, 0)
+        << "over the call's first field, row " << callRow;
     onNumbersPassiveMotion(6 + 6 * left + 3, 6 + 11 * callRow + 5 + 11);
-    EXPECT_NE(explainState.editing.hovered, 0) << "a row below it";
+    EXPECT_NE(toravel.explain->state.editing.hovered, 0) << "a row below it";
     EXPECT_NO_GL_ERROR();
     ASSERT_TRUE(resizeCurrentWindow(NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT));
-    glutSetWindow(explainState.mainWindow);
-    explainState.probe = -1;
-    loadCameraSetup(0);
+    glutSetWindow(toravel.explain->state.mainWindow);
+    toravel.explain->state.probe = -1;
+    loadCameraSetup(toravel, 0);
 }
 
 namespace {
@@ -2243,34 +2274,37 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCameraSetup(c.mode);
+        loadCameraSetup(toravel, c.mode);
         ASSERT_TRUE(resizeCurrentWindow(c.width, c.height));
-        pumpUntil([&] { return windowSize.width == c.width && windowSize.height == c.height; });
-        viewState.stretchFixed = c.fixStretch ? 1 : 0;
+        pumpUntil(
+            [&] { return toravel.window.width == c.width && toravel.window.height == c.height; });
+        toravel.view.stretchFixed = c.fixStretch ? 1 : 0;
         if (c.mode == 4) {
-            viewState.translation = {0.3f, -0.2f, 0.7f};
-            viewState.angleX = 47.0f;
-            viewState.angleY = -123.5f;
-            viewState.scale = 1.0f / 1.01f / 1.01f / 1.01f;
-            viewState.lightingOn = 0;
+            toravel.view.translation = {0.3f, -0.2f, 0.7f};
+            toravel.view.angleX = 47.0f;
+            toravel.view.angleY = -123.5f;
+            toravel.view.scale = 1.0f / 1.01f / 1.01f / 1.01f;
+            toravel.view.lightingOn = 0;
         }
         if (c.edited) {
-            viewState.camera.left = -0.1234;
-            viewState.camera.right = 0.777;
-            viewState.camera.bottom = -0.05;
-            viewState.camera.zNear = 1.5;
-            viewState.camera.eyeDistance = 3.75f;
+            toravel.view.camera.left = -0.1234;
+            toravel.view.camera.right = 0.777;
+            toravel.view.camera.bottom = -0.05;
+            toravel.view.camera.zNear = 1.5;
+            toravel.view.camera.eyeDistance = 3.75f;
         }
         if (c.lookAt) {
             typeKey('l');
-            setFieldValue(viewState.camera, CameraField::EyeY, 5.0);
-            setFieldValue(viewState.camera, CameraField::EyeZ, 0.001);
-            viewState.translation = {0.25f, 0.5f, -0.75f};
+            setFieldValue(toravel.view.camera, CameraField::EyeY, 5.0);
+            setFieldValue(toravel.view.camera, CameraField::EyeZ, 0.001);
+            toravel.view.translation = {0.25f, 0.5f, -0.75f};
             ASSERT_EQ(numbers().lines[2].text,
                       std::string("gluLookAt(0, 5, 0.001, 0, 0, 0, 0, 1, 0)"));
         }
         char code[1024];
-        ASSERT_GT(formatFrameCode(code, sizeof code), 0);
+        ASSERT_GT(formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), code,
+                                  sizeof code),
+                  0);
         for (const char* comma = std::strchr(code, ','); comma != nullptr;
              comma = std::strchr(comma + 1, ',')) {
             EXPECT_EQ(comma[1], ' ') << "a decimal comma:\n" << code;
@@ -2280,8 +2314,9 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
         ASSERT_EQ(values.size(), 37u) << code;
         double projection[16];
         double modelview[16];
-        frameMatrices(issuedCamera(viewState.camera, viewState.stretchFixed, windowSize.width,
-                                   windowSize.height),
+        frameMatrices(currentWindowRenderer(), toravel,
+                      issuedCamera(toravel.view.camera, toravel.view.stretchFixed,
+                                   toravel.window.width, toravel.window.height),
                       projection, modelview);
         for (int i = 0; i < 16; ++i) {
             EXPECT_NEAR(values[i], projection[i], 1e-6 * std::max(1.0, std::abs(projection[i])))
@@ -2295,20 +2330,20 @@ TEST_F(ExplainTest, ThePrintedCallsCompileAndGiveTheFramesMatricesInAProgramOfTh
         EXPECT_EQ(values[33], 0.0);
         EXPECT_EQ(values[34], c.width);
         EXPECT_EQ(values[35], c.height);
-        EXPECT_EQ(values[36], viewState.lightingOn != 0 ? 1.0 : 0.0);
+        EXPECT_EQ(values[36], toravel.view.lightingOn != 0 ? 1.0 : 0.0);
     }
 }
 
 TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDrawn) {
-    ASSERT_EQ(viewState.model, ModelKind::CubeAndAxes);
+    ASSERT_EQ(toravel.view.model, ModelKind::CubeAndAxes);
     std::vector<std::vector<Rgb>> pictures;
     for (int press = 0; press < MODEL_KIND_COUNT; ++press) {
-        const ModelKind model = viewState.model;
+        const ModelKind model = toravel.view.model;
         SCOPED_TRACE("model " + std::to_string(static_cast<int>(model)));
-        EXPECT_EQ(viewState.gridOn, model == ModelKind::Grid ? 1 : 0);
-        loadCameraSetup(0);
-        viewState.lightingOn = 1;
-        drawFrame(frameRenderer);
+        EXPECT_EQ(toravel.view.gridOn, model == ModelKind::Grid ? 1 : 0);
+        loadCameraSetup(toravel, 0);
+        toravel.view.lightingOn = 1;
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         const std::vector<Rgb> first = readBackBuffer(200, 200);
         for (const auto& earlier : pictures) {
             EXPECT_NE(earlier, first) << "two models draw the same picture";
@@ -2317,19 +2352,21 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         // Seen along z, x and y, so that the box's rectangle in the window is one of its faces.
         const float turns[3][2] = {{0.0f, 0.0f}, {0.0f, 90.0f}, {90.0f, 0.0f}};
         for (const auto& turn : turns) {
-            viewState.angleX = turn[0];
-            viewState.angleY = turn[1];
-            drawFrame(frameRenderer);
+            toravel.view.angleX = turn[0];
+            toravel.view.angleY = turn[1];
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
             const std::vector<Rgb> pixels = readBackBuffer(200, 200);
             // Every lit pixel of the shape (the axes are flat colours) falls inside the rectangle
             // the probe's eight corners span in the window.
             double low[2] = {1e9, 1e9};
             double high[2] = {-1e9, -1e9};
             for (int corner = 0; corner < PROBE_CORNER_COUNT; ++corner) {
-                explainState.probe = corner;
-                explainState.probeSpot = ProbeSpot::Corner;  // not m's crossing, for the grid
+                toravel.explain->state.probe = corner;
+                toravel.explain->state.probeSpot =
+                    ProbeSpot::Corner;  // not m's crossing, for the grid
                 PointStages stages;
-                ASSERT_TRUE(probedStages(stages));
+                ASSERT_TRUE(
+                    probedStages(toravel, stages, frameSetup(currentWindowRenderer(), toravel)));
                 for (int axis = 0; axis < 2; ++axis) {
                     low[axis] = std::min(low[axis], stages.window[axis]);
                     high[axis] = std::max(high[axis], stages.window[axis]);
@@ -2361,9 +2398,9 @@ TEST_F(ExplainTest, MCyclesFiveModelsWhoseProbedCornersAreTheCornersOfWhatIsDraw
         EXPECT_NO_GL_ERROR();
         onExplainKeyboard('m', 0, 0);
     }
-    EXPECT_EQ(viewState.model, ModelKind::CubeAndAxes) << "five presses come back to the cube";
-    EXPECT_EQ(viewState.gridOn, 0);
-    explainState.probe = -1;
+    EXPECT_EQ(toravel.view.model, ModelKind::CubeAndAxes) << "five presses come back to the cube";
+    EXPECT_EQ(toravel.view.gridOn, 0);
+    toravel.explain->state.probe = -1;
 }
 
 namespace {
@@ -2907,9 +2944,9 @@ TEST_F(ExplainTest, EveryCoordinateLineWritesItsNumbersAlike) {
     // hundreds: every number of those lines has four decimals.
     const char* const coordinateLines[] = {"object", "eye", "clip", "device", "window x", "move"};
     for (const int mode : {0, 3, 6}) {
-        loadCameraSetup(mode);
-        viewState.translation = {0.1f, -0.04f, 0.0f};
-        explainState.probe = 6;
+        loadCameraSetup(toravel, mode);
+        toravel.view.translation = {0.1f, -0.04f, 0.0f};
+        toravel.explain->state.probe = 6;
         const NumbersText text = numbers();
         for (const char* start : coordinateLines) {
             const std::string line = numbersLine(text, start);
@@ -2942,15 +2979,15 @@ TEST_F(ExplainTest, EveryCoordinateLineWritesItsNumbersAlike) {
         }
         EXPECT_EQ(numbersLine(text, "move"), "move (0.1000, -0.0400, 0.0000)");
     }
-    explainState.probe = -1;
+    toravel.explain->state.probe = -1;
 }
 
 TEST_F(ExplainTest, TheFramesCodeAndTheNumbersNeverWriteANegativeZero) {
     // Negative zeros as arithmetic leaves them: a move that came back to 0 from below, a turn.
-    viewState.translation = {-0.0f, -0.0f, -0.0f};
-    viewState.angleY = -0.0f;
+    toravel.view.translation = {-0.0f, -0.0f, -0.0f};
+    toravel.view.angleY = -0.0f;
     char code[1024];
-    formatFrameCode(code, sizeof code);
+    formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
     SCOPED_TRACE(code);
     EXPECT_NE(std::strstr(code, "glTranslatef(0, 0, 0);"), nullptr);
     EXPECT_NE(std::strstr(code, "glRotatef(0, 0, 1, 0);"), nullptr);
@@ -2966,11 +3003,11 @@ TEST_F(ExplainTest, TheFramesCodeAndTheNumbersNeverWriteANegativeZero) {
 }
 
 TEST_F(ExplainTest, AFieldsWholeHighlightedBoxIsItsTarget) {
-    loadCameraSetup(0);
-    glutSetWindow(explainState.numbersWindow);
+    loadCameraSetup(toravel, 0);
+    glutSetWindow(toravel.explain->state.numbersWindow);
     NumbersText text;
-    describeMainFrame(text);
-    glutSetWindow(explainState.mainWindow);
+    describeMainFrame(toravel, text, frameSetup(currentWindowRenderer(), toravel));
+    glutSetWindow(toravel.explain->state.mainWindow);
     const NumbersLayout layout = layOutNumbers(text, NUMBERS_NATURAL_WIDTH, NUMBERS_BASE_HEIGHT);
     // "glOrtho(-1.2, 1.2, ...": right is 3 characters from column 14 of line 1, so its
     // characters cover x from 10 + 140 to 179 and its row y from 10 + 15 to 39; the highlight
@@ -3000,11 +3037,11 @@ TEST_F(ExplainTest, AFieldsWholeHighlightedBoxIsItsTarget) {
 }
 
 TEST_F(ExplainTest, AClickOpensAFieldTheKeysTypeIntoItAndEnterOrEscEndIt) {
-    loadCameraSetup(3);
+    loadCameraSetup(toravel, 3);
     const auto [x, y] = fieldPoint(4);  // near, 2
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
-    ASSERT_EQ(explainState.editing.entry.field, 4) << "a click did not open the field";
+    ASSERT_EQ(toravel.explain->state.editing.entry.field, 4) << "a click did not open the field";
     // While it is open, p, space, Tab, Home and the digits are the entry's, not commands.
     typeKey('p');
     typeKey(' ');
@@ -3015,12 +3052,12 @@ TEST_F(ExplainTest, AClickOpensAFieldTheKeysTypeIntoItAndEnterOrEscEndIt) {
     for (const char key : std::string("3.25")) {
         typeKey(static_cast<unsigned char>(key));
     }
-    EXPECT_STREQ(explainState.editing.entry.text, "03.25");
+    EXPECT_STREQ(toravel.explain->state.editing.entry.text, "03.25");
     EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 03.25_, 10)");
-    EXPECT_EQ(viewState.cameraMode, 3);
-    EXPECT_EQ(viewState.scale, 1.0f);
+    EXPECT_EQ(toravel.view.cameraMode, 3);
+    EXPECT_EQ(toravel.view.scale, 1.0f);
     typeKey('\r');
-    EXPECT_EQ(explainState.editing.entry.field, -1);
+    EXPECT_EQ(toravel.explain->state.editing.entry.field, -1);
     EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 3.25, 10)");
 
     // Past the far plane: near stops at far - 0.01, at its bound.
@@ -3030,39 +3067,40 @@ TEST_F(ExplainTest, AClickOpensAFieldTheKeysTypeIntoItAndEnterOrEscEndIt) {
     typeKey('0');
     typeKey('\r');
     EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 9.99, 10)");
-    EXPECT_TRUE(fieldAtBound(viewState.camera, CameraField::Near));
+    EXPECT_TRUE(fieldAtBound(toravel.view.camera, CameraField::Near));
 
     // Esc cancels the entry (and does not end this process, as Esc otherwise would).
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
     typeKey('1');
     typeKey(27);
-    EXPECT_EQ(explainState.editing.entry.field, -1);
+    EXPECT_EQ(toravel.explain->state.editing.entry.field, -1);
     EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 9.99, 10)");
 
     // A press that moves is a drag, not a click: the field is not opened.
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
     onNumbersMotion(x - 4, y);
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
-    EXPECT_EQ(explainState.editing.entry.field, -1);
+    EXPECT_EQ(toravel.explain->state.editing.entry.field, -1);
     // Two steps down from 9.99 by the factor: 9.99 / 1.25 / 1.25 = 6.3936, 6.394 to four digits.
     EXPECT_EQ(callLine(), "glFrustum(-0.555, 0.555, -0.555, 0.555, 6.394, 10)");
 }
 
 TEST_F(ExplainTest, ADragInTheNumbersWindowThatStartsOnNoFieldTurnsNothing) {
-    loadCameraSetup(3);
-    const ViewState before = viewState;
+    loadCameraSetup(toravel, 3);
+    const ViewState before = toravel.view;
     fieldPoint(0);  // lays the text out
     // Left of the call, and in the matrices' lines.
     for (const auto& [x, y] : {std::pair{3, 30}, std::pair{200, 150}}) {
-        ASSERT_EQ(fieldAtPoint(numbersShown, numbersLaidOut, x, y), -1);
+        ASSERT_EQ(
+            fieldAtPoint(toravel.explain->numbersShown, toravel.explain->numbersLaidOut, x, y), -1);
         onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
         onNumbersMotion(x + 300, y + 40);
         onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x + 300, y + 40);
-        EXPECT_EQ(viewState.angleX, before.angleX);
-        EXPECT_EQ(viewState.angleY, before.angleY);
-        EXPECT_TRUE(viewState.camera == before.camera);
-        EXPECT_EQ(explainState.editing.entry.field, -1);
+        EXPECT_EQ(toravel.view.angleX, before.angleX);
+        EXPECT_EQ(toravel.view.angleY, before.angleY);
+        EXPECT_TRUE(toravel.view.camera == before.camera);
+        EXPECT_EQ(toravel.explain->state.editing.entry.field, -1);
     }
 }
 
@@ -3147,8 +3185,8 @@ TEST_F(ExplainTest, LTurnsEachSetupsTranslateIntoTheSameLookAtAndBack) {
     const double distances[CAMERA_SETUP_COUNT] = {0, 10, 10, 5, 5, 2.5, 2.5};
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         SCOPED_TRACE("set-up " + std::to_string(mode));
-        loadCameraSetup(mode);
-        explainState.editing = CameraEditing{};
+        loadCameraSetup(toravel, mode);
+        toravel.explain->state.editing = CameraEditing{};
         const std::vector<std::string> before = printedModelview(numbers());
         ASSERT_EQ(before.size(), 4u);
         typeKey('l');
@@ -3159,24 +3197,25 @@ TEST_F(ExplainTest, LTurnsEachSetupsTranslateIntoTheSameLookAtAndBack) {
         EXPECT_EQ(text.lines[2].text, lookAtLine(expected));
         EXPECT_EQ(printedModelview(text), before);
         double placement[16];
-        eyePlacementMatrix(viewState.camera, placement);
+        eyePlacementMatrix(toravel.view.camera, placement);
         const Matrix translate = translationMatrix(0, 0, -d);
         for (int i = 0; i < 16; ++i) {
             EXPECT_EQ(placement[i], translate[i]) << "element " << i;
         }
         // The call's fields, then gluLookAt's nine in its order, where the eye distance was.
         CameraField fields[CAMERA_FIELD_MAX];
-        const int count = cameraFields(viewState.camera, fields);
+        const int count = cameraFields(toravel.view.camera, fields);
         const int callFields = cameraSetups[mode].projection == Projection::Perspective ? 4 : 6;
         ASSERT_EQ(count, callFields + 9);
         EXPECT_EQ(text.fieldCount, count);
         for (int i = 0; i < 9; ++i) {
-            EXPECT_EQ(fieldValue(viewState.camera, fields[callFields + i]), expected[i])
+            EXPECT_EQ(fieldValue(toravel.view.camera, fields[callFields + i]), expected[i])
                 << "look-at field " << i;
         }
         typeKey('l');
-        EXPECT_TRUE(viewState.camera == cameraSetups[mode]) << describeCamera(viewState.camera);
-        EXPECT_STREQ(explainState.editing.message, "");
+        EXPECT_TRUE(toravel.view.camera == cameraSetups[mode])
+            << describeCamera(toravel.view.camera);
+        EXPECT_STREQ(toravel.explain->state.editing.message, "");
         EXPECT_EQ(numbers().lines[2].text,
                   std::string(d > 0 ? "glTranslatef(0, 0, -" + fourDigits(d) + ")"
                                     : "glTranslatef(0, 0, 0): not "
@@ -3206,13 +3245,13 @@ TEST_F(ExplainTest, LBackFromAnotherLookAtTakesItsEyeToCentreDistanceAndSaysSo) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        viewState.camera = c.lookAt;
-        explainState.editing = CameraEditing{};
+        toravel.view.camera = c.lookAt;
+        toravel.explain->state.editing = CameraEditing{};
         typeKey('l');
-        EXPECT_FALSE(viewState.camera.lookAt);
+        EXPECT_FALSE(toravel.view.camera.lookAt);
         const double rounded = std::stod(fourDigits(std::min(c.distance, 10000.0)));
-        EXPECT_EQ(viewState.camera.eyeDistance, static_cast<float>(rounded));
-        const std::string message = explainState.editing.message;
+        EXPECT_EQ(toravel.view.camera.eyeDistance, static_cast<float>(rounded));
+        const std::string message = toravel.explain->state.editing.message;
         if (c.said) {
             EXPECT_NE(message.find("d = " + fourDigits(rounded)), std::string::npos) << message;
             EXPECT_EQ(numbers().lines[lineStarting(numbers(), "l: ")].text, message);
@@ -3221,7 +3260,7 @@ TEST_F(ExplainTest, LBackFromAnotherLookAtTakesItsEyeToCentreDistanceAndSaysSo) 
         }
         // Home: the set-up's own camera, the translate.
         onExplainSpecialKey(GLUT_KEY_HOME, 0, 0);
-        EXPECT_TRUE(viewState.camera == cameraSetups[viewState.cameraMode]);
+        EXPECT_TRUE(toravel.view.camera == cameraSetups[toravel.view.cameraMode]);
     }
 }
 
@@ -3249,8 +3288,8 @@ TEST_F(ExplainTest, PWithALookAtKeepsTheCrossSectionWhereItsEyeSeesTheOriginAndM
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        viewState.camera = c.from;
-        explainState.editing = CameraEditing{};
+        toravel.view.camera = c.from;
+        toravel.explain->state.editing = CameraEditing{};
         const double eye[3] = {c.movedEye.x, c.movedEye.y, c.movedEye.z};
         const double sight[3] = {c.from.centre[0] - c.from.eye[0], c.from.centre[1] - c.from.eye[1],
                                  c.from.centre[2] - c.from.eye[2]};
@@ -3278,16 +3317,16 @@ TEST_F(ExplainTest, PWithALookAtKeepsTheCrossSectionWhereItsEyeSeesTheOriginAndM
         }
         typeKey('p');
         std::printf("%s: the origin %.4f ahead, expected %s; observed %s, eye (%g, %g, %g)\n",
-                    c.name, depth, expected.c_str(), callLine().c_str(), viewState.camera.eye[0],
-                    viewState.camera.eye[1], viewState.camera.eye[2]);
+                    c.name, depth, expected.c_str(), callLine().c_str(), toravel.view.camera.eye[0],
+                    toravel.view.camera.eye[1], toravel.view.camera.eye[2]);
         EXPECT_EQ(callLine(), expected);
-        EXPECT_TRUE(viewState.camera.lookAt);
+        EXPECT_TRUE(toravel.view.camera.lookAt);
         for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_DOUBLE_EQ(viewState.camera.eye[axis], eye[axis]) << "axis " << axis;
-            EXPECT_EQ(viewState.camera.centre[axis], c.from.centre[axis]) << "axis " << axis;
+            EXPECT_DOUBLE_EQ(toravel.view.camera.eye[axis], eye[axis]) << "axis " << axis;
+            EXPECT_EQ(toravel.view.camera.centre[axis], c.from.centre[axis]) << "axis " << axis;
         }
-        EXPECT_EQ(viewState.camera.eyeDistance, c.from.eyeDistance);
-        const std::string message = explainState.editing.message;
+        EXPECT_EQ(toravel.view.camera.eyeDistance, c.from.eyeDistance);
+        const std::string message = toravel.explain->state.editing.message;
         if (back != 0.0) {
             EXPECT_EQ(message, "eye was in the model: moved back to " + fourDigits(depth) +
                                    ", 30 degrees high");
@@ -3296,7 +3335,7 @@ TEST_F(ExplainTest, PWithALookAtKeepsTheCrossSectionWhereItsEyeSeesTheOriginAndM
         }
         // The round closes on the camera it started from, eye and all.
         typeKey('p', 2);
-        EXPECT_EQ(viewState.camera, c.from);
+        EXPECT_EQ(toravel.view.camera, c.from);
     }
 }
 
@@ -3354,24 +3393,24 @@ TEST(ExplainEditing, LookAtFieldsStayWithin10000AndRefuseAValueThatLeavesNoMatri
 }
 
 TEST_F(ExplainTest, ARefusedLookAtEditKeepsTheValueAndShowsTheFieldAsAtABound) {
-    loadCameraSetup(1);
+    loadCameraSetup(toravel, 1);
     typeKey('l');
     // Tab to the eye's z, the ninth field of glFrustum's six and gluLookAt's nine.
     typeKey('\t', 9);
-    ASSERT_EQ(explainState.editing.selected, 8);
+    ASSERT_EQ(toravel.explain->state.editing.selected, 8);
     // Typed 0: the eye onto the centre, refused.
     const auto [x, y] = fieldPoint(8);
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
     onNumbersMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
-    ASSERT_EQ(explainState.editing.entry.field, 8);
+    ASSERT_EQ(toravel.explain->state.editing.entry.field, 8);
     typeKey('0');
     typeKey('\r');
-    EXPECT_EQ(viewState.camera.eye[2], 10.0);
-    EXPECT_EQ(explainState.editing.refused, 8);
+    EXPECT_EQ(toravel.view.camera.eye[2], 10.0);
+    EXPECT_EQ(toravel.explain->state.editing.refused, 8);
     // A step that is taken clears the mark.
     typeKey('-');
-    EXPECT_EQ(viewState.camera.eye[2], 9.0);  // a step of a tenth of its power of ten, 1
-    EXPECT_EQ(explainState.editing.refused, -1);
+    EXPECT_EQ(toravel.view.camera.eye[2], 9.0);  // a step of a tenth of its power of ten, 1
+    EXPECT_EQ(toravel.explain->state.editing.refused, -1);
 }
 
 TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall) {
@@ -3386,7 +3425,7 @@ TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall)
     };
     for (const CameraSetup& camera : cases) {
         SCOPED_TRACE(describeCamera(camera));
-        viewState.camera = camera;
+        toravel.view.camera = camera;
         double cpu[16];
         eyePlacementMatrix(camera, cpu);
         double gl[16];
@@ -3410,7 +3449,7 @@ TEST_F(ExplainTest, TheLookAtMatrixOnTheCpuIsTheOneOpenGLHoldsAndWPrintsTheCall)
                                   camera.up[0],     camera.up[1],     camera.up[2]};
         EXPECT_EQ(numbers().lines[2].text, lookAtLine(values));
         char code[1024];
-        formatFrameCode(code, sizeof code);
+        formatFrameCode(toravel, frameSetup(currentWindowRenderer(), toravel), code, sizeof code);
         char call[256];
         std::snprintf(call, sizeof call,
                       "gluLookAt(%.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g, %.9g);\n",
@@ -3433,8 +3472,8 @@ TEST_F(ExplainTest, TheOutsideViewFramesAnEyeAnywhereWithTheWorldsUpUpward) {
         {"far to the right", lookingFrom(1, {3000, 0, 0}, {0, 0, 0}, {0, 1, 0})},
         {"below, rolled", lookingFrom(6, {0.5, -4, 1}, {0, 0, 0}, {1, 0, 0})},
     };
-    const int width = explainState.outsideWidth;
-    const int height = explainState.outsideHeight;
+    const int width = toravel.explain->state.outsideWidth;
+    const int height = toravel.explain->state.outsideHeight;
     for (const auto& c : cases) {
         for (const OutsideFraming framing :
              {OutsideFraming::EyeNearAndModel, OutsideFraming::WholeVolume}) {
@@ -3444,8 +3483,8 @@ TEST_F(ExplainTest, TheOutsideViewFramesAnEyeAnywhereWithTheWorldsUpUpward) {
             const Matrix view = lookAtMatrix({camera.eye[0], camera.eye[1], camera.eye[2]},
                                              {camera.centre[0], camera.centre[1], camera.centre[2]},
                                              {camera.up[0], camera.up[1], camera.up[2]});
-            const OutsideCamera outside =
-                outsideCamera(camera, OutsideOrbit{}, framing, static_cast<double>(width) / height);
+            const OutsideCamera outside = outsideCamera(toravel, camera, OutsideOrbit{}, framing,
+                                                        static_cast<double>(width) / height);
             const OutsideMatrices m = outsideMatrices(outside, width, height);
             // In the main eye's coordinates: the eye at the origin, the model's origin and a
             // point one above it where the main eye's placement puts them.
@@ -3680,25 +3719,25 @@ TEST_F(ExplainTest, TheF1PanelDrawsTheHeadingAndEveryRowOfEntriesInsideItself) {
         int width;
         int height;
     } windows[] = {
-        {ExplainWindow::Outside, explainState.outsideWindow, explainState.outsideWidth,
-         explainState.outsideHeight},
-        {ExplainWindow::Numbers, explainState.numbersWindow, explainState.numbersWidth,
-         explainState.numbersHeight},
-        {ExplainWindow::Clip, explainState.clipWindow, explainState.clipWidth,
-         explainState.clipHeight},
+        {ExplainWindow::Outside, toravel.explain->state.outsideWindow,
+         toravel.explain->state.outsideWidth, toravel.explain->state.outsideHeight},
+        {ExplainWindow::Numbers, toravel.explain->state.numbersWindow,
+         toravel.explain->state.numbersWidth, toravel.explain->state.numbersHeight},
+        {ExplainWindow::Clip, toravel.explain->state.clipWindow, toravel.explain->state.clipWidth,
+         toravel.explain->state.clipHeight},
     };
     for (int w = 0; w < 3; ++w) {
         const auto& c = windows[w];
         SCOPED_TRACE(WINDOW_NAMES[w]);
         ASSERT_NE(c.id, 0);
         glutSetWindow(c.id);
-        explainState.keysShown[w] = true;
+        toravel.explain->state.keysShown[w] = true;
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawKeyHelp(currentWindowRenderer(), c.window, c.width, c.height);
+        drawKeyHelp(currentWindowRenderer(), toravel, c.window, c.width, c.height);
         EXPECT_NO_GL_ERROR();
         const std::vector<Rgb> pixels = readBackBuffer(c.width, c.height);
-        explainState.keysShown[w] = false;
+        toravel.explain->state.keysShown[w] = false;
         const KeyHelpText help = keyHelpText(c.window);
         const KeyHelpLayout layout = layOutKeyHelp(help, c.width, c.height, explainText());
         // The panel from the lower left, and the text's ink: white keys and actions, the
@@ -3737,5 +3776,5 @@ TEST_F(ExplainTest, TheF1PanelDrawsTheHeadingAndEveryRowOfEntriesInsideItself) {
         EXPECT_EQ(bands, 1 + std::min(rows, rowsRoom));
         EXPECT_EQ(outside, 0);
     }
-    glutSetWindow(explainState.mainWindow);
+    glutSetWindow(toravel.explain->state.mainWindow);
 }

@@ -104,7 +104,7 @@ using FrameTest = ViewerTest;
 TEST_F(FrameTest, ProjectionMatrixIsBuiltFromTheCameraSetupRow) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         const ExpectedSetup& setup = expectedSetups[mode];
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         onDisplay();
 
         float projection[16];
@@ -124,6 +124,76 @@ TEST_F(FrameTest, ProjectionMatrixIsBuiltFromTheCameraSetupRow) {
     }
 }
 
+// The frame set-up every view reads: for each set-up, in a square and a stretched window with
+// the stretch fixed, the issued call's projection from the textbook formulas, the model-view
+// matrix as the eye translation and the model's move, turns and scale, and the window's viewport.
+TEST_F(FrameTest, FrameSetupHoldsTheIssuedCameraItsMatricesAndTheViewport) {
+    ToravelState state;
+    state.view.translation = {0.1f, -0.05f, 0.2f};
+    state.view.angleX = 57.0f;
+    state.view.angleY = -12.0f;
+    state.view.scale = 1.5f;
+    const struct {
+        int width;
+        int height;
+        int stretchFixed;
+    } windows[] = {{200, 200, 0}, {400, 150, 1}, {100, 300, 1}};
+    for (const auto& window : windows) {
+        for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
+            const CameraSetup& row = cameraSetups[mode];
+            state.view.camera = row;
+            state.view.stretchFixed = window.stretchFixed;
+            state.window = {window.width, window.height};
+            const FrameSetup frame = frameSetup(toravel.frameRenderer, state);
+            // The stretch fixed: the longer side over the shorter widens that side's pair, or
+            // multiplies the perspective's aspect by width over height.
+            const double wide = static_cast<double>(window.width) / window.height;
+            const double across = window.stretchFixed != 0 && wide > 1.0 ? wide : 1.0;
+            const double up = window.stretchFixed != 0 && wide < 1.0 ? 1.0 / wide : 1.0;
+            Matrix projection;
+            switch (row.projection) {
+                case Projection::Orthographic:
+                    projection =
+                        orthographicMatrix(row.left * across, row.right * across, row.bottom * up,
+                                           row.top * up, row.zNear, row.zFar);
+                    break;
+                case Projection::Frustum:
+                    projection = frustumMatrix(row.left * across, row.right * across,
+                                               row.bottom * up, row.top * up, row.zNear, row.zFar);
+                    break;
+                case Projection::Perspective:
+                    projection = perspectiveMatrix(
+                        row.fieldOfView, row.aspect * (window.stretchFixed != 0 ? wide : 1.0),
+                        row.zNear, row.zFar);
+                    break;
+            }
+            const Matrix modelView =
+                multiply(translationMatrix(0, 0, -row.eyeDistance),
+                         multiply(translationMatrix(0.1, -0.05, 0.2),
+                                  multiply(rotationMatrix(57.0, 0),
+                                           multiply(rotationMatrix(-12.0, 1), scaleMatrix(1.5)))));
+            const std::string name = "set-up " + std::to_string(mode) + " in " +
+                                     std::to_string(window.width) + " x " +
+                                     std::to_string(window.height);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_NEAR(frame.projection[i], projection[i],
+                            1e-5 + 1e-5 * std::abs(projection[i]))
+                    << name << ": projection element " << i << ", expected " << projection[i]
+                    << ", observed " << frame.projection[i];
+                EXPECT_NEAR(frame.modelView[i], modelView[i], 1e-5 + 1e-5 * std::abs(modelView[i]))
+                    << name << ": model-view element " << i << ", expected " << modelView[i]
+                    << ", observed " << frame.modelView[i];
+            }
+            EXPECT_EQ(frame.issued.projection, row.projection) << name;
+            EXPECT_EQ(frame.viewport.x, 0) << name;
+            EXPECT_EQ(frame.viewport.y, 0) << name;
+            EXPECT_EQ(frame.viewport.width, window.width) << name;
+            EXPECT_EQ(frame.viewport.height, window.height) << name;
+        }
+    }
+    EXPECT_NO_GL_ERROR();
+}
+
 TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
     ViewState moved;
     moved.translation = {0.1f, -0.05f, 0.2f};
@@ -141,16 +211,19 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
 
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
         for (const auto& model : models) {
-            viewState = model.view;
-            loadCameraSetup(mode);
+            toravel.view = model.view;
+            loadCameraSetup(toravel, mode);
             const ExpectedSetup& setup = expectedSetups[mode];
-            const Matrix modelview = expectedModelview(setup, viewState);
+            const Matrix modelview = expectedModelview(setup, toravel.view);
             WindowPoint corners[8];
             for (int i = 0; i < 8; ++i) {
                 corners[i] =
                     projectToWindow(setup.projection, modelview, {0, 0, 200, 200}, cubeCorner(i));
             }
-            const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
+            const auto lines = linesOf(captureFeedback([] {
+                drawFrame(toravel.frameRenderer, toravel,
+                          frameSetup(toravel.frameRenderer, toravel));
+            }));
             for (int i = 0; i < 8; ++i) {
                 if (!corners[i].insideClipVolume) {
                     continue;  // clipped away: nothing to find
@@ -166,8 +239,10 @@ TEST_F(FrameTest, CubeCornersLandOnThePredictedWindowPoints) {
 }
 
 TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
-    const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
-    drawFrame(frameRenderer);
+    const auto lines = linesOf(captureFeedback([] {
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+    }));
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
 
     for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) {
         const Rgb observed = readBackPixel(x, y);
@@ -176,7 +251,7 @@ TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
             << ", observed " << toString(observed);
     }
 
-    const Matrix modelview = expectedModelview(expectedSetups[0], viewState);
+    const Matrix modelview = expectedModelview(expectedSetups[0], toravel.view);
     WindowPoint corners[8];
     for (int i = 0; i < 8; ++i) {
         corners[i] = projectToWindow(expectedSetups[0].projection, modelview, {0, 0, 200, 200},
@@ -242,8 +317,10 @@ TEST_F(FrameTest, FirstFrameShowsGreyCornersAndTheLitPurpleCube) {
 
 TEST_F(FrameTest, LightingFollowsTheLightingSwitch) {
     for (int lightingOn : {1, 0, 1}) {
-        viewState.lightingOn = lightingOn;
-        const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
+        toravel.view.lightingOn = lightingOn;
+        const auto lines = linesOf(captureFeedback([] {
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+        }));
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), lightingOn != 0 ? GL_TRUE : GL_FALSE)
             << "lightingOn " << lightingOn;
         // The three axes come first, then the cube's 24 edges.
@@ -271,8 +348,10 @@ TEST_F(FrameTest, ViewportFollowsTheWindowAndStretchesThePicture) {
     for (const auto& size : sizes) {
         ASSERT_TRUE(resizeCurrentWindow(size.width, size.height))
             << size.width << " by " << size.height;
-        loadCameraSetup(4);
-        const auto lines = linesOf(captureFeedback([] { drawFrame(frameRenderer); }));
+        loadCameraSetup(toravel, 4);
+        const auto lines = linesOf(captureFeedback([] {
+            drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
+        }));
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);
@@ -282,7 +361,7 @@ TEST_F(FrameTest, ViewportFollowsTheWindowAndStretchesThePicture) {
 
         // The same view volume fills the window whatever its shape: the corners are
         // stretched with the window, not shown in a wider field.
-        const Matrix modelview = expectedModelview(expectedSetups[4], viewState);
+        const Matrix modelview = expectedModelview(expectedSetups[4], toravel.view);
         for (int i = 0; i < 8; ++i) {
             const WindowPoint corner =
                 projectToWindow(expectedSetups[4].projection, modelview,
@@ -319,7 +398,7 @@ TEST_F(FrameTest, ErrorLineReportsThePendingErrorOnce) {
 
 TEST_F(FrameTest, FrameLeavesModelviewSelectedAndStacksAsFound) {
     for (int mode = 0; mode < CAMERA_SETUP_COUNT; ++mode) {
-        loadCameraSetup(mode);
+        loadCameraSetup(toravel, mode);
         glMatrixMode(GL_PROJECTION);  // whatever was selected before
         const GlStateSnapshot before = snapshotGlState();
         onDisplay();

@@ -26,7 +26,7 @@ std::string describe(const ViewState& v) {
     out << "{lightingOn " << v.lightingOn << ", scale " << v.scale << ", angleX " << v.angleX
         << ", angleY " << v.angleY << ", translation (" << v.translation.x << ", "
         << v.translation.y << ", " << v.translation.z << "), cameraMode " << v.cameraMode
-        << ", dragging " << v.dragging << ", lastMouse (" << v.lastMouseX << ", " << v.lastMouseY
+        << ", dragging " << v.turn.active << ", lastMouse (" << v.turn.lastX << ", " << v.turn.lastY
         << "), sizePreset " << v.sizePreset << ", gridOn " << v.gridOn << "}";
     return out.str();
 }
@@ -41,8 +41,8 @@ bool sameState(const ViewState& a, const ViewState& b) {
            nearlyEqual(a.translation.x, b.translation.x) &&
            nearlyEqual(a.translation.y, b.translation.y) &&
            nearlyEqual(a.translation.z, b.translation.z) && a.cameraMode == b.cameraMode &&
-           a.dragging == b.dragging && a.lastMouseX == b.lastMouseX &&
-           a.lastMouseY == b.lastMouseY && a.sizePreset == b.sizePreset && a.gridOn == b.gridOn;
+           a.turn.active == b.turn.active && a.turn.lastX == b.turn.lastX &&
+           a.turn.lastY == b.turn.lastY && a.sizePreset == b.sizePreset && a.gridOn == b.gridOn;
 }
 
 class InputTest : public ViewerTest {
@@ -153,21 +153,21 @@ TEST_F(InputTest, EveryBindingChangesItsFieldAndAsksForAFrameOrNot) {
          [](ViewState&) {}, 0},
         {"left button down", ViewState{}, [] { onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 5, 6); },
          [](ViewState& v) {
-             v.dragging = 1;
-             v.lastMouseX = 5;
-             v.lastMouseY = 6;
+             v.turn.active = true;
+             v.turn.lastX = 5;
+             v.turn.lastY = 6;
          },
          0},
         {"motion without a drag", ViewState{}, [] { onMotion(40, 50); }, [](ViewState&) {}, 0},
     };
     for (const auto& c : cases) {
-        viewState = c.before;
+        toravel.view = c.before;
         ViewState expected = c.before;
         c.expectedChange(expected);
         const int frames = framesAfter(c.event);
-        EXPECT_TRUE(sameState(viewState, expected))
+        EXPECT_TRUE(sameState(toravel.view, expected))
             << c.name << ":\n  expected " << describe(expected) << "\n  observed "
-            << describe(viewState);
+            << describe(toravel.view);
         EXPECT_EQ(frames, c.frames) << c.name << ": frames drawn";
     }
 }
@@ -176,14 +176,14 @@ TEST_F(InputTest, SevenSpacesReturnToTheFirstSetupWithAFrameEach) {
     int frames = 0;
     for (int press = 1; press <= 7; ++press) {
         frames += framesAfter([] { pressKey(' '); });
-        EXPECT_EQ(viewState.cameraMode, press % 7) << "after " << press << " presses";
+        EXPECT_EQ(toravel.view.cameraMode, press % 7) << "after " << press << " presses";
     }
     EXPECT_EQ(frames, 7);
 }
 
 TEST_F(InputTest, EnterTwiceRestoresLightingWithTwoFrames) {
     const int frames = framesAfter([] { pressKey(13); }) + framesAfter([] { pressKey(13); });
-    EXPECT_EQ(viewState.lightingOn, 1);
+    EXPECT_EQ(toravel.view.lightingOn, 1);
     EXPECT_EQ(frames, 2);
 }
 
@@ -196,7 +196,7 @@ TEST_F(InputTest, RCyclesTheWindowSizesInEitherCase) {
     } presses[] = {{'R', 1, 400, 150}, {'r', 2, 100, 300}, {'R', 0, 200, 200}, {'r', 1, 400, 150}};
     for (const auto& press : presses) {
         pressKey(press.key);
-        EXPECT_EQ(viewState.sizePreset, press.preset) << "after " << press.key;
+        EXPECT_EQ(toravel.view.sizePreset, press.preset) << "after " << press.key;
         EXPECT_TRUE(pumpUntil([&] {
             return glutGet(GLUT_WINDOW_WIDTH) == press.width &&
                    glutGet(GLUT_WINDOW_HEIGHT) == press.height;
@@ -216,22 +216,22 @@ TEST_F(InputTest, RCyclesTheWindowSizesInEitherCase) {
 
 TEST_F(InputTest, PageUpThenPageDownReturnsTheScaleAndTheMoveStepFollowsIt) {
     for (int n : {1, 10, 100, 500}) {
-        viewState = ViewState{};
+        toravel.view = ViewState{};
         for (int i = 0; i < n; ++i) {
             pressSpecial(GLUT_KEY_PAGE_UP);
         }
         const double expectedScale = std::pow(1.01, n);
-        EXPECT_NEAR(viewState.scale, expectedScale, expectedScale * 1e-5) << n << " presses";
+        EXPECT_NEAR(toravel.view.scale, expectedScale, expectedScale * 1e-5) << n << " presses";
 
-        const float before = viewState.translation.x;
+        const float before = toravel.view.translation.x;
         pressKey('X');
-        EXPECT_NEAR(viewState.translation.x - before, expectedScale / 50, expectedScale * 1e-6)
+        EXPECT_NEAR(toravel.view.translation.x - before, expectedScale / 50, expectedScale * 1e-6)
             << "X step after " << n << " Page Up presses";
 
         for (int i = 0; i < n; ++i) {
             pressSpecial(GLUT_KEY_PAGE_DOWN);
         }
-        EXPECT_NEAR(viewState.scale, 1.0f, 1e-6 * n) << n << " presses up, then down";
+        EXPECT_NEAR(toravel.view.scale, 1.0f, 1e-6 * n) << n << " presses up, then down";
     }
 }
 
@@ -250,25 +250,27 @@ TEST_F(InputTest, HoldingAZoomKeyStopsAtItsBoundAndTheOtherKeyComesBack) {
     };
     const Rgb background{153, 153, 153};
     for (const auto& c : cases) {
-        viewState = ViewState{};
+        toravel.view = ViewState{};
         int steps = 0;
         for (int press = 0; press < 12000; ++press) {
-            const float before = viewState.scale;
+            const float before = toravel.view.scale;
             pressSpecial(c.key);
-            steps += viewState.scale != before ? 1 : 0;
+            steps += toravel.view.scale != before ? 1 : 0;
         }
-        EXPECT_TRUE(std::isnormal(viewState.scale)) << c.name << ": scale " << viewState.scale;
+        EXPECT_TRUE(std::isnormal(toravel.view.scale))
+            << c.name << ": scale " << toravel.view.scale;
         // Within one step of the bound, never past it.
-        EXPECT_LE(std::abs(std::log(viewState.scale / c.bound)), std::log(1.01) + 1e-6)
-            << c.name << ": held, the scale stops at " << viewState.scale << ", bound " << c.bound;
+        EXPECT_LE(std::abs(std::log(toravel.view.scale / c.bound)), std::log(1.01) + 1e-6)
+            << c.name << ": held, the scale stops at " << toravel.view.scale << ", bound "
+            << c.bound;
 
         for (int press = 0; press < steps; ++press) {
             pressSpecial(c.oppositeKey);
         }
-        EXPECT_NEAR(viewState.scale, 1.0f, 1e-3f)
+        EXPECT_NEAR(toravel.view.scale, 1.0f, 1e-3f)
             << c.name << " held, then the other key " << steps << " times";
 
-        drawFrame(frameRenderer);
+        drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
         const PixelBox drawn = inkBox(200, 200, background);
         EXPECT_FALSE(drawn.empty) << c.name;
         EXPECT_GT(drawn.right - drawn.left, 100)
@@ -279,17 +281,17 @@ TEST_F(InputTest, HoldingAZoomKeyStopsAtItsBoundAndTheOtherKeyComesBack) {
 TEST_F(InputTest, LeftDragTurnsByThePixelDistancesAndNothingElseDoes) {
     EXPECT_EQ(framesAfter([] { onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 20); }), 0);
     EXPECT_EQ(framesAfter([] { onMotion(15, 27); }), 1);
-    EXPECT_FLOAT_EQ(viewState.angleY, -35.0f + 5);
-    EXPECT_FLOAT_EQ(viewState.angleX, 20.0f + 7);
+    EXPECT_FLOAT_EQ(toravel.view.angleY, -35.0f + 5);
+    EXPECT_FLOAT_EQ(toravel.view.angleX, 20.0f + 7);
     EXPECT_EQ(framesAfter([] { onMotion(5, 30); }), 1);
-    EXPECT_FLOAT_EQ(viewState.angleY, -35.0f + 5 - 10);
-    EXPECT_FLOAT_EQ(viewState.angleX, 20.0f + 7 + 3);
-    EXPECT_EQ(viewState.lastMouseX, 5);
-    EXPECT_EQ(viewState.lastMouseY, 30);
+    EXPECT_FLOAT_EQ(toravel.view.angleY, -35.0f + 5 - 10);
+    EXPECT_FLOAT_EQ(toravel.view.angleX, 20.0f + 7 + 3);
+    EXPECT_EQ(toravel.view.turn.lastX, 5);
+    EXPECT_EQ(toravel.view.turn.lastY, 30);
 
     EXPECT_EQ(framesAfter([] { onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 5, 30); }), 0);
-    EXPECT_EQ(viewState.dragging, 0);
-    const ViewState released = viewState;
+    EXPECT_FALSE(toravel.view.turn.active);
+    const ViewState released = toravel.view;
 
     const struct {
         const char* name;
@@ -316,15 +318,58 @@ TEST_F(InputTest, LeftDragTurnsByThePixelDistancesAndNothingElseDoes) {
     };
     for (const auto& c : ignored) {
         EXPECT_EQ(framesAfter(c.events), 0) << c.name;
-        EXPECT_TRUE(sameState(viewState, released))
+        EXPECT_TRUE(sameState(toravel.view, released))
             << c.name << ":\n  expected " << describe(released) << "\n  observed "
-            << describe(viewState);
+            << describe(toravel.view);
     }
 }
 
 TEST_F(InputTest, DragAcrossExtremeCoordinatesTurnsByTheirExactDifference) {
     onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, -2000000000, 2000000000);
     onMotion(2000000000, -2000000000);
-    EXPECT_FLOAT_EQ(viewState.angleY, -35.0f + 4e9f);
-    EXPECT_FLOAT_EQ(viewState.angleX, 20.0f - 4e9f);
+    EXPECT_FLOAT_EQ(toravel.view.angleY, -35.0f + 4e9f);
+    EXPECT_FLOAT_EQ(toravel.view.angleX, 20.0f - 4e9f);
+}
+
+// Every way a drag can end, for a left-button and a right-button drag, with the left button up
+// (nothing in the test process holds it): which ends the drag, and that an ended drag keeps its
+// last position. What ends a drag is the one routine every window's drags go through.
+TEST_F(InputTest, EachEndingEndsTheDragsItShouldAndNoOther) {
+    ASSERT_FALSE(leftButtonHeld()) << "the left button must be up for this table";
+    const struct {
+        const char* name;
+        DragEnd why;
+        int otherButton;
+        bool endsLeftDrag;
+        bool endsRightDrag;
+    } cases[] = {
+        {"release", DragEnd::Release, -1, true, true},
+        {"move with no button", DragEnd::MoveWithNoButton, -1, true, true},
+        {"window hidden", DragEnd::WindowHidden, -1, true, true},
+        {"middle button pressed", DragEnd::OtherButtonPressed, GLUT_MIDDLE_BUTTON, true, false},
+        {"right button pressed", DragEnd::OtherButtonPressed, GLUT_RIGHT_BUTTON, true, false},
+        {"left button pressed again", DragEnd::OtherButtonPressed, GLUT_LEFT_BUTTON, false, false},
+        {"pointer crossed the edge", DragEnd::PointerCrossedEdge, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        for (const int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON}) {
+            Drag drag{button};
+            startDrag(drag, 7, 9);
+            double dx = 0.0;
+            double dy = 0.0;
+            ASSERT_TRUE(followDrag(drag, 10, 5, dx, dy));
+            const bool expected = button == GLUT_LEFT_BUTTON ? c.endsLeftDrag : c.endsRightDrag;
+            const bool ended = endDrag(drag, c.why, c.otherButton);
+            EXPECT_EQ(ended, expected) << c.name << ", button " << button << ": expected ended "
+                                       << expected << ", observed " << ended;
+            EXPECT_EQ(drag.active, !expected) << c.name << ", button " << button;
+            EXPECT_EQ(drag.lastX, 10) << c.name;
+            EXPECT_EQ(drag.lastY, 5) << c.name;
+            EXPECT_EQ(followDrag(drag, 20, 20, dx, dy), !expected)
+                << c.name << ", button " << button << ": a motion after the ending";
+            // A drag that is over ends no more.
+            drag.active = false;
+            EXPECT_FALSE(endDrag(drag, c.why, c.otherButton)) << c.name;
+        }
+    }
 }

@@ -41,7 +41,7 @@ int integer(GLenum query) {
 
 // Draws and presents one frame as the display callback does, then checks what it left.
 void checkedFrame() {
-    drawFrame(frameRenderer);
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     const GLenum error = glGetError();
     glutSwapBuffers();
     ++framesChecked;
@@ -62,18 +62,18 @@ void checkedFrame() {
               << integer(GL_MODELVIEW_STACK_DEPTH) << ", attributes "
               << integer(GL_ATTRIB_STACK_DEPTH) << "; ";
     }
-    if ((glIsEnabled(GL_LIGHTING) == GL_TRUE) != (viewState.lightingOn != 0)) {
+    if ((glIsEnabled(GL_LIGHTING) == GL_TRUE) != (toravel.view.lightingOn != 0)) {
         fault << "lighting " << static_cast<int>(glIsEnabled(GL_LIGHTING)) << " with lightingOn "
-              << viewState.lightingOn << "; ";
+              << toravel.view.lightingOn << "; ";
     }
-    if (viewState.cameraMode < 0 || viewState.cameraMode >= CAMERA_SETUP_COUNT) {
-        fault << "cameraMode " << viewState.cameraMode << "; ";
+    if (toravel.view.cameraMode < 0 || toravel.view.cameraMode >= CAMERA_SETUP_COUNT) {
+        fault << "cameraMode " << toravel.view.cameraMode << "; ";
     }
-    if (viewState.sizePreset < 0 || viewState.sizePreset >= SIZE_PRESET_COUNT) {
-        fault << "sizePreset " << viewState.sizePreset << "; ";
+    if (toravel.view.sizePreset < 0 || toravel.view.sizePreset >= SIZE_PRESET_COUNT) {
+        fault << "sizePreset " << toravel.view.sizePreset << "; ";
     }
-    if (!(viewState.scale >= SCALE_MIN && viewState.scale <= SCALE_MAX)) {
-        fault << "scale " << viewState.scale << " outside its bounds; ";
+    if (!(toravel.view.scale >= SCALE_MIN && toravel.view.scale <= SCALE_MAX)) {
+        fault << "scale " << toravel.view.scale << " outside its bounds; ";
     }
     if (glIsList(baseline.listProbe + 1) == GL_TRUE) {
         fault << "a display-list name was allocated after the first frame; ";
@@ -160,7 +160,7 @@ TEST_F(StormTest, RandomInputNeverBreaksAFrame) {
     std::mt19937_64 random(seed);
 
     glutDisplayFunc(checkedFrame);
-    drawFrame(frameRenderer);
+    drawFrame(toravel.frameRenderer, toravel, frameSetup(toravel.frameRenderer, toravel));
     glutSwapBuffers();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     baseline = {integer(GL_PROJECTION_STACK_DEPTH), integer(GL_MODELVIEW_STACK_DEPTH),

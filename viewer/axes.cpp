@@ -27,7 +27,7 @@ void drawGrid(Renderer& renderer) {
 
 }  // namespace
 
-void drawAxes(Renderer& renderer) {
+void drawAxes(Renderer& renderer, const ToravelState& state) {
     // Lines and labels show flat colours; the caller's lighting comes back at the end.
     const bool lightingWasOn = rendererEnabled(renderer, RenderCapability::Lighting);
     rendererEnable(renderer, RenderCapability::Lighting, false);
@@ -49,7 +49,7 @@ void drawAxes(Renderer& renderer) {
                                axis.labelAnchor.z);
             textoverlayDraw(TEXTOVERLAY_FONT_NORMAL, 1, "%s", axis.label);
         }
-        if (viewState.gridOn != 0) {
+        if (state.view.gridOn != 0) {
             drawGrid(renderer);
         }
     }

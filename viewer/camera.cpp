@@ -31,10 +31,10 @@ const char* skipSpaces(const char* text) {
 
 }  // namespace
 
-void loadCameraSetup(int mode) {
-    viewState.cameraMode = mode;
-    viewState.camera = cameraSetups[mode];
-    viewState.stretchFixed = 0;
+void loadCameraSetup(ToravelState& state, int mode) {
+    state.view.cameraMode = mode;
+    state.view.camera = cameraSetups[mode];
+    state.view.stretchFixed = 0;
 }
 
 CrossSection crossSectionAt(const CameraSetup& camera, double depth) {

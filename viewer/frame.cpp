@@ -5,30 +5,59 @@
 
 #include "viewer/viewer.h"
 
-void applyModelTransform(Renderer& renderer) {
-    const Vector3& t = viewState.translation;
+void applyModelTransform(Renderer& renderer, const ToravelState& state) {
+    const Vector3& t = state.view.translation;
     rendererTranslate(renderer, t.x, t.y, t.z);
-    rendererRotate(renderer, viewState.angleX, 1.0f, 0.0f, 0.0f);
-    rendererRotate(renderer, viewState.angleY, 0.0f, 1.0f, 0.0f);
-    rendererScale(renderer, viewState.scale, viewState.scale, viewState.scale);
+    rendererRotate(renderer, state.view.angleX, 1.0f, 0.0f, 0.0f);
+    rendererRotate(renderer, state.view.angleY, 0.0f, 1.0f, 0.0f);
+    rendererScale(renderer, state.view.scale, state.view.scale, state.view.scale);
 }
 
-void drawFrame(Renderer& renderer) {
+void frameMatrices(Renderer& renderer, const ToravelState& state, const CameraSetup& camera,
+                   double projection[16], double modelview[16]) {
+    rendererMatrixMode(renderer, RenderMatrix::Projection);
+    rendererPushMatrix(renderer);
+    {  // this window's projection
+        rendererMatrixMode(renderer, RenderMatrix::ModelView);
+        rendererPushMatrix(renderer);
+        {  // this window's model-view matrix
+            applyCameraSetup(renderer, camera);
+            applyModelTransform(renderer, state);
+            rendererGetMatrix(renderer, RenderMatrix::Projection, projection);
+            rendererGetMatrix(renderer, RenderMatrix::ModelView, modelview);
+        }
+        rendererPopMatrix(renderer);  // this window's model-view matrix
+        rendererMatrixMode(renderer, RenderMatrix::Projection);
+    }
+    rendererPopMatrix(renderer);  // this window's projection
+    rendererMatrixMode(renderer, RenderMatrix::ModelView);
+}
+
+FrameSetup frameSetup(Renderer& renderer, const ToravelState& state) {
+    FrameSetup frame;
+    frame.issued = issuedCamera(state.view.camera, state.view.stretchFixed, state.window.width,
+                                state.window.height);
+    frameMatrices(renderer, state, frame.issued, frame.projection, frame.modelView);
+    frame.viewport = {0, 0, state.window.width, state.window.height};
+    return frame;
+}
+
+void drawFrame(Renderer& renderer, const ToravelState& state, const FrameSetup& frame) {
     rendererClearColour(renderer, 0.6f, 0.6f, 0.6f, 1.0f);
     rendererClear(renderer, true, true);
 
-    rendererViewport(renderer, 0, 0, windowSize.width, windowSize.height);
+    const ViewportRect& viewport = frame.viewport;
+    rendererViewport(renderer, viewport.x, viewport.y, viewport.width, viewport.height);
 
-    applyCameraSetup(renderer, issuedCamera(viewState.camera, viewState.stretchFixed,
-                                            windowSize.width, windowSize.height));
-    drawModel(renderer);
+    applyCameraSetup(renderer, frame.issued);
+    drawModel(renderer, state);
 }
 
-void drawModel(Renderer& renderer) {
+void drawModel(Renderer& renderer, const ToravelState& state) {
     // Directional, so the eye placement's translation leaves its direction as at start-up.
     static constexpr float fromUpperRightFront[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     rendererLightPosition(renderer, fromUpperRightFront);
-    if (viewState.lightingOn != 0) {
+    if (state.view.lightingOn != 0) {
         rendererEnable(renderer, RenderCapability::Lighting, true);
     } else {
         rendererEnable(renderer, RenderCapability::Lighting, false);
@@ -36,28 +65,26 @@ void drawModel(Renderer& renderer) {
 
     rendererPushMatrix(renderer);
     {  // the model's own frame
-        applyModelTransform(renderer);
-        drawAxes(renderer);
-        drawModelShape(renderer);
+        applyModelTransform(renderer, state);
+        drawAxes(renderer, state);
+        drawModelShape(renderer, state);
     }
     rendererPopMatrix(renderer);  // back to the eye placement
 }
 
 void onReshape(int width, int height) {
-    windowSize.width = width;
-    windowSize.height = height;
-    if (viewStateFollower != nullptr) {
-        viewStateFollower();  // the window's size is part of what the other windows show
+    ToravelState& state = toravel;
+    state.window.width = width;
+    state.window.height = height;
+    if (state.follower != nullptr) {
+        state.follower();  // the window's size is part of what the other windows show
     }
 }
 
-void (*viewStateFollower)() = nullptr;
-void (*frameOverlay)(Renderer& renderer) = nullptr;
-
-void viewStateChanged() {
+void viewStateChanged(const ToravelState& state) {
     platformRedisplay();
-    if (viewStateFollower != nullptr) {
-        viewStateFollower();
+    if (state.follower != nullptr) {
+        state.follower();
     }
 }
 
@@ -67,16 +94,19 @@ void onDisplay() {
     if (!currentWindowDrawable()) {
         return;
     }
-    drawFrame(frameRenderer);
-    if (frameOverlay != nullptr) {
-        frameOverlay(frameRenderer);
+    ToravelState& state = toravel;
+    Renderer& renderer = state.frameRenderer;
+    const FrameSetup frame = frameSetup(renderer, state);
+    drawFrame(renderer, state, frame);
+    if (state.overlay != nullptr) {
+        state.overlay(renderer, state, frame);
     }
-    rendererFlush(frameRenderer);
+    rendererFlush(renderer);
     if (!currentWindowDrawable()) {
         return;
     }
     platformSwapBuffers();
-    reportGlError(frameRenderer);
+    reportGlError(renderer);
     reportFrameDrawn();
 }
 
@@ -106,9 +136,9 @@ void drawModelLines(Renderer& renderer, ModelKind kind) {
     rendererEnd(renderer);
 }
 
-void drawModelShape(Renderer& renderer) {
-    const ModelGeometry& model = modelGeometry(viewState.model);
-    switch (viewState.model) {
+void drawModelShape(Renderer& renderer, const ToravelState& state) {
+    const ModelGeometry& model = modelGeometry(state.view.model);
+    switch (state.view.model) {
         case ModelKind::CubeAndAxes:
             drawCube(renderer);
             return;

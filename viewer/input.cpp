@@ -1,4 +1,4 @@
-// Input callbacks: they change `viewState` and ask for a new frame; they never draw.
+// Input callbacks: they change `toravel.view` and ask for a new frame; they never draw.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +36,8 @@ float zoomedScale(float scale, bool larger) {
 }  // namespace
 
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
-    ViewState& view = viewState;
+    ToravelState& state = toravel;
+    ViewState& view = state.view;
     const float moveStep = view.scale / MOVE_STEPS_PER_SCALE;
     switch (key) {
         case KEY_ENTER:
@@ -46,7 +47,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
             platformQuit(0);
             return;  // the web page stops here; the desktop program has ended
         case KEY_SPACE:
-            loadCameraSetup((view.cameraMode + 1) % CAMERA_SETUP_COUNT);
+            loadCameraSetup(state, (view.cameraMode + 1) % CAMERA_SETUP_COUNT);
             break;
         case 'R':
         case 'r': {
@@ -77,11 +78,12 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
         default:
             return;
     }
-    viewStateChanged();
+    viewStateChanged(state);
 }
 
 void onSpecialKey(int key, int /*x*/, int /*y*/) {
-    ViewState& view = viewState;
+    ToravelState& state = toravel;
+    ViewState& view = state.view;
     switch (key) {
         case PLATFORM_KEY_LEFT:
             view.angleY -= TURN_STEP;
@@ -104,54 +106,86 @@ void onSpecialKey(int key, int /*x*/, int /*y*/) {
         default:
             return;
     }
-    viewStateChanged();
+    viewStateChanged(state);
 }
 
 void onMouse(int button, int state, int x, int y) {
+    Drag& drag = toravel.view.turn;
     if (button != PLATFORM_LEFT_BUTTON) {
-        // Another button pressed with the left one up: a drag whose release was lost is over.
-        if (state == PLATFORM_DOWN && viewState.dragging != 0 && !leftButtonHeld()) {
-            viewState.dragging = 0;
+        if (state == PLATFORM_DOWN) {
+            endDrag(drag, DragEnd::OtherButtonPressed, button);
         }
         return;
     }
     if (state == PLATFORM_DOWN) {
-        viewState.dragging = 1;
-        viewState.lastMouseX = x;
-        viewState.lastMouseY = y;
+        startDrag(drag, x, y);
     } else if (state == PLATFORM_UP) {
-        viewState.dragging = 0;
+        endDrag(drag, DragEnd::Release, button);
     }
 }
 
-bool followDrag(int dragging, int& lastX, int& lastY, int x, int y, double& dx, double& dy) {
-    if (dragging == 0) {
+void startDrag(Drag& drag, int x, int y) {
+    drag.active = true;
+    drag.startX = x;
+    drag.startY = y;
+    drag.lastX = x;
+    drag.lastY = y;
+    drag.moved = false;
+}
+
+bool endDrag(Drag& drag, DragEnd why, int button) {
+    if (!drag.active) {
+        return false;
+    }
+    switch (why) {
+        case DragEnd::Release:
+        case DragEnd::MoveWithNoButton:
+        case DragEnd::WindowHidden:
+            break;
+        case DragEnd::OtherButtonPressed:
+            if (button == drag.button || drag.button != PLATFORM_LEFT_BUTTON || leftButtonHeld()) {
+                return false;
+            }
+            break;
+        case DragEnd::PointerCrossedEdge:
+            if (drag.button != PLATFORM_LEFT_BUTTON || leftButtonHeld()) {
+                return false;
+            }
+            break;
+    }
+    drag.active = false;
+    return true;
+}
+
+bool followDrag(Drag& drag, int x, int y, double& dx, double& dy) {
+    if (!drag.active) {
         return false;
     }
     // Widened so that no pointer coordinates can overflow the difference.
-    dx = static_cast<double>(std::int64_t{x} - lastX);
-    dy = static_cast<double>(std::int64_t{y} - lastY);
-    lastX = x;
-    lastY = y;
+    dx = static_cast<double>(std::int64_t{x} - drag.lastX);
+    dy = static_cast<double>(std::int64_t{y} - drag.lastY);
+    drag.lastX = x;
+    drag.lastY = y;
     return true;
 }
 
 void onMotion(int x, int y) {
-    ViewState& view = viewState;
+    ToravelState& state = toravel;
+    ViewState& view = state.view;
     double dx = 0.0;
     double dy = 0.0;
-    if (!followDrag(view.dragging, view.lastMouseX, view.lastMouseY, x, y, dx, dy)) {
+    if (!followDrag(view.turn, x, y, dx, dy)) {
         return;
     }
     view.angleY += TURN_STEP * static_cast<float>(dx);
     view.angleX += TURN_STEP * static_cast<float>(dy);
-    viewStateChanged();
+    viewStateChanged(state);
 }
 
 void onPassiveMotion(int /*x*/, int /*y*/) {
     // The pointer moves with no button held, so the left button is up even if its release
     // never reached the window (it was unmapped during the drag): the drag is over.
-    viewState.dragging = 0;
+    endDrag(toravel.view.turn, DragEnd::MoveWithNoButton);
 }
 
 WindowSize largestPresetSize() {
@@ -168,7 +202,7 @@ void onWindowStatus(int state) {
         return;
     }
     // Hidden: the release of a drag may never arrive now.
-    viewState.dragging = 0;
+    endDrag(toravel.view.turn, DragEnd::WindowHidden);
     // Iconified, unmapped, or destroyed by another client: asking where the window is makes
     // a round trip that names it, and fails only if it is gone.
     platformWindowX();
@@ -177,7 +211,5 @@ void onWindowStatus(int state) {
 void onEntry(int /*state*/) {
     // The pointer came or went; a release may have happened where the window could not see
     // it. A drag goes on across the window's edge only while the left button is held.
-    if (!leftButtonHeld()) {
-        viewState.dragging = 0;
-    }
+    endDrag(toravel.view.turn, DragEnd::PointerCrossedEdge);
 }

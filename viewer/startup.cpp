@@ -3,11 +3,7 @@
 
 #include "viewer/viewer.h"
 
-ViewState viewState;
-WindowSize windowSize;
-DepthBuffer mainDepthBuffer;
-Renderer frameRenderer;
-RendererBackend windowRendererBackend = RendererBackend::Fixed;
+ToravelState toravel;
 
 namespace {
 
@@ -25,9 +21,9 @@ void requestDisplayMode(int bits) {
 
 // Notes the bits the current window's depth buffer has, and says so when they are not those
 // asked for (a GLUT may take "depth" as any depth buffer and leave the count to the driver).
-void checkDepthBuffer(Renderer& renderer, int asked) {
+void checkDepthBuffer(Renderer& renderer, DepthBuffer& depthBuffer, int asked) {
     const int bits = rendererDepthBits(renderer);
-    mainDepthBuffer.bits = bits;
+    depthBuffer.bits = bits;
     if (asked != 0 && bits != asked) {
         std::fprintf(stderr,
                      "toravel-viewer: a depth buffer of %d bits cannot be had; the window has "
@@ -45,20 +41,21 @@ bool startViewer(int* argc, char** argv, int depthBits, RendererBackend backend)
     }
     platformInit(argc, argv);
     requestDisplayMode(depthBits);
-    mainDepthBuffer.asked = depthBits;
+    ToravelState& state = toravel;
+    state.depthBuffer.asked = depthBits;
     platformAskDepthBits(depthBits);  // the configurations offered follow it
-    windowRendererBackend = backend;
+    state.rendererBackend = backend;
     platformAskCoreContext(backend == RendererBackend::Shaders);
     applyWindowPlacement(placement);
     platformCreateWindow("Toravel OpenGL");
     watchWindow(true);
     fitFirstWindowToScreen();
-    if (!rendererStart(frameRenderer, backend)) {
+    if (!rendererStart(state.frameRenderer, backend)) {
         return false;
     }
-    checkDepthBuffer(frameRenderer, depthBits);
+    checkDepthBuffer(state.frameRenderer, state.depthBuffer, depthBits);
 
-    initLighting(frameRenderer);
+    initLighting(state.frameRenderer);
 
     platformOnKeyboard(onKeyboard);
     platformOnSpecialKey(onSpecialKey);

@@ -1,9 +1,10 @@
 // The camera viewer: its state record, start-up, frame, input callbacks and axes.
 //
-// Everything runs on the GLUT event-loop thread. The input callbacks change `viewState` and
+// Everything runs on the GLUT event-loop thread. The input callbacks change `toravel.view` and
 // ask for a new frame; `onDisplay` reads it and draws the whole frame.
 #pragma once
 
+#include "clipmath/clip_math.h"
 #include "geometry/geometry.h"
 #include "platform/platform.h"
 #include "renderer/renderer.h"
@@ -47,7 +48,7 @@ struct CameraSetup {
 
 // The camera set-ups, indexed by `cameraMode`: one orthographic view, then a frustum and a
 // perspective view that nearly match, for eyes at 10, 5 and 2.5 units from the model. Space
-// loads a row into the current camera, `viewState.camera`, which the frame draws with.
+// loads a row into the current camera, `toravel.view.camera`, which the frame draws with.
 inline constexpr CameraSetup cameraSetups[CAMERA_SETUP_COUNT] = {
     {Projection::Orthographic, -1.2, 1.2, -1.2, 1.2, 0.0, 0.0, -5.0, 5.0, 0.0f},
     {Projection::Frustum, -0.65, 0.65, -0.65, 0.65, 0.0, 0.0, 5.0, 15.0, 10.0f},
@@ -92,36 +93,61 @@ CameraSetup issuedCamera(const CameraSetup& camera, int stretchFixed, int width,
 
 // The models, their sizes, boxes and lines: the geometry table (geometry/geometry.h).
 
+// A drag with one mouse button, in any window: the button that holds it, whether it is in
+// progress, where the pointer was at its press and at its last event, and whether it moved
+// past a click since the press.
+struct Drag {
+    int button = PLATFORM_LEFT_BUTTON;
+    bool active = false;
+    int startX = 0;
+    int startY = 0;
+    int lastX = 0;
+    int lastY = 0;
+    bool moved = false;
+};
+
+// What may end a drag besides its own button's release: a press of another button, a move
+// with no button held, the pointer coming into or leaving the window, the window hidden. Each
+// says that the release may have happened where the window could not see it.
+enum class DragEnd {
+    Release,
+    OtherButtonPressed,
+    MoveWithNoButton,
+    PointerCrossedEdge,
+    WindowHidden
+};
+
+// Starts `drag` at window position (x, y).
+void startDrag(Drag& drag, int x, int y);
+// Ends `drag` when `why` shows that it is over: its release, a move with no button or a hidden
+// window always; another button's press (`button`) or the pointer crossing the edge only while
+// the left button, which X lets the program ask about, is up for a left-button drag (a drag of
+// another button goes on across the edge). Returns whether it was in progress and ended.
+bool endDrag(Drag& drag, DragEnd why, int button = -1);
+
 // The viewer's whole state, written by input and read by the frame and the axes.
 // Angles are in degrees and are not clamped or wrapped; the scale stays between SCALE_MIN and
 // SCALE_MAX.
 struct ViewState {
-    int lightingOn = 1;     // lighting is enabled for the next frame
-    float scale = 1.0f;     // uniform scale of the model; also sets the X and Y step
-    float angleX = 20.0f;   // rotation of the model about the eye's X axis
-    float angleY = -35.0f;  // rotation of the model about the eye's Y axis
-    Vector3 translation{};  // translation of the model along the eye's axes
-    int cameraMode = 0;     // row of the camera set-up table, 0 to 6
-    int dragging = 0;       // a left-button drag is in progress
-    int lastMouseX = 0;     // pointer position at the last drag event, window pixels
-    int lastMouseY = 0;
-    int sizePreset = 0;                        // row of the window-size presets, 0 to 2
-    int gridOn = 0;                            // draw the reference grid in the model's XY plane
-    CameraSetup camera = cameraSetups[0];      // the current camera: a set-up row, maybe edited
-    int stretchFixed = 0;                      // the projection follows the window's aspect ratio
+    int lightingOn = 1;                    // lighting is enabled for the next frame
+    float scale = 1.0f;                    // uniform scale of the model; also sets the X and Y step
+    float angleX = 20.0f;                  // rotation of the model about the eye's X axis
+    float angleY = -35.0f;                 // rotation of the model about the eye's Y axis
+    Vector3 translation{};                 // translation of the model along the eye's axes
+    int cameraMode = 0;                    // row of the camera set-up table, 0 to 6
+    Drag turn{};                           // a left-button drag turning the model, in window pixels
+    int sizePreset = 0;                    // row of the window-size presets, 0 to 2
+    int gridOn = 0;                        // draw the reference grid in the model's XY plane
+    CameraSetup camera = cameraSetups[0];  // the current camera: a set-up row, maybe edited
+    int stretchFixed = 0;                  // the projection follows the window's aspect ratio
     ModelKind model = ModelKind::CubeAndAxes;  // what the frame draws at the model transform
 };
 
-extern ViewState viewState;
-
-// The window's size as GLUT last reported it. Kept here so that a frame needs no query of the
-// window system, which costs a round trip to the X server each time.
+// A window's size in pixels.
 struct WindowSize {
     int width = 200;
     int height = 200;
 };
-
-extern WindowSize windowSize;
 
 // The model's scale stays within these bounds: a millionth to a million. Page Up and Page Down
 // refuse a step that would leave them, so the scale stays finite and normal, and the opposite
@@ -136,8 +162,6 @@ inline constexpr float colorCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr float colorMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
 inline constexpr float colorGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
-// Start-up (startup.cpp)
-
 // The main window's depth buffer: the bits asked for on the command line (0 when nothing was
 // asked: GLUT's usual request) and, once the window is open, the bits it has.
 struct DepthBuffer {
@@ -145,7 +169,56 @@ struct DepthBuffer {
     int bits = 0;
 };
 
-extern DepthBuffer mainDepthBuffer;
+struct ToravelState;
+
+// The main window's frame as the state makes it, worked out once for each frame a window
+// draws (or once for each input event that needs it) by frameSetup and read by every view:
+// the camera as the frame issues it for the window's size, the matrices OpenGL holds while the
+// model is drawn (the projection, and the model-view matrix with the eye placement and the
+// model transform) and the viewport.
+struct FrameSetup {
+    CameraSetup issued{};
+    double projection[16] = {};
+    double modelView[16] = {};
+    ViewportRect viewport{};
+};
+// Works the frame out through `renderer`, that of the current window's context: the frame's
+// own calls on its matrices, read back and put back, so that the numbers are OpenGL's own.
+FrameSetup frameSetup(Renderer& renderer, const ToravelState& state);
+// The matrices OpenGL holds while the main window draws its model with this camera: the
+// projection and the model-view matrix with the eye placement and the model transform. Made
+// by the frame's own calls on the matrices of `renderer`'s context, which are put back.
+void frameMatrices(Renderer& renderer, const ToravelState& state, const CameraSetup& camera,
+                   double projection[16], double modelview[16]);
+
+// The explaining views' own state (explain/explain.h), reached through the program's state
+// while they run.
+struct ExplainWorld;
+
+// The program's whole state, in one record: what input changes and every window draws from.
+// Its one instance, `toravel`, is reached only by the window system's callbacks and by the
+// start-up; they hand it on to whatever they call.
+struct ToravelState {
+    ViewState view{};
+    // The main window's size as GLUT last reported it. Kept here so that a frame needs no
+    // query of the window system, which costs a round trip to the X server each time.
+    WindowSize window{};
+    DepthBuffer depthBuffer{};
+    // The main window's renderer, and the backend every window's renderer takes.
+    Renderer frameRenderer{};
+    RendererBackend rendererBackend = RendererBackend::Fixed;
+    // Asked for frames of the other windows that show the state, when set.
+    void (*follower)() = nullptr;
+    // Drawn by the display callback over the frame, before it is presented, when set: the
+    // explaining views' marks. Unset, the frame is the viewer's own.
+    void (*overlay)(Renderer& renderer, const ToravelState& state,
+                    const FrameSetup& frame) = nullptr;
+    ExplainWorld* explain = nullptr;  // null without --explain
+};
+
+extern ToravelState toravel;
+
+// Start-up (startup.cpp)
 
 // Hands the command line to GLUT, opens the window, fixes light and material and registers
 // the callbacks; everything `main` does before it enters the event loop. A depth buffer of
@@ -156,9 +229,6 @@ extern DepthBuffer mainDepthBuffer;
 // system for an OpenGL 3.3 core context. False, with a line, when the backend cannot start.
 bool startViewer(int* argc, char** argv, int depthBits = 0,
                  RendererBackend backend = RendererBackend::Fixed);
-// The main window's renderer, and the backend every window's renderer takes.
-extern Renderer frameRenderer;
-extern RendererBackend windowRendererBackend;
 // Sets the fixed light, the material and the depth test once, while the model-view matrix is
 // still the identity, so the light stays fixed relative to the eye.
 void initLighting(Renderer& renderer);
@@ -170,16 +240,16 @@ void onDisplay();
 // The reshape callback: records the window's new size for the frames to come.
 void onReshape(int width, int height);
 // Draws one complete frame into the back buffer without presenting it.
-void drawFrame(Renderer& renderer);
+void drawFrame(Renderer& renderer, const ToravelState& state, const FrameSetup& frame);
 // Draws the wire cube of edge 1.3 in the current model frame, with no colour of its own.
 void drawCube(Renderer& renderer);
 // Draws the current model's shape (without the axes) in the current model frame.
-void drawModelShape(Renderer& renderer);
+void drawModelShape(Renderer& renderer, const ToravelState& state);
 // Draws a model's lines from the geometry table as GL_LINES, in the current colour.
 void drawModelLines(Renderer& renderer, ModelKind model);
 // Makes set-up `mode` the current one: `cameraMode` and a fresh copy of its row, stretch not
 // fixed; edits of the previous camera are forgotten.
-void loadCameraSetup(int mode);
+void loadCameraSetup(ToravelState& state, int mode);
 // Loads the camera's projection, then leaves the model-view matrix selected holding only the
 // eye placement. The window's shape is ignored unless the caller fixed the stretch.
 void applyCameraSetup(Renderer& renderer, const CameraSetup& setup);
@@ -200,11 +270,11 @@ const char* readNumber(const char* text, double& value);
 // Draws the model in the eye's frame (the current matrix holds the eye placement): the eye's
 // fixed light, lighting on or off from `lightingOn`, then the axes and the cube at the model
 // transform.
-void drawModel(Renderer& renderer);
-// Moves, turns and scales the model from `viewState` onto the current matrix: points are
+void drawModel(Renderer& renderer, const ToravelState& state);
+// Moves, turns and scales the model from the view state onto the current matrix: points are
 // scaled, turned about Y, then about X (both axes fixed to the eye), then moved along the
 // eye's axes.
-void applyModelTransform(Renderer& renderer);
+void applyModelTransform(Renderer& renderer, const ToravelState& state);
 // Prints the error line for the first pending OpenGL error, if there is one.
 void reportGlError(Renderer& renderer);
 
@@ -217,13 +287,9 @@ void onEntry(int state);
 
 // Redraws (frame.cpp)
 
-// Called by whatever changes `viewState`: asks the current window for a frame, then the
+// Called by whatever changes the view state: asks the current window for a frame, then the
 // follower, if any, for frames of the other windows that show the state.
-void viewStateChanged();
-extern void (*viewStateFollower)();
-// Drawn by the display callback over the frame, before it is presented, when set: the
-// explaining views' marks. Unset, the frame is the viewer's own.
-extern void (*frameOverlay)(Renderer& renderer);
+void viewStateChanged(const ToravelState& state);
 // The largest width and the largest height among the window-size presets.
 WindowSize largestPresetSize();
 
@@ -239,7 +305,7 @@ void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
 // Follows a drag in progress to (x, y): the pixels moved since its last event go to dx and dy
 // and (x, y) becomes the last position; false, changing nothing, when no drag is in progress.
-bool followDrag(int dragging, int& lastX, int& lastY, int x, int y, double& dx, double& dy);
+bool followDrag(Drag& drag, int x, int y, double& dx, double& dy);
 // Passive-motion callback: a pointer moving with no button held ends a drag whose release was
 // lost.
 void onPassiveMotion(int x, int y);
@@ -248,4 +314,4 @@ void onPassiveMotion(int x, int y);
 
 // Draws the three unit axes with their labels, and the grid when it is on, with lighting off.
 // Leaves the current colour at the last colour drawn.
-void drawAxes(Renderer& renderer);
+void drawAxes(Renderer& renderer, const ToravelState& state);

@@ -23,7 +23,7 @@ protected:
     }
 
     void SetUp() override {
-        viewState = ViewState{};
+        toravel.view = ViewState{};
         if (glutGet(GLUT_WINDOW_WIDTH) != 200 || glutGet(GLUT_WINDOW_HEIGHT) != 200) {
             ASSERT_TRUE(testsupport::resizeCurrentWindow(200, 200));
         }
