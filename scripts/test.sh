@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the tests and runs the whole suite on a private virtual X server with Mesa's software
-# renderer (with one short pass of the benchmarks), then builds and runs it again with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# renderer (with one short pass of the benchmarks), then the web edition's tests in headless
+# Chromium, then builds and runs the suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 # Installs what it needs that is missing. Exits with the first failing ctest's status.
-#     TORAVEL_SKIP_SANITIZED=1   runs the normal suite only
+#     TORAVEL_SKIP_SANITIZED=1   runs the normal suite only (and the web edition's tests)
+#     TORAVEL_SKIP_WEB=1         leaves out the web edition's tests
 #     TORAVEL_SOAK_SECONDS=N     length of the soak of the real program (default 60)
 #     TORAVEL_STORM_SEED=N       seed of the storm of random input (default a fixed one)
 #     TORAVEL_XVFB_RESET=1       lets the X server reset when its last client leaves
@@ -38,8 +40,17 @@ echo "== Storm seed: $TORAVEL_STORM_SEED"
 
 status=0
 echo "== Running the test suite"
-# The web test (label "web") is left out: scripts/web.sh --test runs it.
+# The web tests (label "web") run below, on their own: scripts/web.sh --test.
 ctest --test-dir "$normal" --output-on-failure --parallel "$jobs" -LE web || status=$?
+
+if [ -z "${TORAVEL_SKIP_WEB:-}" ]; then
+    echo "== The web edition: built with emscripten, tested in headless Chromium"
+    web_status=0
+    TORAVEL_WEB_DIR="$normal/web" bash "$TORAVEL_ROOT/scripts/web.sh" --test || web_status=$?
+    if [ "$status" -eq 0 ]; then
+        status=$web_status
+    fi
+fi
 
 if [ -n "${TORAVEL_SKIP_SANITIZED:-}" ]; then
     exit "$status"

@@ -79,24 +79,36 @@ async function keysOn(cdp, session, id, keys) {
   }
 }
 
-// How two pictures differ: the pixels that differ, and those whose colour has no match within
-// one pixel in the other picture (a line moved further, or drawn in one only).
+// How two pictures differ: the pixels that differ; of those, where both show a line in another
+// shade with no match within a pixel (an edge two faces share, which either face's colour may
+// win: the pipelines break the tie of equal depths differently), and where one shows the
+// background and the other a colour with no match within a pixel there (a line's end one pixel
+// longer, where the two rasterisers end a line differently: fewer than the pictures' 30 line
+// ends; a line moved by more than a pixel makes one such pixel for each pixel of its length).
+// The browser's renderer and the desktop's may round a lit shade differently: a match is
+// within SHADE of each channel.
+const SHADE = 8;
+const ONE_ONLY_MOST = 16;
 function compare(a, b) {
   const at = (p, x, y) => x < 0 || y < 0 || x >= p.width || y >= p.height ? -1
       : (p.rgb[(y * p.width + x) * 3] << 16) | (p.rgb[(y * p.width + x) * 3 + 1] << 8) |
         p.rgb[(y * p.width + x) * 3 + 2];
+  const alike = (c, d) => c >= 0 && d >= 0 && [16, 8, 0].every((shift) =>
+      Math.abs(((c >> shift) & 255) - ((d >> shift) & 255)) <= SHADE);
   const near = (p, x, y, colour) => {
     for (let dy = -1; dy <= 1; ++dy) {
       for (let dx = -1; dx <= 1; ++dx) {
-        if (at(p, x + dx, y + dy) === colour) {
+        if (alike(at(p, x + dx, y + dy), colour)) {
           return true;
         }
       }
     }
     return false;
   };
+  const background = at(a, 0, a.height - 1);  // the lower left corner shows the clear colour
   let differing = 0;
-  let unmatched = 0;
+  let otherShade = 0;
+  let oneOnly = 0;
   for (let y = 0; y < a.height; ++y) {
     for (let x = 0; x < a.width; ++x) {
       const ca = at(a, x, y);
@@ -105,12 +117,17 @@ function compare(a, b) {
         continue;
       }
       differing += 1;
-      if (!near(b, x, y, ca) || !near(a, x, y, cb)) {
-        unmatched += 1;
+      if (near(b, x, y, ca) && near(a, x, y, cb)) {
+        continue;
+      }
+      if (alike(ca, background) || alike(cb, background)) {
+        oneOnly += 1;
+      } else {
+        otherShade += 1;
       }
     }
   }
-  return {differing, unmatched, pixels: a.width * a.height};
+  return {differing, otherShade, oneOnly, pixels: a.width * a.height};
 }
 
 function same(a, b) {
@@ -140,10 +157,11 @@ async function mainViewAgainstTheDesktop(cdp, address) {
       continue;
     }
     const d = compare(expected, observed);
-    check(d.differing * 100 <= d.pixels && d.unmatched === 0,
-        `${picture}: at most 1% of ${d.pixels} pixels differing and none unmatched expected, ` +
-        `${d.differing} (${(100 * d.differing / d.pixels).toFixed(3)}%) differing, ` +
-        `${d.unmatched} unmatched observed`);
+    check(d.differing * 100 <= d.pixels && d.oneOnly <= ONE_ONLY_MOST,
+        `${picture}: at most 1% of ${d.pixels} pixels differing, at most ${ONE_ONLY_MOST} in ` +
+        `one picture only expected; ${d.differing} ` +
+        `(${(100 * d.differing / d.pixels).toFixed(3)}%) differing, ${d.otherShade} of them ` +
+        `an edge in the other face's shade, ${d.oneOnly} in one picture only observed`);
   }
 }
 
@@ -190,7 +208,7 @@ async function viewsFollow(cdp, session) {
     {what: 'a drag on the numbers view\'s field "right" of glOrtho', drag: true,
       changed: ['main', 'outside', 'numbers']},
     {what: 'space', keys: [' '], changed: ['outside', 'clip', 'numbers']},
-    {what: 'p', keys: ['p'], changed: ['outside', 'numbers']},
+    {what: 'p', keys: ['p'], changed: ['numbers']},  // the same volume: the pictures stay
     {what: 'c', keys: ['c'], changed: ['clip']},
     {what: 'k', keys: ['k'], changed: ['clip', 'numbers']},
     {what: 'm', keys: ['m'], changed: ['outside', 'clip', 'numbers']},
