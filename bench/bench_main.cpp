@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -53,6 +54,10 @@ struct Figure {
     double floorMicroseconds = 0.0;
     double atlasMicroseconds = 0.0;  // a core context's output and the bitmaps', in turn
     double bitmapsMicroseconds = 0.0;
+    double shadersMicroseconds = 0.0;  // the shader backend's frames and the fixed one's, in turn
+    double fixedMicroseconds = 0.0;
+    double shadersAllocations = -1.0;  // per frame
+    double fixedAllocations = -1.0;
 };
 
 struct SummaryRow {
@@ -105,6 +110,14 @@ public:
                 figure.atlasMicroseconds = atlas->second.value;
                 figure.bitmapsMicroseconds = bitmaps->second.value;
             }
+            const auto shaders = run.counters.find("shaders_us");
+            const auto fixed = run.counters.find("fixed_us");
+            if (shaders != run.counters.end() && fixed != run.counters.end()) {
+                figure.shadersMicroseconds = shaders->second.value;
+                figure.fixedMicroseconds = fixed->second.value;
+                figure.shadersAllocations = run.counters.at("shaders_allocations_per_frame").value;
+                figure.fixedAllocations = run.counters.at("fixed_allocations_per_frame").value;
+            }
             figures_[name] = figure;
         }
     }
@@ -132,6 +145,36 @@ private:
                                 figure.frameMicroseconds, "floor frame, in turn",
                                 figure.floorMicroseconds, "us", 1.2});
             }
+        }
+        // The shader backend in a 3.3 core context against the fixed one in a compatibility
+        // context, frame for frame, and the allocations either makes per frame.
+        std::vector<std::string> backendRuns;
+        std::vector<std::string> backendTexts;
+        for (int mode = 0; mode < 7; ++mode) {
+            backendRuns.push_back("BM_MainFrameShadersAgainstFixed/" + std::to_string(mode));
+            backendTexts.push_back("main window frame, set-up " + std::to_string(mode) +
+                                   ", shaders, 3.3 core");
+        }
+        const char* views[3] = {"outside view", "clip-space view", "numbers view"};
+        for (int view = 0; view < 3; ++view) {
+            backendRuns.push_back("BM_ExplainViewShadersAgainstFixed/" + std::to_string(view));
+            backendTexts.push_back(std::string(views[view]) + " frame, shaders, 3.3 core");
+        }
+        double shadersAllocations = -1.0;
+        double fixedAllocations = -1.0;
+        for (size_t i = 0; i < backendRuns.size(); ++i) {
+            if (has(backendRuns[i])) {
+                const Figure& figure = figures_.at(backendRuns[i]);
+                rows.push_back({backendTexts[i], figure.shadersMicroseconds,
+                                "fixed, compatibility, in turn", figure.fixedMicroseconds, "us",
+                                1.0});
+                shadersAllocations = std::max(shadersAllocations, figure.shadersAllocations);
+                fixedAllocations = std::max(fixedAllocations, figure.fixedAllocations);
+            }
+        }
+        if (shadersAllocations >= 0.0) {
+            rows.push_back({"heap allocations per frame, shaders (most of the frames above)",
+                            shadersAllocations, "fixed", fixedAllocations, "count", 0.0});
         }
         if (has("BM_AxisLabels") && has("BM_GlutStringAxisLabels")) {
             rows.push_back({"three axis labels", micro("BM_AxisLabels"),
