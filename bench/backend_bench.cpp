@@ -108,6 +108,13 @@ void drawViewFrame(BackendView view, Renderer& renderer) {
     glFinish();
 }
 
+// The overlay keeps the matrices the shader backend gives it for the whole process, not for
+// one context; the fixed backend leaves the overlay to read OpenGL's own. Forgotten before each
+// frame, so that each backend's text takes the way it takes in its own program.
+void forgetOverlayMatrices() {
+    textoverlaySetMatrices(nullptr, nullptr);
+}
+
 double medianOf(std::vector<double>& values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -125,6 +132,7 @@ void timeBackendsInTurn(benchmark::State& state, BackendView view) {
     for (int i = 0; i < 20; ++i) {
         for (int b = 0; b < 2; ++b) {
             glutSetWindow(pair->windows[b]);
+            forgetOverlayMatrices();
             drawViewFrame(view, pair->renderers[b]);
         }
     }
@@ -138,6 +146,7 @@ void timeBackendsInTurn(benchmark::State& state, BackendView view) {
         for (int turn = 0; turn < 2; ++turn) {
             const int b = (first + turn) % 2;
             glutSetWindow(pair->windows[b]);
+            forgetOverlayMatrices();
             const long before = bench::heapAllocations();
             const auto start = std::chrono::steady_clock::now();
             drawViewFrame(view, pair->renderers[b]);

@@ -84,7 +84,12 @@ struct ShaderBackendRecord {
     bool windowPixels = false;
     bool lines = false;  // followed through the window, each vertex marking its segment
     bool dashed = false;
+    // Strips and loops gathered as separate segments, each vertex after the first with the one
+    // before it, so that the primitives of one call (the cube's faces, the teapot's curves) go
+    // to OpenGL together in one draw of lines; the call draws the store when it is done.
+    bool segments = false;
     int given = 0;
+    StoredVertex previous{};
     StoredVertex first{};
     StoredVertex quad[3] = {};
     double modelViewProjection[16] = {};
@@ -432,6 +437,7 @@ GLenum drawMode(RenderPrimitive primitive) {
 
 // Draws what the store holds and empties it.
 void drawStore(const Renderer& renderer, ShaderBackendRecord& record) {
+    const RenderPrimitive drawn = record.segments ? RenderPrimitive::Lines : record.primitive;
     if (record.count == 0) {
         return;
     }
@@ -447,7 +453,7 @@ void drawStore(const Renderer& renderer, ShaderBackendRecord& record) {
     } else {
         setModelUniforms(renderer, record);
     }
-    glDrawArrays(drawMode(record.primitive), 0, record.count);
+    glDrawArrays(drawMode(drawn), 0, record.count);
     if (record.windowPixels) {
         const int* v = renderer.viewport;
         glViewport(v[0], v[1], std::max(0, v[2]), std::max(0, v[3]));
@@ -466,9 +472,13 @@ void push(ShaderBackendRecord& record, const StoredVertex& vertex) {
     record.store[record.count++] = vertex;
 }
 
-// Starts gathering a primitive.
+// Starts gathering a primitive; one that goes on in the store of segments the one before left
+// keeps what is there.
 void beginPrimitive(const Renderer& renderer, ShaderBackendRecord& record,
                     RenderPrimitive primitive, bool windowPixels) {
+    if (!record.segments) {
+        record.count = 0;
+    }
     record.primitive = primitive;
     record.windowPixels = windowPixels;
     // Lines are followed through the window where they are dashed or cut by a clip plane.
@@ -482,7 +492,6 @@ void beginPrimitive(const Renderer& renderer, ShaderBackendRecord& record,
     record.dashed = line && isOn(renderer, RenderCapability::LineStipple);
     record.lines = record.dashed || (line && cut);
     record.given = 0;
-    record.count = 0;
     record.dashPixels = 0.0;
     modelViewProjection(renderer, record.modelViewProjection);
 }
@@ -582,6 +591,15 @@ void addVertex(const Renderer& renderer, ShaderBackendRecord& record, StoredVert
             if (index == 0) {
                 record.first = vertex;
             }
+            if (record.segments) {
+                if (index > 0) {
+                    makeRoom(renderer, record, 2);
+                    push(record, record.previous);
+                    push(record, vertex);
+                }
+                record.previous = vertex;
+                break;
+            }
             if (record.count == VERTEX_CAPACITY) {
                 // The strip goes on from its last vertex in the next draw.
                 const StoredVertex last = record.store[VERTEX_CAPACITY - 1];
@@ -615,10 +633,21 @@ void addVertex(const Renderer& renderer, ShaderBackendRecord& record, StoredVert
 
 // Ends the primitive: closes a loop with its first vertex and draws what is left.
 void endPrimitive(const Renderer& renderer, ShaderBackendRecord& record) {
+    if (record.segments && record.primitive == RenderPrimitive::LineStrip) {
+        record.given = 0;
+        return;  // drawn with the call's other primitives
+    }
     if (record.primitive == RenderPrimitive::LineLoop && record.given > 1) {
         StoredVertex closing = record.first;
         if (record.lines) {
             markSegment(renderer, record, record.last.position, closing, record.dashPixels);
+        }
+        if (record.segments) {
+            makeRoom(renderer, record, 2);
+            push(record, record.previous);
+            push(record, closing);
+            record.given = 0;
+            return;  // drawn with the call's other primitives
         }
         if (record.count == VERTEX_CAPACITY) {
             const StoredVertex last = record.store[VERTEX_CAPACITY - 1];
@@ -785,6 +814,7 @@ void wireCube(Renderer& renderer, double edge) {
     ShaderBackendRecord& record = *renderer.shaders;
     // GLUT scales the corners in single precision.
     const auto size = static_cast<float>(edge);
+    record.segments = true;
     for (int face = 0; face < 6; ++face) {
         beginPrimitive(renderer, record, RenderPrimitive::LineLoop, false);
         for (const int corner : FACES[face]) {
@@ -796,6 +826,8 @@ void wireCube(Renderer& renderer, double edge) {
         }
         endPrimitive(renderer, record);
     }
+    drawStore(renderer, record);
+    record.segments = false;
 }
 
 void wireTeapot(Renderer& renderer, double size) {
@@ -824,6 +856,7 @@ void wireTeapot(Renderer& renderer, double size) {
         }
     };
     constexpr int FOUR_WAY_PATCHES = 6;
+    record.segments = true;
     for (int direction = 0; direction < 2; ++direction) {
         for (int patch = 0; patch < 10; ++patch) {
             const int copies = patch < FOUR_WAY_PATCHES ? 4 : 2;
@@ -853,6 +886,8 @@ void wireTeapot(Renderer& renderer, double size) {
             }
         }
     }
+    drawStore(renderer, record);
+    record.segments = false;
 }
 
 void windowBitmaps(Renderer& renderer, float x, float y, int rows, float advance,
