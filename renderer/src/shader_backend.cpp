@@ -71,9 +71,11 @@ struct UniformLocations {
 // The backend's GL objects, the vertex store and the primitive being gathered into it.
 struct ShaderBackendRecord {
     GLuint program = 0;
+    GLuint plainProgram = 0;  // with the plain fragment shader
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     UniformLocations uniforms{};
+    UniformLocations plainUniforms{};
     bool es = false;
     GLint maxViewport[2] = {1, 1};
     // The primitive being gathered: its kind, whether it is drawn in window pixels (bitmaps)
@@ -225,6 +227,16 @@ void main() {
     fragmentColour = vertexColour;
 }
 )";
+// The fragment shader of the draws that no clip plane cuts and that are not dashed: there the
+// full one keeps every fragment with its colour, which this one gives without the derivatives
+// and the discard, and so lets the driver test depth before shading.
+constexpr const char* PLAIN_FRAGMENT_BODY = R"(
+in vec4 vertexColour;
+out vec4 fragmentColour;
+void main() {
+    fragmentColour = vertexColour;
+}
+)";
 constexpr const char* ES_HEADER = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 constexpr const char* DESKTOP_HEADER = "#version 330 core\n";
 
@@ -245,10 +257,11 @@ GLuint compileShader(GLenum type, const char* header, const char* body) {
     return shader;
 }
 
-// Builds the program with the attributes at their fixed places; 0 if the context refuses it.
-GLuint buildProgram(const char* header) {
+// Builds a program of the vertex shader and `fragmentBody` with the attributes at their fixed
+// places; 0 if the context refuses it.
+GLuint buildProgram(const char* header, const char* fragmentBody) {
     const GLuint vertex = compileShader(GL_VERTEX_SHADER, header, VERTEX_BODY);
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, header, FRAGMENT_BODY);
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, header, fragmentBody);
     GLuint program = 0;
     if (vertex != 0 && fragment != 0) {
         program = glCreateProgram();
@@ -359,8 +372,8 @@ void normalMatrix(const double modelView[16], float out[9]) {
 
 // The uniforms of a draw of the renderer's own primitives: its matrices, light, clip planes,
 // dashes and point size.
-void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& record) {
-    const UniformLocations& u = record.uniforms;
+void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& record,
+                      const UniformLocations& u) {
     const double* modelView = renderer.modelView.matrices[renderer.modelView.top];
     float matrix[16];
     toFloats(record.modelViewProjection, 16, matrix);
@@ -406,8 +419,7 @@ void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& recor
 
 // The uniforms of a draw in window pixels: the vertices are already in clip coordinates over
 // the largest viewport, unlit, unclipped, undashed, one pixel each.
-void setWindowUniforms(const ShaderBackendRecord& record) {
-    const UniformLocations& u = record.uniforms;
+void setWindowUniforms(const UniformLocations& u) {
     float identity[16] = {};
     identity[0] = identity[5] = identity[10] = identity[15] = 1.0f;
     glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, identity);
@@ -442,16 +454,24 @@ void drawStore(const Renderer& renderer, ShaderBackendRecord& record) {
         return;
     }
     applyState(renderer);
-    glUseProgram(record.program);
+    // The plain program where the full one would keep every fragment: window pixels, and the
+    // model's draws that are neither followed through the window nor cut by a clip plane.
+    bool cut = false;
+    for (int i = 0; i < RENDER_CLIP_PLANE_COUNT; ++i) {
+        cut = cut || isOn(renderer, clipPlaneCapability(i));
+    }
+    const bool plain = record.windowPixels || (!record.lines && !cut);
+    const UniformLocations& uniforms = plain ? record.plainUniforms : record.uniforms;
+    glUseProgram(plain ? record.plainProgram : record.program);
     glBindVertexArray(record.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, record.vertexBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0,
                     static_cast<GLsizeiptr>(record.count * sizeof(StoredVertex)), record.store);
     if (record.windowPixels) {
         glViewport(0, 0, record.maxViewport[0], record.maxViewport[1]);
-        setWindowUniforms(record);
+        setWindowUniforms(uniforms);
     } else {
-        setModelUniforms(renderer, record);
+        setModelUniforms(renderer, record, uniforms);
     }
     glDrawArrays(drawMode(drawn), 0, record.count);
     if (record.windowPixels) {
@@ -673,8 +693,13 @@ StoredVertex modelVertex(const double position[4], const float colour[4], const 
 bool start(Renderer& renderer) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool es = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
-    const GLuint program = buildProgram(es ? ES_HEADER : DESKTOP_HEADER);
-    if (program == 0) {
+    const char* header = es ? ES_HEADER : DESKTOP_HEADER;
+    const GLuint program = buildProgram(header, FRAGMENT_BODY);
+    const GLuint plainProgram = program != 0 ? buildProgram(header, PLAIN_FRAGMENT_BODY) : 0;
+    if (plainProgram == 0) {
+        if (program != 0) {
+            glDeleteProgram(program);
+        }
         std::fprintf(stderr,
                      "toravel-viewer: the shader renderer cannot run in this context (OpenGL %s)\n",
                      version != nullptr ? version : "unknown");
@@ -684,13 +709,16 @@ bool start(Renderer& renderer) {
     auto* record = new (std::nothrow) ShaderBackendRecord{};
     if (record == nullptr) {
         glDeleteProgram(program);
+        glDeleteProgram(plainProgram);
         std::fprintf(stderr, "toravel-viewer: no memory for the shader renderer\n");
         return false;
     }
     renderer.shaders = record;
     record->es = es;
     record->program = program;
+    record->plainProgram = plainProgram;
     findUniforms(program, record->uniforms);
+    findUniforms(plainProgram, record->plainUniforms);
     glGenVertexArrays(1, &record->vertexArray);
     glBindVertexArray(record->vertexArray);
     glGenBuffers(1, &record->vertexBuffer);
@@ -735,6 +763,7 @@ void stop(Renderer& renderer) {
     glDeleteBuffers(1, &record->vertexBuffer);
     glDeleteVertexArrays(1, &record->vertexArray);
     glDeleteProgram(record->program);
+    glDeleteProgram(record->plainProgram);
     delete record;
     renderer.shaders = nullptr;
 }
