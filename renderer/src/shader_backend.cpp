@@ -1,5 +1,6 @@
 // The shader backend: OpenGL ES 3.0, OpenGL 3.3 core and WebGL 2. One program draws every
-// primitive the renderer is given, from a vertex store made once in start: the vertices of a
+// primitive the renderer is given (with a plainer fragment shader where nothing is cut or
+// dashed), from a vertex store made once in start: the vertices of a
 // rendererBegin ... rendererEnd gather there (quads as two triangles, a loop as a strip closed
 // by its first vertex) and go to the renderer in one draw, or in several when the store fills.
 // The fixed pipeline's work is redone where it differs from a plain shaded line: lighting per
