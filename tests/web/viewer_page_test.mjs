@@ -11,6 +11,7 @@
 //  - An address with parameters starts in that state; w fills the code area with code that a
 //    C compiler takes with GLUT's header, as the desktop test compiles it.
 //  - The console stays clean.
+//  - In a browser without WebGL, the page shows one readable line, never a blank page.
 //
 //     node tests/web/viewer_page_test.mjs [--site build-web] [--chromium chromium] [--cc cc]
 import {execFileSync} from 'node:child_process';
@@ -284,6 +285,24 @@ function noteConsole(type, text) {
   }
 }
 
+// A browser without WebGL: the page says so in its message line.
+async function withoutWebGl(address) {
+  const browser = startBrowser(chromiumPath, '1366,768', ['--disable-webgl', '--disable-3d-apis']);
+  try {
+    const session = await openPage(browser.cdp, address, 1366, 768);
+    const line = await evaluate(browser.cdp, session, `new Promise((done) => {
+      const message = document.getElementById('message');
+      const said = () => /WebGL/.test(message.textContent);
+      if (said()) { done(message.textContent); return; }
+      new MutationObserver(() => { if (said()) done(message.textContent); })
+          .observe(message, {childList: true, characterData: true, subtree: true});
+    })`);
+    check(/WebGL 2/.test(line), `without WebGL a line naming WebGL 2 expected, "${line}" observed`);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   check(existsSync(join(site, 'index.html')) && existsSync(join(site, 'index.wasm')),
       `the page is built in ${site}`);
@@ -307,6 +326,7 @@ async function main() {
     await startFromAddress(cdp, address);
     check(consoleLines.length === 0,
         `a clean console expected, ${consoleLines.length} lines observed\n${consoleLines.join('\n')}`);
+    await withoutWebGl(address);
   } catch (error) {
     check(false, `${error.stack}\n${browser.errors().slice(-2000)}`);
   } finally {
