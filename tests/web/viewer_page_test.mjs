@@ -213,6 +213,10 @@ async function viewsFollow(cdp, session) {
     {what: 'c', keys: ['c'], changed: ['clip']},
     {what: 'k', keys: ['k'], changed: ['clip', 'numbers']},
     {what: 'm', keys: ['m'], changed: ['outside', 'clip', 'numbers']},
+    {what: 'one finger across the main view', touch: 'main', fingers: 1,
+      changed: ['main', 'outside']},
+    {what: 'two fingers pinching out on the outside view', touch: 'outside', fingers: 2,
+      changed: ['outside']},
   ];
   for (const step of steps) {
     await evaluate(cdp, session, WAIT_SETTLED);
@@ -222,6 +226,8 @@ async function viewsFollow(cdp, session) {
     }
     if (step.drag) {
       await dragFirstField(cdp, session);
+    } else if (step.touch) {
+      await touchDrag(cdp, session, step.touch, step.fingers);
     } else {
       await keysOn(cdp, session, 'main', step.keys);
     }
@@ -247,6 +253,25 @@ async function dragFirstField(cdp, session) {
     await mouse(cdp, session, 'mouseMoved', x + 4 * i, y, 'left', 1);
   }
   await mouse(cdp, session, 'mouseReleased', x + 40, y, 'left', 0);
+}
+
+// One finger moved 40 pixels across a canvas, or two fingers moved apart from 20 to 100
+// pixels, as a touch screen sends them.
+async function touchDrag(cdp, session, id, fingers) {
+  const r = await evaluate(cdp, session, rectOf(id));
+  const x = (r.left + r.right) / 2;
+  const y = (r.top + r.bottom) / 2;
+  const points = (spread) => fingers === 1 ? [{x: x + spread, y, id: 0}]
+      : [{x: x - spread, y, id: 0}, {x: x + spread, y, id: 1}];
+  const start = fingers === 1 ? -20 : 10;
+  const end = fingers === 1 ? 20 : 50;
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points(start)},
+      session);
+  for (let i = 1; i <= 8; ++i) {
+    await cdp.send('Input.dispatchTouchEvent',
+        {type: 'touchMove', touchPoints: points(start + (end - start) * i / 8)}, session);
+  }
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []}, session);
 }
 
 // An address with parameters starts in that state, and w shows its call in the code area.
