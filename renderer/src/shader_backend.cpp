@@ -22,6 +22,7 @@
 #include "clipmath/clip_math.h"
 #include "geometry/geometry.h"
 #include "renderer/src/backends.h"
+#include "renderer/src/single_matrix.h"
 #include "textoverlay/textoverlay.h"
 
 namespace {
@@ -78,8 +79,8 @@ struct ShaderBackendRecord {
     GLint maxViewport[2] = {1, 1};
     // The primitive being gathered: its kind, whether it is drawn in window pixels (bitmaps)
     // and dashed, how many vertices it was given, the loop's first vertex and the quad's first
-    // three, and for dashes the matrices' product, the last vertex and the pixels of the
-    // pattern used so far.
+    // three, the matrices' product (as drawn, and for dashes in double), the last vertex and
+    // the pixels of the pattern used so far.
     RenderPrimitive primitive = RenderPrimitive::Points;
     bool windowPixels = false;
     bool lines = false;  // followed through the window, each vertex marking its segment
@@ -87,6 +88,7 @@ struct ShaderBackendRecord {
     int given = 0;
     StoredVertex first{};
     StoredVertex quad[3] = {};
+    float singleModelViewProjection[16] = {};
     double modelViewProjection[16] = {};
     StoredVertex last{};
     double dashPixels = 0.0;
@@ -157,7 +159,12 @@ void main() {
     dashSegment = segment;
     dashDirection = direction;
     gl_PointSize = pointSize;
-    gl_Position = modelViewProjection * position;
+    // Column by column, each a product added to the sum so far, as the fixed pipeline's
+    // vertex program moves a position, so that the sums round alike.
+    vec4 clip = modelViewProjection[0] * position.x;
+    clip = modelViewProjection[1] * position.y + clip;
+    clip = modelViewProjection[2] * position.z + clip;
+    gl_Position = modelViewProjection[3] * position.w + clip;
     dashColour = vertexColour * gl_Position.w;
     dashW = gl_Position.w;
 }
@@ -332,17 +339,21 @@ void toFloats(const double* from, int count, float* to) {
     }
 }
 
-// The product of the renderer's projection and model-view matrices.
-void modelViewProjection(const Renderer& renderer, double out[16]) {
-    multiplyMatrices(renderer.projection.matrices[renderer.projection.top],
-                     renderer.modelView.matrices[renderer.modelView.top], out);
+// The product of the renderer's projection and model-view matrices, formed as OpenGL's
+// pipeline forms the one matrix it moves positions by: the single-precision copies multiplied
+// in float.
+void modelViewProjection(const Renderer& renderer, float out[16]) {
+    singleMultiply(renderer.projection.single[renderer.projection.top],
+                   renderer.modelView.single[renderer.modelView.top], out);
 }
 
 // The matrix normals are turned by: the upper 3 by 3 of the model-view's inverse, transposed
 // (column-major), as the fixed pipeline takes it; the identity where there is no inverse.
-void normalMatrix(const double modelView[16], float out[9]) {
+void normalMatrix(const float modelView[16], float out[9]) {
+    double matrix[16];
+    std::copy(modelView, modelView + 16, matrix);
     double inverse[16];
-    if (!invertMatrix(modelView, inverse)) {
+    if (!invertMatrix(matrix, inverse)) {
         identityMatrix(inverse);
     }
     for (int column = 0; column < 3; ++column) {
@@ -356,12 +367,9 @@ void normalMatrix(const double modelView[16], float out[9]) {
 // dashes and point size.
 void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& record) {
     const UniformLocations& u = record.uniforms;
-    const double* modelView = renderer.modelView.matrices[renderer.modelView.top];
-    float matrix[16];
-    toFloats(record.modelViewProjection, 16, matrix);
-    glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, matrix);
-    toFloats(modelView, 16, matrix);
-    glUniformMatrix4fv(u.modelView, 1, GL_FALSE, matrix);
+    const float* modelView = renderer.modelView.single[renderer.modelView.top];
+    glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, record.singleModelViewProjection);
+    glUniformMatrix4fv(u.modelView, 1, GL_FALSE, modelView);
     float normals[9];
     normalMatrix(modelView, normals);
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normals);
@@ -484,7 +492,9 @@ void beginPrimitive(const Renderer& renderer, ShaderBackendRecord& record,
     record.given = 0;
     record.count = 0;
     record.dashPixels = 0.0;
-    modelViewProjection(renderer, record.modelViewProjection);
+    modelViewProjection(renderer, record.singleModelViewProjection);
+    std::copy(record.singleModelViewProjection, record.singleModelViewProjection + 16,
+              record.modelViewProjection);
 }
 
 Homogeneous homogeneous(const float position[4]) {
@@ -886,11 +896,8 @@ void windowBitmaps(Renderer& renderer, float x, float y, int rows, float advance
 }
 
 void textAnchor(Renderer& renderer, double x, double y, double z) {
-    float modelView[16];
-    float projection[16];
-    toFloats(renderer.modelView.matrices[renderer.modelView.top], 16, modelView);
-    toFloats(renderer.projection.matrices[renderer.projection.top], 16, projection);
-    textoverlaySetMatrices(modelView, projection);
+    textoverlaySetMatrices(renderer.modelView.single[renderer.modelView.top],
+                           renderer.projection.single[renderer.projection.top]);
     textoverlaySetColour(renderer.state.colour);
     textoverlaySetAnchor(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
