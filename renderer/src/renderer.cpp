@@ -217,8 +217,7 @@ void rendererLoadIdentity(Renderer& renderer) {
 
 void rendererLoadMatrix(Renderer& renderer, const double matrix[16]) {
     std::copy(matrix, matrix + 16, currentMatrix(renderer));
-    std::transform(matrix, matrix + 16, currentSingle(renderer),
-                   [](double value) { return static_cast<float>(value); });
+    singleFromDoubles(matrix, currentSingle(renderer));
     FIXED_CALL(renderer, loadMatrix(matrix));
 }
 

@@ -52,11 +52,15 @@ void singleMultiply(const float a[16], const float b[16], float product[16]) {
     }
 }
 
+void singleFromDoubles(const double from[16], float matrix[16]) {
+    for (int i = 0; i < 16; ++i) {
+        matrix[i] = static_cast<float>(from[i]);
+    }
+}
+
 void singleMultiplyDoubles(float matrix[16], const double by[16]) {
     float single[16];
-    for (int i = 0; i < 16; ++i) {
-        single[i] = static_cast<float>(by[i]);
-    }
+    singleFromDoubles(by, single);
     singleMultiply(matrix, single, matrix);
 }
 

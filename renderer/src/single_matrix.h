@@ -6,6 +6,8 @@
 #pragma once
 
 void singleIdentity(float matrix[16]);
+// A matrix given in double, rounded to float as glLoadMatrixd and glMultMatrixd round it.
+void singleFromDoubles(const double from[16], float matrix[16]);
 // a times b, summed left to right as the fixed pipeline sums; `product` may be `a`.
 void singleMultiply(const float a[16], const float b[16], float product[16]);
 // `matrix` times these matrices, in place.
