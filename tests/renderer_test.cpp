@@ -302,6 +302,24 @@ const Scene scenes[] = {
          turn(r, 20, 40);
          rendererWireTeapot(r, 1.2);
      }},
+    // Grey at a half step of 255, where a colour rounded off itself shows: an unlit line of
+    // one colour is that colour at every pixel in both.
+    {"unlit grid of one grey in perspective", Match::Exact,
+     [](Renderer& r) {
+         setView(r, true);
+         rendererEnable(r, RenderCapability::DepthTest, true);
+         turn(r, -60, 35);
+         const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+         rendererColour(r, grey);
+         rendererBegin(r, RenderPrimitive::Lines);
+         for (int i = -5; i <= 5; ++i) {
+             rendererVertex(r, i * 0.2, -1.0, 0.0);
+             rendererVertex(r, i * 0.2, 1.0, 0.0);
+             rendererVertex(r, -1.0, i * 0.2, 0.0);
+             rendererVertex(r, 1.0, i * 0.2, 0.0);
+         }
+         rendererEnd(r);
+     }},
     {"window bitmaps", Match::Exact,
      [](Renderer& r) {
          setView(r, true);

@@ -65,6 +65,8 @@ struct UniformLocations {
     GLint dashed = -1;
     GLint dashPattern = -1;
     GLint dashFactor = -1;
+    GLint steady = -1;
+    GLint steadyColour = -1;
 };
 
 }  // namespace
@@ -108,7 +110,11 @@ namespace {
 // on, its ambient product and the diffuse product times the cosine to the light, clamped, with
 // the material's diffuse alpha. A clip plane's distance below 0 discards the fragment; a dashed
 // line's fragment finds its pixel along the major axis from the segment's start and is discarded
-// where the pattern's bit is 0, as glLineStipple counts.
+// where the pattern's bit is 0, as glLineStipple counts. Unlit lines whose vertices all carry
+// the same colour give their fragments that colour as it is (`steady`), as the fixed pipeline
+// draws them: interpolated with the correction for perspective, a constant comes out a rounding
+// off itself, enough to turn a channel at a half step (the grid's grey, 0.5 of 255) to the next
+// value. Filled primitives keep the interpolated colour, as the fixed pipeline's do.
 constexpr const char* VERTEX_BODY = R"(
 in vec4 position;
 in vec4 colour;
@@ -179,6 +185,8 @@ flat in vec3 dashSegment;
 flat in vec2 dashDirection;
 uniform bool lines;
 uniform bool dashed;
+uniform bool steady;
+uniform vec4 steadyColour;
 uniform int dashPattern;
 uniform int dashFactor;
 out vec4 fragmentColour;
@@ -221,10 +229,10 @@ void main() {
         // OpenGL cuts a dashed line into its dashes, whose ends take colours interpolated
         // linearly in the window: the colour without the correction for perspective (the
         // quotient of the two corrected values is the window-linear one).
-        fragmentColour = dashColour / dashW;
+        fragmentColour = steady ? steadyColour : dashColour / dashW;
         return;
     }
-    fragmentColour = vertexColour;
+    fragmentColour = steady ? steadyColour : vertexColour;
 }
 )";
 constexpr const char* ES_HEADER = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
@@ -297,6 +305,8 @@ void findUniforms(GLuint program, UniformLocations& u) {
     u.dashed = glGetUniformLocation(program, "dashed");
     u.dashPattern = glGetUniformLocation(program, "dashPattern");
     u.dashFactor = glGetUniformLocation(program, "dashFactor");
+    u.steady = glGetUniformLocation(program, "steady");
+    u.steadyColour = glGetUniformLocation(program, "steadyColour");
 }
 
 bool isOn(const Renderer& renderer, RenderCapability capability) {
@@ -405,6 +415,21 @@ void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& recor
     glUniform1i(u.dashed, record.dashed ? 1 : 0);
     glUniform1i(u.dashPattern, renderer.state.stipplePattern);
     glUniform1i(u.dashFactor, std::max(1, renderer.state.stippleFactor));
+    // Unlit lines of one colour for the whole draw: their fragments take it as it is.
+    const bool line = record.primitive == RenderPrimitive::Lines ||
+                      record.primitive == RenderPrimitive::LineStrip ||
+                      record.primitive == RenderPrimitive::LineLoop;
+    bool steady = line && !isOn(renderer, RenderCapability::Lighting);
+    const float* first = record.store[0].colour;
+    for (int i = 1; steady && i < record.count; ++i) {
+        steady = std::equal(first, first + 4, record.store[i].colour);
+    }
+    float colour[4];
+    for (int i = 0; i < 4; ++i) {
+        colour[i] = std::clamp(first[i], 0.0f, 1.0f);  // as the vertex shader clamps it
+    }
+    glUniform1i(u.steady, steady ? 1 : 0);
+    glUniform4fv(u.steadyColour, 1, colour);
 }
 
 // The uniforms of a draw in window pixels: the vertices are already in clip coordinates over
@@ -420,6 +445,7 @@ void setWindowUniforms(const ShaderBackendRecord& record) {
     glUniform1f(u.pointSize, 1.0f);
     glUniform1i(u.lines, 0);
     glUniform1i(u.dashed, 0);
+    glUniform1i(u.steady, 0);
 }
 
 GLenum drawMode(RenderPrimitive primitive) {
