@@ -88,9 +88,12 @@ struct RenderState {
     int scissor[4] = {0, 0, 0, 0};
 };
 
-// A matrix stack on the CPU, column-major as OpenGL returns them.
+// A matrix stack on the CPU, column-major as OpenGL returns them: in double, as the calls
+// give them, and in single precision as OpenGL's own pipeline (Mesa's) computes them, the
+// matrices the shader backend draws with so that its pixels follow the fixed backend's.
 struct RenderMatrixStack {
     double matrices[RENDER_MATRIX_STACK_DEPTH][16] = {};
+    float single[RENDER_MATRIX_STACK_DEPTH][16] = {};
     int top = 0;
 };
 

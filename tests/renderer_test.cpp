@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "renderer/renderer.h"
@@ -301,6 +302,24 @@ const Scene scenes[] = {
          turn(r, 20, 40);
          rendererWireTeapot(r, 1.2);
      }},
+    // Grey at a half step of 255, where a colour rounded off itself shows: an unlit line of
+    // one colour is that colour at every pixel in both.
+    {"unlit grid of one grey in perspective", Match::Exact,
+     [](Renderer& r) {
+         setView(r, true);
+         rendererEnable(r, RenderCapability::DepthTest, true);
+         turn(r, -60, 35);
+         const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+         rendererColour(r, grey);
+         rendererBegin(r, RenderPrimitive::Lines);
+         for (int i = -5; i <= 5; ++i) {
+             rendererVertex(r, i * 0.2, -1.0, 0.0);
+             rendererVertex(r, i * 0.2, 1.0, 0.0);
+             rendererVertex(r, -1.0, i * 0.2, 0.0);
+             rendererVertex(r, 1.0, i * 0.2, 0.0);
+         }
+         rendererEnd(r);
+     }},
     {"window bitmaps", Match::Exact,
      [](Renderer& r) {
          setView(r, true);
@@ -514,7 +533,8 @@ INSTANTIATE_TEST_SUITE_P(Contexts, RendererBackends,
 
 // The matrix calls, in sequences the viewer and the explaining views make: the shader
 // renderer's CPU copy of each stack's top against the matrix OpenGL keeps for the same calls
-// through the fixed backend, within single precision (OpenGL keeps floats).
+// through the fixed backend, within single precision (OpenGL keeps floats), and its
+// single-precision copy equal to OpenGL's floats.
 TEST(RendererMatrices, CpuMatricesAreOpenGLs) {
     openTestWindow("renderer matrices", 64, 64);
     struct Sequence {
@@ -545,6 +565,19 @@ TEST(RendererMatrices, CpuMatricesAreOpenGLs) {
              const double up[3] = {0, 1, 0};
              rendererLookAt(r, eye, centre, up);
              rendererRotate(r, -70, 0, 1, 0);
+         }},
+        {"frustum, eye moved back, model turned about x then y and scaled alike",
+         [](Renderer& r) {
+             rendererMatrixMode(r, RenderMatrix::Projection);
+             rendererLoadIdentity(r);
+             rendererFrustum(r, -0.555, 0.555, -0.555, 0.555, 2, 10);
+             rendererMatrixMode(r, RenderMatrix::ModelView);
+             rendererLoadIdentity(r);
+             rendererTranslate(r, 0, 0, -5);
+             rendererTranslate(r, 0.1, -0.3, 0.7);
+             rendererRotate(r, -35, 1, 0, 0);
+             rendererRotate(r, 250, 0, 1, 0);
+             rendererScale(r, 1.3, 1.3, 1.3);
          }},
         {"perspective, pushed, turned and popped, then multiplied and loaded",
          [](Renderer& r) {
@@ -592,6 +625,23 @@ TEST(RendererMatrices, CpuMatricesAreOpenGLs) {
                 sequence.name, which == RenderMatrix::ModelView ? "model-view" : "projection",
                 worst);
             EXPECT_LT(worst, 1e-6) << sequence.name;
+            // The single-precision copy the shader backend draws with: OpenGL's own floats, bit
+            // for bit, since it is computed as OpenGL computes them.
+            float opengl[16];
+            glGetFloatv(
+                which == RenderMatrix::ModelView ? GL_MODELVIEW_MATRIX : GL_PROJECTION_MATRIX,
+                opengl);
+            const RenderMatrixStack& stack =
+                which == RenderMatrix::ModelView ? shaders.modelView : shaders.projection;
+            int unequal = 0;
+            for (int i = 0; i < 16; ++i) {
+                if (std::memcmp(&stack.single[stack.top][i], &opengl[i], sizeof(float)) != 0) {
+                    std::printf("  element %d: OpenGL %.9g, single-precision copy %.9g\n", i,
+                                opengl[i], stack.single[stack.top][i]);
+                    ++unequal;
+                }
+            }
+            EXPECT_EQ(unequal, 0) << sequence.name;
         }
     }
     rendererStop(shaders);

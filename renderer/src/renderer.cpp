@@ -7,6 +7,7 @@
 
 #include "clipmath/clip_math.h"
 #include "renderer/src/backends.h"
+#include "renderer/src/single_matrix.h"
 
 // Hands a call to the fixed-function backend and returns, where the renderer has it; the
 // web's build has none.
@@ -37,6 +38,11 @@ double* currentMatrix(Renderer& renderer) {
     return stack.matrices[stack.top];
 }
 
+float* currentSingle(Renderer& renderer) {
+    RenderMatrixStack& stack = currentStack(renderer);
+    return stack.single[stack.top];
+}
+
 const double* topMatrix(const RenderMatrixStack& stack) {
     return stack.matrices[stack.top];
 }
@@ -50,6 +56,7 @@ void multiplyCurrent(Renderer& renderer, const double matrix[16]) {
 void resetStack(RenderMatrixStack& stack) {
     stack.top = 0;
     identityMatrix(stack.matrices[0]);
+    singleIdentity(stack.single[0]);
 }
 
 void copyColour(const float from[4], float to[4]) {
@@ -204,16 +211,19 @@ void rendererMatrixMode(Renderer& renderer, RenderMatrix matrix) {
 
 void rendererLoadIdentity(Renderer& renderer) {
     identityMatrix(currentMatrix(renderer));
+    singleIdentity(currentSingle(renderer));
     FIXED_CALL(renderer, loadIdentity());
 }
 
 void rendererLoadMatrix(Renderer& renderer, const double matrix[16]) {
     std::copy(matrix, matrix + 16, currentMatrix(renderer));
+    singleFromDoubles(matrix, currentSingle(renderer));
     FIXED_CALL(renderer, loadMatrix(matrix));
 }
 
 void rendererMultMatrix(Renderer& renderer, const double matrix[16]) {
     multiplyCurrent(renderer, matrix);
+    singleMultiplyDoubles(currentSingle(renderer), matrix);
     FIXED_CALL(renderer, multMatrix(matrix));
 }
 
@@ -223,6 +233,8 @@ void rendererPushMatrix(Renderer& renderer) {
     if (stack.top + 1 < RENDER_MATRIX_STACK_DEPTH) {
         std::copy(stack.matrices[stack.top], stack.matrices[stack.top] + 16,
                   stack.matrices[stack.top + 1]);
+        std::copy(stack.single[stack.top], stack.single[stack.top] + 16,
+                  stack.single[stack.top + 1]);
         ++stack.top;
     }
     FIXED_CALL(renderer, pushMatrix());
@@ -240,6 +252,7 @@ void rendererTranslate(Renderer& renderer, double x, double y, double z) {
     double matrix[16];
     translationMatrix(x, y, z, matrix);
     multiplyCurrent(renderer, matrix);
+    singleTranslate(currentSingle(renderer), x, y, z);
     FIXED_CALL(renderer, translate(x, y, z));
 }
 
@@ -247,6 +260,7 @@ void rendererRotate(Renderer& renderer, double degrees, double x, double y, doub
     double matrix[16];
     rotationMatrix(degrees, x, y, z, matrix);
     multiplyCurrent(renderer, matrix);
+    singleRotate(currentSingle(renderer), degrees, x, y, z);
     FIXED_CALL(renderer, rotate(degrees, x, y, z));
 }
 
@@ -254,6 +268,7 @@ void rendererScale(Renderer& renderer, double x, double y, double z) {
     double matrix[16];
     scaleMatrix(x, y, z, matrix);
     multiplyCurrent(renderer, matrix);
+    singleScale(currentSingle(renderer), x, y, z);
     FIXED_CALL(renderer, scale(x, y, z));
 }
 
@@ -262,6 +277,7 @@ void rendererOrtho(Renderer& renderer, double left, double right, double bottom,
     double matrix[16];
     orthoMatrix(left, right, bottom, top, zNear, zFar, matrix);
     multiplyCurrent(renderer, matrix);
+    singleOrtho(currentSingle(renderer), left, right, bottom, top, zNear, zFar);
     FIXED_CALL(renderer, ortho(left, right, bottom, top, zNear, zFar));
 }
 
@@ -270,6 +286,7 @@ void rendererFrustum(Renderer& renderer, double left, double right, double botto
     double matrix[16];
     frustumMatrix(left, right, bottom, top, zNear, zFar, matrix);
     multiplyCurrent(renderer, matrix);
+    singleFrustum(currentSingle(renderer), left, right, bottom, top, zNear, zFar);
     FIXED_CALL(renderer, frustum(left, right, bottom, top, zNear, zFar));
 }
 
@@ -278,6 +295,7 @@ void rendererPerspective(Renderer& renderer, double fieldOfView, double aspect, 
     double matrix[16];
     perspectiveMatrix(fieldOfView, aspect, zNear, zFar, matrix);
     multiplyCurrent(renderer, matrix);
+    singlePerspective(currentSingle(renderer), fieldOfView, aspect, zNear, zFar);
     FIXED_CALL(renderer, perspective(fieldOfView, aspect, zNear, zFar));
 }
 
@@ -286,6 +304,7 @@ void rendererLookAt(Renderer& renderer, const double eye[3], const double centre
     double matrix[16];
     lookAtMatrix(eye, centre, up, matrix);
     multiplyCurrent(renderer, matrix);
+    singleLookAt(currentSingle(renderer), eye, centre, up);
     FIXED_CALL(renderer, lookAt(eye, centre, up));
 }
 
@@ -346,11 +365,9 @@ void rendererNormal(Renderer& renderer, double x, double y, double z) {
 }
 
 void rendererLightPosition(Renderer& renderer, const float position[4]) {
-    const Homogeneous turned = transformPoint(topMatrix(renderer.modelView),
-                                              {position[0], position[1], position[2], position[3]});
-    const float eye[4] = {static_cast<float>(turned.x), static_cast<float>(turned.y),
-                          static_cast<float>(turned.z), static_cast<float>(turned.w)};
-    copyColour(eye, renderer.state.lighting.lightPosition);
+    // In eye coordinates, turned in single precision as OpenGL turns it.
+    singleTransform(renderer.modelView.single[renderer.modelView.top], position,
+                    renderer.state.lighting.lightPosition);
     FIXED_CALL(renderer, lightPosition(position));
 }
 

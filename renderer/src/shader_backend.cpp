@@ -23,6 +23,7 @@
 #include "clipmath/clip_math.h"
 #include "geometry/geometry.h"
 #include "renderer/src/backends.h"
+#include "renderer/src/single_matrix.h"
 #include "textoverlay/textoverlay.h"
 
 namespace {
@@ -65,6 +66,8 @@ struct UniformLocations {
     GLint dashed = -1;
     GLint dashPattern = -1;
     GLint dashFactor = -1;
+    GLint steady = -1;
+    GLint steadyColour = -1;
 };
 
 }  // namespace
@@ -81,8 +84,8 @@ struct ShaderBackendRecord {
     GLint maxViewport[2] = {1, 1};
     // The primitive being gathered: its kind, whether it is drawn in window pixels (bitmaps)
     // and dashed, how many vertices it was given, the loop's first vertex and the quad's first
-    // three, and for dashes the matrices' product, the last vertex and the pixels of the
-    // pattern used so far.
+    // three, the matrices' product (as drawn, and for dashes in double), the last vertex and
+    // the pixels of the pattern used so far.
     RenderPrimitive primitive = RenderPrimitive::Points;
     bool windowPixels = false;
     bool lines = false;  // followed through the window, each vertex marking its segment
@@ -95,6 +98,7 @@ struct ShaderBackendRecord {
     StoredVertex previous{};
     StoredVertex first{};
     StoredVertex quad[3] = {};
+    float singleModelViewProjection[16] = {};
     double modelViewProjection[16] = {};
     StoredVertex last{};
     double dashPixels = 0.0;
@@ -114,7 +118,11 @@ namespace {
 // on, its ambient product and the diffuse product times the cosine to the light, clamped, with
 // the material's diffuse alpha. A clip plane's distance below 0 discards the fragment; a dashed
 // line's fragment finds its pixel along the major axis from the segment's start and is discarded
-// where the pattern's bit is 0, as glLineStipple counts.
+// where the pattern's bit is 0, as glLineStipple counts. Unlit lines whose vertices all carry
+// the same colour give their fragments that colour as it is (`steady`), as the fixed pipeline
+// draws them: interpolated with the correction for perspective, a constant comes out a rounding
+// off itself, enough to turn a channel at a half step (the grid's grey, 0.5 of 255) to the next
+// value. Filled primitives keep the interpolated colour, as the fixed pipeline's do.
 constexpr const char* VERTEX_BODY = R"(
 in vec4 position;
 in vec4 colour;
@@ -165,7 +173,12 @@ void main() {
     dashSegment = segment;
     dashDirection = direction;
     gl_PointSize = pointSize;
-    gl_Position = modelViewProjection * position;
+    // Column by column, each a product added to the sum so far, as the fixed pipeline's
+    // vertex program moves a position, so that the sums round alike.
+    vec4 clip = modelViewProjection[0] * position.x;
+    clip = modelViewProjection[1] * position.y + clip;
+    clip = modelViewProjection[2] * position.z + clip;
+    gl_Position = modelViewProjection[3] * position.w + clip;
     dashColour = vertexColour * gl_Position.w;
     dashW = gl_Position.w;
 }
@@ -180,6 +193,8 @@ flat in vec3 dashSegment;
 flat in vec2 dashDirection;
 uniform bool lines;
 uniform bool dashed;
+uniform bool steady;
+uniform vec4 steadyColour;
 uniform int dashPattern;
 uniform int dashFactor;
 out vec4 fragmentColour;
@@ -222,10 +237,10 @@ void main() {
         // OpenGL cuts a dashed line into its dashes, whose ends take colours interpolated
         // linearly in the window: the colour without the correction for perspective (the
         // quotient of the two corrected values is the window-linear one).
-        fragmentColour = dashColour / dashW;
+        fragmentColour = steady ? steadyColour : dashColour / dashW;
         return;
     }
-    fragmentColour = vertexColour;
+    fragmentColour = steady ? steadyColour : vertexColour;
 }
 )";
 // The fragment shader of the draws that no clip plane cuts and that are not dashed: there the
@@ -233,9 +248,11 @@ void main() {
 // and the discard, and so lets the driver test depth before shading.
 constexpr const char* PLAIN_FRAGMENT_BODY = R"(
 in vec4 vertexColour;
+uniform bool steady;
+uniform vec4 steadyColour;
 out vec4 fragmentColour;
 void main() {
-    fragmentColour = vertexColour;
+    fragmentColour = steady ? steadyColour : vertexColour;
 }
 )";
 constexpr const char* ES_HEADER = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
@@ -309,6 +326,8 @@ void findUniforms(GLuint program, UniformLocations& u) {
     u.dashed = glGetUniformLocation(program, "dashed");
     u.dashPattern = glGetUniformLocation(program, "dashPattern");
     u.dashFactor = glGetUniformLocation(program, "dashFactor");
+    u.steady = glGetUniformLocation(program, "steady");
+    u.steadyColour = glGetUniformLocation(program, "steadyColour");
 }
 
 bool isOn(const Renderer& renderer, RenderCapability capability) {
@@ -351,17 +370,21 @@ void toFloats(const double* from, int count, float* to) {
     }
 }
 
-// The product of the renderer's projection and model-view matrices.
-void modelViewProjection(const Renderer& renderer, double out[16]) {
-    multiplyMatrices(renderer.projection.matrices[renderer.projection.top],
-                     renderer.modelView.matrices[renderer.modelView.top], out);
+// The product of the renderer's projection and model-view matrices, formed as OpenGL's
+// pipeline forms the one matrix it moves positions by: the single-precision copies multiplied
+// in float.
+void modelViewProjection(const Renderer& renderer, float out[16]) {
+    singleMultiply(renderer.projection.single[renderer.projection.top],
+                   renderer.modelView.single[renderer.modelView.top], out);
 }
 
 // The matrix normals are turned by: the upper 3 by 3 of the model-view's inverse, transposed
 // (column-major), as the fixed pipeline takes it; the identity where there is no inverse.
-void normalMatrix(const double modelView[16], float out[9]) {
+void normalMatrix(const float modelView[16], float out[9]) {
+    double matrix[16];
+    std::copy(modelView, modelView + 16, matrix);
     double inverse[16];
-    if (!invertMatrix(modelView, inverse)) {
+    if (!invertMatrix(matrix, inverse)) {
         identityMatrix(inverse);
     }
     for (int column = 0; column < 3; ++column) {
@@ -375,12 +398,9 @@ void normalMatrix(const double modelView[16], float out[9]) {
 // dashes and point size.
 void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& record,
                       const UniformLocations& u) {
-    const double* modelView = renderer.modelView.matrices[renderer.modelView.top];
-    float matrix[16];
-    toFloats(record.modelViewProjection, 16, matrix);
-    glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, matrix);
-    toFloats(modelView, 16, matrix);
-    glUniformMatrix4fv(u.modelView, 1, GL_FALSE, matrix);
+    const float* modelView = renderer.modelView.single[renderer.modelView.top];
+    glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, record.singleModelViewProjection);
+    glUniformMatrix4fv(u.modelView, 1, GL_FALSE, modelView);
     float normals[9];
     normalMatrix(modelView, normals);
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normals);
@@ -416,6 +436,21 @@ void setModelUniforms(const Renderer& renderer, const ShaderBackendRecord& recor
     glUniform1i(u.dashed, record.dashed ? 1 : 0);
     glUniform1i(u.dashPattern, renderer.state.stipplePattern);
     glUniform1i(u.dashFactor, std::max(1, renderer.state.stippleFactor));
+    // Unlit lines of one colour for the whole draw: their fragments take it as it is.
+    const bool line = record.primitive == RenderPrimitive::Lines ||
+                      record.primitive == RenderPrimitive::LineStrip ||
+                      record.primitive == RenderPrimitive::LineLoop;
+    bool steady = line && !isOn(renderer, RenderCapability::Lighting);
+    const float* first = record.store[0].colour;
+    for (int i = 1; steady && i < record.count; ++i) {
+        steady = std::equal(first, first + 4, record.store[i].colour);
+    }
+    float colour[4];
+    for (int i = 0; i < 4; ++i) {
+        colour[i] = std::clamp(first[i], 0.0f, 1.0f);  // as the vertex shader clamps it
+    }
+    glUniform1i(u.steady, steady ? 1 : 0);
+    glUniform4fv(u.steadyColour, 1, colour);
 }
 
 // The uniforms of a draw in window pixels: the vertices are already in clip coordinates over
@@ -430,6 +465,7 @@ void setWindowUniforms(const UniformLocations& u) {
     glUniform1f(u.pointSize, 1.0f);
     glUniform1i(u.lines, 0);
     glUniform1i(u.dashed, 0);
+    glUniform1i(u.steady, 0);
 }
 
 GLenum drawMode(RenderPrimitive primitive) {
@@ -514,7 +550,9 @@ void beginPrimitive(const Renderer& renderer, ShaderBackendRecord& record,
     record.lines = record.dashed || (line && cut);
     record.given = 0;
     record.dashPixels = 0.0;
-    modelViewProjection(renderer, record.modelViewProjection);
+    modelViewProjection(renderer, record.singleModelViewProjection);
+    std::copy(record.singleModelViewProjection, record.singleModelViewProjection + 16,
+              record.modelViewProjection);
 }
 
 Homogeneous homogeneous(const float position[4]) {
@@ -951,11 +989,8 @@ void windowBitmaps(Renderer& renderer, float x, float y, int rows, float advance
 }
 
 void textAnchor(Renderer& renderer, double x, double y, double z) {
-    float modelView[16];
-    float projection[16];
-    toFloats(renderer.modelView.matrices[renderer.modelView.top], 16, modelView);
-    toFloats(renderer.projection.matrices[renderer.projection.top], 16, projection);
-    textoverlaySetMatrices(modelView, projection);
+    textoverlaySetMatrices(renderer.modelView.single[renderer.modelView.top],
+                           renderer.projection.single[renderer.projection.top]);
     textoverlaySetColour(renderer.state.colour);
     textoverlaySetAnchor(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }

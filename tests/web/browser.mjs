@@ -104,14 +104,15 @@ function connect(browser) {
   };
 }
 
-// Starts headless Chromium with WebGL 2 on SwiftShader; `close` ends it and its helpers.
-export function startBrowser(chromiumPath, windowSize = '640,480') {
+// Starts headless Chromium with WebGL 2 on SwiftShader (and any more switches); `close` ends
+// it and its helpers.
+export function startBrowser(chromiumPath, windowSize = '640,480', switches = []) {
   const profile = mkdtempSync(join(tmpdir(), 'toravel-web-test-'));
   const browser = spawn(chromiumPath, [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--remote-debugging-pipe', '--no-sandbox', '--no-first-run', '--no-default-browser-check',
     '--disable-extensions', '--mute-audio', `--user-data-dir=${profile}`,
-    `--window-size=${windowSize}`, 'about:blank',
+    `--window-size=${windowSize}`, ...switches, 'about:blank',
   ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
   let errors = '';
   browser.stderr.on('data', (chunk) => {

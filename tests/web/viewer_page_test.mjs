@@ -11,6 +11,7 @@
 //  - An address with parameters starts in that state; w fills the code area with code that a
 //    C compiler takes with GLUT's header, as the desktop test compiles it.
 //  - The console stays clean.
+//  - In a browser without WebGL, the page shows one readable line, never a blank page.
 //
 //     node tests/web/viewer_page_test.mjs [--site build-web] [--chromium chromium] [--cc cc]
 import {execFileSync} from 'node:child_process';
@@ -212,6 +213,10 @@ async function viewsFollow(cdp, session) {
     {what: 'c', keys: ['c'], changed: ['clip']},
     {what: 'k', keys: ['k'], changed: ['clip', 'numbers']},
     {what: 'm', keys: ['m'], changed: ['outside', 'clip', 'numbers']},
+    {what: 'one finger across the main view', touch: 'main', fingers: 1,
+      changed: ['main', 'outside']},
+    {what: 'two fingers pinching out on the outside view', touch: 'outside', fingers: 2,
+      changed: ['outside']},
   ];
   for (const step of steps) {
     await evaluate(cdp, session, WAIT_SETTLED);
@@ -221,6 +226,8 @@ async function viewsFollow(cdp, session) {
     }
     if (step.drag) {
       await dragFirstField(cdp, session);
+    } else if (step.touch) {
+      await touchDrag(cdp, session, step.touch, step.fingers);
     } else {
       await keysOn(cdp, session, 'main', step.keys);
     }
@@ -246,6 +253,25 @@ async function dragFirstField(cdp, session) {
     await mouse(cdp, session, 'mouseMoved', x + 4 * i, y, 'left', 1);
   }
   await mouse(cdp, session, 'mouseReleased', x + 40, y, 'left', 0);
+}
+
+// One finger moved 40 pixels across a canvas, or two fingers moved apart from 20 to 100
+// pixels, as a touch screen sends them.
+async function touchDrag(cdp, session, id, fingers) {
+  const r = await evaluate(cdp, session, rectOf(id));
+  const x = (r.left + r.right) / 2;
+  const y = (r.top + r.bottom) / 2;
+  const points = (spread) => fingers === 1 ? [{x: x + spread, y, id: 0}]
+      : [{x: x - spread, y, id: 0}, {x: x + spread, y, id: 1}];
+  const start = fingers === 1 ? -20 : 10;
+  const end = fingers === 1 ? 20 : 50;
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points(start)},
+      session);
+  for (let i = 1; i <= 8; ++i) {
+    await cdp.send('Input.dispatchTouchEvent',
+        {type: 'touchMove', touchPoints: points(start + (end - start) * i / 8)}, session);
+  }
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []}, session);
 }
 
 // An address with parameters starts in that state, and w shows its call in the code area.
@@ -284,6 +310,24 @@ function noteConsole(type, text) {
   }
 }
 
+// A browser without WebGL: the page says so in its message line.
+async function withoutWebGl(address) {
+  const browser = startBrowser(chromiumPath, '1366,768', ['--disable-webgl', '--disable-3d-apis']);
+  try {
+    const session = await openPage(browser.cdp, address, 1366, 768);
+    const line = await evaluate(browser.cdp, session, `new Promise((done) => {
+      const message = document.getElementById('message');
+      const said = () => /WebGL/.test(message.textContent);
+      if (said()) { done(message.textContent); return; }
+      new MutationObserver(() => { if (said()) done(message.textContent); })
+          .observe(message, {childList: true, characterData: true, subtree: true});
+    })`);
+    check(/WebGL 2/.test(line), `without WebGL a line naming WebGL 2 expected, "${line}" observed`);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   check(existsSync(join(site, 'index.html')) && existsSync(join(site, 'index.wasm')),
       `the page is built in ${site}`);
@@ -307,6 +351,7 @@ async function main() {
     await startFromAddress(cdp, address);
     check(consoleLines.length === 0,
         `a clean console expected, ${consoleLines.length} lines observed\n${consoleLines.join('\n')}`);
+    await withoutWebGl(address);
   } catch (error) {
     check(false, `${error.stack}\n${browser.errors().slice(-2000)}`);
   } finally {
