@@ -67,10 +67,14 @@ ExplainText explainTextAt(int step) {
 }
 
 ExplainText explainText() {
-    return explainTextAt(toravel.explain->state.textStep);
+    // Before the explaining views open (or without them) their text is at the first size.
+    return explainTextAt(toravel.explain != nullptr ? toravel.explain->state.textStep : 0);
 }
 
 void stepTextSize(int steps) {
+    if (toravel.explain == nullptr) {
+        return;  // no explaining views, no text of theirs to size
+    }
     const int step =
         std::clamp(toravel.explain->state.textStep + steps, 0, TEXT_SIZE_STEP_COUNT - 1);
     if (step == toravel.explain->state.textStep) {
